@@ -1,0 +1,17 @@
+# Shared build rules: every library and executable of our own code is built with the same warnings.
+set(SHELFSORT_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+function(shelfsort_warnings target)
+  target_compile_options(${target} PRIVATE ${SHELFSORT_WARNINGS})
+endfunction()
+
+# shelfsort_library(NAME [DEPS lib...]): a static library of every .cpp below the folder.
+function(shelfsort_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  shelfsort_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY SHELFSORT_LIBRARIES ${name})
+endfunction()

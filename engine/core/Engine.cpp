@@ -1,0 +1,290 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+
+namespace {
+struct Stage {
+  int id;
+  FrameStage stage;
+  std::function<void()> fn;
+};
+struct Delayed {
+  Ref<Object> object;
+  double at;
+};
+struct World {
+  std::vector<GameObject*> objects;        // creation order, destroyed ones until released
+  std::vector<Component*> components;      // creation order, transforms excluded
+  std::vector<Component*> pendingStart;
+  std::vector<GameObject*> releaseObjects;  // roots of destroyed trees
+  std::vector<Component*> releaseComponents;
+  std::vector<Delayed> delayed;
+  std::vector<Stage> stages;
+  std::vector<std::function<void()>> resetHooks;
+  int nextStageId = 0;
+  bool componentsDirty = false;
+};
+World& W() {
+  static World w;
+  return w;
+}
+
+void RunStage(FrameStage stage) {
+  auto& st = W().stages;
+  for (std::size_t i = 0; i < st.size(); ++i)
+    if (st[i].stage == stage) {
+      auto fn = st[i].fn;  // a stage may remove itself
+      fn();
+    }
+}
+
+void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (Transform* t : go->transform()->Children_())
+    if (!t->gameObject()->IsDestroyed()) CollectTree(t->gameObject(), out);
+}
+}  // namespace
+
+// ---- EngineState ----
+
+void EngineState::Register(GameObject* go) { W().objects.push_back(go); }
+
+void EngineState::Register(Component* c) {
+  if (dynamic_cast<Transform*>(c)) return;
+  W().components.push_back(c);
+}
+
+void EngineState::QueueStart(Component* c) {
+  if (c->started_ || c->startQueued_) return;
+  c->startQueued_ = true;
+  W().pendingStart.push_back(c);
+}
+
+void EngineState::Activate(Component* c) {
+  if (c->IsDestroyed()) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+    if (c->IsDestroyed() || !c->gameObject()->activeInHierarchy()) return;
+  }
+  if (c->enabled_ && !c->enabledCalled_) {
+    c->enabledCalled_ = true;
+    c->OnEnable();
+    QueueStart(c);
+  }
+}
+
+void EngineState::Deactivate(Component* c) {
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+}
+
+void EngineState::DestroyNow(Component* c) {
+  if (c->IsDestroyed()) return;
+  Deactivate(c);
+  Routines::StopAllOf(c);
+  if (c->awoken_) c->OnDestroy();
+  c->MarkDestroyed_();
+  W().releaseComponents.push_back(c);
+  W().componentsDirty = true;
+}
+
+void EngineState::DestroyNow(GameObject* go) {
+  if (go->IsDestroyed()) return;
+  std::vector<GameObject*> tree;
+  CollectTree(go, tree);
+  for (GameObject* o : tree)
+    for (Component* c : std::vector<Component*>(o->componentList_))
+      if (!c->IsDestroyed() && c != o->transform()) {
+        Deactivate(c);
+        Routines::StopAllOf(c);
+      }
+  for (GameObject* o : tree)
+    for (Component* c : std::vector<Component*>(o->componentList_))
+      if (!c->IsDestroyed() && c != o->transform() && c->awoken_) c->OnDestroy();
+  for (GameObject* o : tree) {
+    for (Component* c : o->componentList_)
+      if (!c->IsDestroyed()) c->MarkDestroyed_();
+    o->MarkDestroyed_();
+  }
+  W().releaseObjects.push_back(go);
+  W().componentsDirty = true;
+}
+
+void EngineState::ScheduleDestroy(Object* o, float delay) {
+  W().delayed.push_back({Ref<Object>(o), Time::timeAsDouble() + delay});
+}
+
+void EngineState::SendFocus(bool focus) {
+  auto comps = W().components;
+  for (Component* c : comps)
+    if (!c->IsDestroyed() && c->enabledCalled_) c->OnApplicationFocus(focus);
+}
+
+void EngineState::SendPause(bool paused) {
+  auto comps = W().components;
+  for (Component* c : comps)
+    if (!c->IsDestroyed() && c->enabledCalled_) c->OnApplicationPause(paused);
+}
+
+const std::vector<Component*>& EngineState::Components() { return W().components; }
+const std::vector<GameObject*>& EngineState::Objects() { return W().objects; }
+
+void EngineState::RunStarts() {
+  auto pending = std::exchange(W().pendingStart, {});
+  for (Component* c : pending) {
+    if (c->IsDestroyed() || c->started_) continue;
+    if (c->enabledCalled_) {
+      c->started_ = true;
+      c->startQueued_ = false;
+      c->Start();
+    } else {
+      W().pendingStart.push_back(c);  // starts once it is enabled on an active object
+    }
+  }
+}
+
+void EngineState::RunUpdates() {
+  auto& comps = W().components;
+  const std::size_t n = comps.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = comps[i];
+    if (c->started_ && c->enabledCalled_ && !c->IsDestroyed()) c->Update();
+  }
+}
+
+void EngineState::RunLateUpdates() {
+  auto& comps = W().components;
+  const std::size_t n = comps.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = comps[i];
+    if (c->started_ && c->enabledCalled_ && !c->IsDestroyed()) c->LateUpdate();
+  }
+}
+
+void EngineState::ReleaseDestroyed() {
+  auto& w = W();
+  // Delayed destructions that are due.
+  if (!w.delayed.empty()) {
+    double now = Time::timeAsDouble();
+    auto due = std::stable_partition(w.delayed.begin(), w.delayed.end(), [&](const Delayed& d) { return d.at > now; });
+    std::vector<Delayed> fire(std::make_move_iterator(due), std::make_move_iterator(w.delayed.end()));
+    w.delayed.erase(due, w.delayed.end());
+    for (auto& d : fire)
+      if (Object* o = d.object.Get()) Destroy(o);
+  }
+  if (!w.componentsDirty) return;
+  w.componentsDirty = false;
+
+  auto comps = std::exchange(w.releaseComponents, {});
+  auto roots = std::exchange(w.releaseObjects, {});
+  std::erase_if(w.components, [](Component* c) { return c->IsDestroyed(); });
+  std::erase_if(w.pendingStart, [](Component* c) { return c->IsDestroyed(); });
+  // Components destroyed on their own, on objects that live on.
+  for (Component* c : comps) {
+    GameObject* go = c->gameObject();
+    if (go->IsDestroyed()) continue;  // goes with its object
+    std::erase(go->componentList_, c);
+    std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  }
+  std::vector<GameObject*> dead;
+  for (GameObject* root : roots) {
+    Transform* t = root->transform();
+    if (Transform* p = t->parent()) {
+      auto& sib = const_cast<std::vector<Transform*>&>(p->Children_());
+      std::erase(sib, t);
+      t->parent_ = nullptr;
+    }
+  }
+  std::erase_if(w.objects, [&](GameObject* go) {
+    if (go->IsDestroyed()) {
+      dead.push_back(go);
+      return true;
+    }
+    return false;
+  });
+  for (GameObject* go : dead) delete go;
+}
+
+void EngineState::DestroyAll() {
+  auto objs = W().objects;
+  for (GameObject* go : objs)
+    if (!go->IsDestroyed() && !go->transform()->parent()) DestroyNow(go);
+  W().componentsDirty = true;
+  ReleaseDestroyed();
+}
+
+// ---- Engine ----
+
+void Engine::Tick(float dt) {
+  Time::Advance(dt);
+  EngineState::RunStarts();
+  RunStage(FrameStage::Physics);
+  Input::Update_();
+  RunStage(FrameStage::Input);
+  RunStage(FrameStage::Network);
+  EngineState::RunUpdates();
+  Routines::RunFrame();
+  RunStage(FrameStage::Tweens);
+  EngineState::RunLateUpdates();
+  Routines::RunEndOfFrame();
+  EngineState::ReleaseDestroyed();
+  SceneManager::AdvanceLoads_();
+}
+
+void Engine::RunFrames(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) Tick(dt);
+}
+
+void Engine::RunFor(float seconds, float dt) {
+  if (dt <= 0) return;
+  double target = Time::realtimeAsDouble() + seconds - 1e-9;
+  while (Time::realtimeAsDouble() < target) Tick(dt);
+}
+
+void Engine::Reset() {
+  Routines::StopAll();
+  EngineState::DestroyAll();
+  auto& w = W();
+  w.pendingStart.clear();
+  w.delayed.clear();
+  SceneManager::Reset_();
+  Time::Reset();
+  Input::Reset_();
+  Application::Reset_();
+  for (auto& hook : w.resetHooks) hook();
+}
+
+int Engine::AddStage(FrameStage stage, std::function<void()> fn) {
+  int id = ++W().nextStageId;
+  W().stages.push_back({id, stage, std::move(fn)});
+  return id;
+}
+
+void Engine::RemoveStage(int id) { std::erase_if(W().stages, [id](const Stage& s) { return s.id == id; }); }
+
+void Engine::AddResetHook(std::function<void()> fn) { W().resetHooks.push_back(std::move(fn)); }
+
+std::size_t Engine::LiveObjectCount() {
+  return static_cast<std::size_t>(
+      std::count_if(W().objects.begin(), W().objects.end(), [](GameObject* go) { return !go->IsDestroyed(); }));
+}
+
+std::size_t Engine::AllocatedObjectCount() { return W().objects.size(); }
+
+}  // namespace engine

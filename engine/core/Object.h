@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class Object;
+
+namespace detail {
+// Shared by an object and every weak handle to it; `object` turns null the moment it is destroyed.
+struct RefBlock {
+  Object* object;
+  std::uint32_t refs;
+};
+}  // namespace detail
+
+class Object {
+ public:
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();
+
+  int GetInstanceID() const { return instanceId_; }
+  bool IsDestroyed() const { return block_->object == nullptr; }
+  virtual const std::string& GetName() const;
+
+  detail::RefBlock* RefBlock_() const { return block_; }
+
+ protected:
+  friend class EngineState;
+  Object();
+  // Called once by Destroy: handles read empty from here on.
+  void MarkDestroyed_() { block_->object = nullptr; }
+
+ private:
+  detail::RefBlock* block_;
+  int instanceId_;
+};
+
+// Destroys a game object (with its descendants) or a single component at once; memory is released at
+// the end of the frame. A delay in seconds of game time defers the destruction.
+void Destroy(Object* object, float delay = 0.0f);
+
+}  // namespace engine

@@ -1,0 +1,248 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+struct Registered {
+  std::string name;
+  SceneBuilder builder;
+};
+struct PendingLoad {
+  std::shared_ptr<AsyncOperation> op;
+  int builderIndex;
+  LoadSceneMode mode;
+  int requestFrame;
+  bool immediate;
+};
+struct PendingUnload {
+  std::shared_ptr<AsyncOperation> op;
+  Scene* scene;
+};
+struct SceneWorld {
+  std::vector<Registered> registered;
+  std::vector<std::unique_ptr<Scene>> scenes;  // loaded, in load order
+  std::unique_ptr<Scene> ddol;
+  Scene* active = nullptr;
+  Scene* building = nullptr;
+  std::vector<PendingLoad> loads;
+  std::vector<PendingUnload> unloads;
+  int nextHandle = 0;
+};
+SceneWorld& S() {
+  static SceneWorld s;
+  return s;
+}
+
+int FindBuilder(std::string_view name) {
+  auto& r = S().registered;
+  for (std::size_t i = 0; i < r.size(); ++i)
+    if (r[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void DestroySceneObjects(Scene* scene) {
+  for (GameObject* go : std::vector<GameObject*>(EngineState::Objects()))
+    if (!go->IsDestroyed() && go->scene() == scene && !go->transform()->parent()) Destroy(go);
+}
+}  // namespace
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+  std::vector<GameObject*> out;
+  for (GameObject* go : EngineState::Objects())
+    if (!go->IsDestroyed() && go->scene() == this && !go->transform()->parent()) out.push_back(go);
+  return out;
+}
+
+void SceneManager::RegisterScene(std::string name, SceneBuilder builder) {
+  int i = FindBuilder(name);
+  if (i >= 0) S().registered[static_cast<std::size_t>(i)].builder = std::move(builder);
+  else S().registered.push_back({std::move(name), std::move(builder)});
+}
+
+bool SceneManager::HasScene(std::string_view name) { return FindBuilder(name) >= 0; }
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().registered.size()); }
+std::string SceneManager::SceneNameByBuildIndex(int index) {
+  if (index < 0 || index >= sceneCountInBuildSettings()) return {};
+  return S().registered[static_cast<std::size_t>(index)].name;
+}
+void SceneManager::ClearRegisteredScenes() { S().registered.clear(); }
+
+static std::shared_ptr<AsyncOperation> QueueLoad(int index, std::string_view name, LoadSceneMode mode, bool immediate) {
+  if (index < 0) {
+    Debug::LogError("Scene '" + std::string(name) +
+                    "' couldn't be loaded because it has not been added to the build settings");
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  S().loads.push_back({op, index, mode, Time::frameCount, immediate});
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+  return QueueLoad(FindBuilder(name), name, mode, false);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+  bool ok = buildIndex >= 0 && buildIndex < sceneCountInBuildSettings();
+  return QueueLoad(ok ? buildIndex : -1, "#" + std::to_string(buildIndex), mode, false);
+}
+
+void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) { QueueLoad(FindBuilder(name), name, mode, true); }
+
+static void Retire(std::vector<std::unique_ptr<Scene>>::iterator it) {
+  auto& s = S();
+  // Scene objects stay allocated until reset: raw pointers to them may be held by the game.
+  static std::vector<std::unique_ptr<Scene>>* retired = new std::vector<std::unique_ptr<Scene>>();
+  retired->push_back(std::move(*it));
+  s.scenes.erase(it);
+}
+
+void SceneManager::Activate_(std::shared_ptr<AsyncOperation> op, int builderIndex, LoadSceneMode mode) {
+  auto& s = S();
+  const auto& reg = s.registered[static_cast<std::size_t>(builderIndex)];
+  op->progress = 0.9f;
+  if (mode == LoadSceneMode::Single) {
+    while (!s.scenes.empty()) {
+      Scene* sc = s.scenes.front().get();
+      DestroySceneObjects(sc);
+      sc->loaded_ = false;
+      Retire(s.scenes.begin());
+      sceneUnloaded.Raise(sc);
+    }
+    s.active = nullptr;
+  }
+  auto scene = std::make_unique<Scene>();
+  scene->name_ = reg.name;
+  scene->buildIndex_ = builderIndex;
+  scene->handle_ = ++s.nextHandle;
+  scene->loaded_ = true;
+  Scene* raw = scene.get();
+  s.scenes.push_back(std::move(scene));
+  if (mode == LoadSceneMode::Single || !s.active) s.active = raw;
+  Scene* prev = s.building;
+  s.building = raw;
+  SceneBuilder builder = reg.builder;
+  if (builder) builder();
+  s.building = prev;
+  op->progress = 1.0f;
+  op->isDone = true;
+  sceneLoaded.Raise(raw, mode);
+  op->completed.Raise(op.get());
+}
+
+void SceneManager::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
+  auto op = QueueLoad(FindBuilder(name), name, mode, true);
+  if (!op) return;
+  PendingLoad pl = S().loads.back();
+  S().loads.pop_back();
+  Activate_(pl.op, pl.builderIndex, pl.mode);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
+  Scene* sc = GetSceneByName(name);
+  if (!sc) {
+    Debug::LogError("Unloading the scene '" + std::string(name) + "' failed: it is not loaded");
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  S().unloads.push_back({op, sc});
+  return op;
+}
+
+void SceneManager::AdvanceLoads_() {
+  auto& s = S();
+  // Unloads first, so that a loading scene can be taken away in the frame its successor activates.
+  auto unloads = std::exchange(s.unloads, {});
+  for (auto& u : unloads) {
+    auto it = std::find_if(s.scenes.begin(), s.scenes.end(), [&](auto& p) { return p.get() == u.scene; });
+    if (it != s.scenes.end()) {
+      DestroySceneObjects(u.scene);
+      u.scene->loaded_ = false;
+      Retire(it);
+      if (s.active == u.scene) s.active = s.scenes.empty() ? nullptr : s.scenes.front().get();
+      sceneUnloaded.Raise(u.scene);
+    }
+    u.op->progress = 1.0f;
+    u.op->isDone = true;
+    u.op->completed.Raise(u.op.get());
+  }
+  // Loads progress in request order; at most one activates per frame.
+  for (std::size_t i = 0; i < s.loads.size(); ++i) {
+    PendingLoad& pl = s.loads[i];
+    if (!pl.immediate && pl.requestFrame >= Time::frameCount) break;
+    if (pl.op->progress < 0.9f) pl.op->progress = 0.9f;
+    if (!pl.immediate && !pl.op->allowSceneActivation) break;
+    PendingLoad run = pl;
+    s.loads.erase(s.loads.begin() + static_cast<std::ptrdiff_t>(i));
+    Activate_(run.op, run.builderIndex, run.mode);
+    break;
+  }
+}
+
+Scene* SceneManager::GetActiveScene() {
+  auto& s = S();
+  if (!s.active) {
+    auto scene = std::make_unique<Scene>();
+    scene->name_ = "Untitled";
+    scene->handle_ = ++s.nextHandle;
+    scene->loaded_ = true;
+    s.active = scene.get();
+    s.scenes.push_back(std::move(scene));
+  }
+  return s.active;
+}
+
+bool SceneManager::SetActiveScene(Scene* scene) {
+  for (auto& p : S().scenes)
+    if (p.get() == scene) {
+      S().active = scene;
+      return true;
+    }
+  return false;
+}
+
+Scene* SceneManager::GetSceneByName(std::string_view name) {
+  for (auto& p : S().scenes)
+    if (p->name_ == name) return p.get();
+  return nullptr;
+}
+
+int SceneManager::sceneCount() { return static_cast<int>(S().scenes.size()); }
+
+Scene* SceneManager::GetSceneAt(int index) {
+  if (index < 0 || index >= sceneCount()) return nullptr;
+  return S().scenes[static_cast<std::size_t>(index)].get();
+}
+
+Scene* SceneManager::DontDestroyOnLoadScene() {
+  auto& s = S();
+  if (!s.ddol) {
+    s.ddol = std::make_unique<Scene>();
+    s.ddol->name_ = "DontDestroyOnLoad";
+    s.ddol->handle_ = ++s.nextHandle;
+    s.ddol->loaded_ = true;
+  }
+  return s.ddol.get();
+}
+
+Scene* SceneManager::CreationScene_() { return S().building ? S().building : GetActiveScene(); }
+
+void SceneManager::Reset_() {
+  auto& s = S();
+  s.loads.clear();
+  s.unloads.clear();
+  s.scenes.clear();
+  s.ddol.reset();
+  s.active = nullptr;
+  s.building = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,237 @@
+#include "engine/routine/Routine.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+using detail::RoutineState;
+using detail::WaitKind;
+
+std::vector<std::shared_ptr<RoutineState>>& List() {
+  static std::vector<std::shared_ptr<RoutineState>> list;
+  return list;
+}
+std::uint64_t g_seq = 0;
+bool g_inEndOfFrame = false;
+
+// Waits are compared with a little slack so that a fixed 1/60 s step reaches whole seconds on time.
+constexpr double kSlack = 1e-6;
+
+// (awaited routine, waiter) pairs, in the order the waits began.
+std::vector<std::pair<RoutineState*, std::shared_ptr<RoutineState>>>& WaiterTable() {
+  static std::vector<std::pair<RoutineState*, std::shared_ptr<RoutineState>>> table;
+  return table;
+}
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Debug::LogException(std::string("Routine threw: ") + e.what());
+  } catch (...) {
+    Debug::LogException("Routine threw an unknown exception");
+  }
+}
+
+detail::SuspendAwaiter Routine::promise_type::Begin(detail::WaitKind kind) {
+  auto& w = state->wait;
+  w.kind = kind;
+  w.frame = Time::frameCount;
+  w.predicate = nullptr;
+  w.object = nullptr;
+  w.keep = nullptr;
+  w.other.reset();
+  w.until = 0;
+  return {};
+}
+
+detail::SuspendAwaiter Routine::promise_type::await_transform(NextFrameWait) { return Begin(WaitKind::NextFrame); }
+
+detail::SuspendAwaiter Routine::promise_type::await_transform(WaitForSeconds w) {
+  auto a = Begin(WaitKind::Seconds);
+  state->wait.until = Time::timeAsDouble() + static_cast<double>(w.seconds);
+  return a;
+}
+
+detail::SuspendAwaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+  auto a = Begin(WaitKind::Realtime);
+  state->wait.until = Time::realtimeAsDouble() + static_cast<double>(w.seconds);
+  return a;
+}
+
+detail::SuspendAwaiter Routine::promise_type::await_transform(WaitUntil w) {
+  auto a = Begin(WaitKind::Until);
+  state->wait.predicate = std::move(w.predicate);
+  return a;
+}
+
+detail::SuspendAwaiter Routine::promise_type::await_transform(WaitWhile w) {
+  auto a = Begin(WaitKind::While);
+  state->wait.predicate = std::move(w.predicate);
+  return a;
+}
+
+detail::SuspendAwaiter Routine::promise_type::await_transform(WaitForEndOfFrame) {
+  auto a = Begin(WaitKind::EndOfFrame);
+  // Awaited inside the end-of-frame stage itself: the next frame's end.
+  if (g_inEndOfFrame) state->wait.frame = Time::frameCount;
+  else state->wait.frame = Time::frameCount - 1;
+  return a;
+}
+
+detail::SuspendAwaiter Routine::promise_type::AwaitCustom(void* object, bool (*keep)(void*)) {
+  auto a = Begin(WaitKind::Custom);
+  state->wait.object = object;
+  state->wait.keep = keep;
+  return a;
+}
+
+Routine::promise_type::MaybeSuspend Routine::promise_type::await_transform(const Coroutine& other) {
+  const auto& os = other.State_();
+  if (!os || os->done) return {true};
+  Begin(WaitKind::Other);
+  state->wait.other = os;
+  WaiterTable().emplace_back(os.get(), state->self.lock());
+  return {false};
+}
+
+Routine::promise_type::MaybeSuspend Routine::promise_type::await_transform(Routine&& nested) {
+  Coroutine child = Routines::Start(std::move(nested), state->owner);
+  return await_transform(child);
+}
+
+Coroutine Routines::Start(Routine routine, Component* owner) {
+  auto h = routine.Release_();
+  if (!h) return {};
+  auto s = std::make_shared<RoutineState>();
+  s->self = s;
+  s->handle = h;
+  s->promise = &h.promise();
+  h.promise().state = s.get();
+  s->owner = owner;
+  s->seq = ++g_seq;
+  List().push_back(s);
+  Resume(s);
+  return Coroutine(s);
+}
+
+void Routines::Resume(const std::shared_ptr<RoutineState>& s) {
+  if (s->done) return;
+  s->running = true;
+  s->wait.kind = WaitKind::None;
+  s->handle.resume();
+  s->running = false;
+  if (s->stopRequested || s->handle.done()) Finish(s);
+}
+
+void Routines::Finish(const std::shared_ptr<RoutineState>& s) {
+  if (s->done) return;
+  s->done = true;
+  if (s->handle) {
+    auto h = std::exchange(s->handle, nullptr);
+    h.destroy();
+  }
+  s->wait.predicate = nullptr;
+  s->wait.other.reset();
+  // Resume the routines that waited for this one, in the order they began waiting.
+  auto& table = WaiterTable();
+  std::vector<std::shared_ptr<RoutineState>> ready;
+  for (auto it = table.begin(); it != table.end();) {
+    if (it->first == s.get()) {
+      ready.push_back(std::move(it->second));
+      it = table.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& w : ready)
+    if (!w->done && w->wait.kind == WaitKind::Other && w->wait.other == s) Resume(w);
+}
+
+void Routines::Stop(const Coroutine& handle) {
+  const auto& s = handle.State_();
+  if (!s || s->done) return;
+  if (s->running) s->stopRequested = true;
+  else Finish(s);
+}
+
+void Routines::StopAllOf(const Component* owner) {
+  auto& list = List();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto s = list[i];
+    if (s->owner == owner && !s->done) Stop(Coroutine(s));
+  }
+}
+
+void Routines::StopAll() {
+  auto& list = List();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto s = list[i];
+    if (!s->done) Stop(Coroutine(s));
+  }
+  Compact();
+  WaiterTable().clear();
+}
+
+bool Routines::Due(RoutineState& s, bool endOfFrame) {
+  const auto& w = s.wait;
+  if (endOfFrame) return w.kind == WaitKind::EndOfFrame && Time::frameCount > w.frame;
+  if (Time::frameCount <= w.frame) return false;
+  switch (w.kind) {
+    case WaitKind::NextFrame: return true;
+    case WaitKind::Seconds: return Time::timeAsDouble() + kSlack >= w.until;
+    case WaitKind::Realtime: return Time::realtimeAsDouble() + kSlack >= w.until;
+    case WaitKind::Until: return !w.predicate || w.predicate();
+    case WaitKind::While: return !w.predicate || !w.predicate();
+    case WaitKind::Custom: return !w.keep(w.object);
+    default: return false;
+  }
+}
+
+void Routines::RunFrame() {
+  auto& list = List();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto s = list[i];
+    if (s->done || s->running) continue;
+    if (s->owner && s->owner->IsDestroyed()) {
+      Finish(s);
+      continue;
+    }
+    if (Due(*s, false)) Resume(s);
+  }
+  Compact();
+}
+
+void Routines::RunEndOfFrame() {
+  g_inEndOfFrame = true;
+  auto& list = List();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto s = list[i];
+    if (!s->done && !s->running && Due(*s, true)) Resume(s);
+  }
+  g_inEndOfFrame = false;
+  Compact();
+}
+
+void Routines::Compact() {
+  auto& list = List();
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& s) { return s->done; }), list.end());
+}
+
+std::size_t Routines::Count() {
+  std::size_t n = 0;
+  for (auto& s : List())
+    if (!s->done) ++n;
+  return n;
+}
+
+}  // namespace engine
