@@ -1,0 +1,44 @@
+#include "engine/io/Resources.h"
+
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/io/Files.h"
+
+namespace engine {
+
+namespace {
+bool SafeName(std::string_view name) {
+  // Asset names are plain relative names; nothing may climb out of the assets folder.
+  if (name.empty() || name.front() == '/') return false;
+  return name.find("..") == std::string_view::npos;
+}
+}  // namespace
+
+std::optional<std::string> Resources::LoadText(std::string_view name) {
+  if (!SafeName(name)) {
+    Debug::LogError("Resources: invalid asset name \"" + std::string(name) + "\"");
+    return std::nullopt;
+  }
+  auto text = Files::ReadText(Application::assetsPath() + "/" + std::string(name) + ".json");
+  if (!text) Debug::LogError("Resources: asset \"" + std::string(name) + "\" not found");
+  return text;
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(std::string_view name) {
+  auto text = LoadText(name);
+  if (!text) return std::nullopt;
+  auto parsed = ParseJson(*text);
+  if (!parsed.ok()) {
+    LogBadAsset(name, parsed.error);
+    return std::nullopt;
+  }
+  return parsed.value;
+}
+
+void Resources::LogBadAsset(std::string_view name, const std::string& error) {
+  Debug::LogError("Resources: asset \"" + std::string(name) + "\" does not parse: " + error);
+}
+
+}  // namespace engine
