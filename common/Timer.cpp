@@ -1,0 +1,119 @@
+#include "common/Timer.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+namespace Quarn::Loft::Utilities {
+
+void Timer::InitIfNeeded() {
+  if (_isInited && TimerManager::Instance()) return;
+  TimerManager::Instance();
+  _isInited = true;
+}
+
+std::shared_ptr<Timer> Timer::Create(std::function<void()> act, float period, const std::string& id,
+                                     bool stopAllWithSameID, bool unscaled, int iterations, bool triggerImmediately) {
+  InitIfNeeded();
+  if (stopAllWithSameID) StopAllTimers(id);
+  auto t = std::make_shared<Timer>();
+  t->action = std::move(act);
+  t->functionID = id;
+  t->useUnscaledDeltaTime = unscaled;
+  t->iteration = iterations;
+  if (triggerImmediately) {
+    if (t->action) t->action();
+    --t->iteration;
+  }
+  t->interval = t->baseInterval = period;
+  TimerManager::Instance()->_timers().push_back(t);
+  return t;
+}
+
+std::shared_ptr<Timer> Timer::Create(std::function<void()> act, float period, int iterations, bool trigger) {
+  return Create(std::move(act), period, "", false, false, iterations, trigger);
+}
+
+std::shared_ptr<Timer> Timer::Create(std::function<void()> act, float period, const std::string& id, int iterations,
+                                     bool trigger) {
+  return Create(std::move(act), period, id, false, false, iterations, trigger);
+}
+
+std::shared_ptr<Timer> Timer::Create(std::function<void()> act, float period, bool unscaled, const std::string& id,
+                                     int iterations, bool trigger) {
+  return Create(std::move(act), period, id, false, unscaled, iterations, trigger);
+}
+
+std::shared_ptr<Timer> Timer::Create(std::function<void()> act, float period, const std::string& id, bool stopAll,
+                                     int iterations, bool trigger) {
+  return Create(std::move(act), period, id, stopAll, false, iterations, trigger);
+}
+
+void Timer::StopTimer(const std::string& name) {
+  if (auto t = GetTimer(name)) RemoveTimer(t);
+}
+
+void Timer::StopAllTimers(const std::string& name) {
+  auto* m = TimerManager::Instance();
+  auto copy = m->_timers();
+  for (auto& t : copy)
+    if (t->functionID == name) m->Remove(t.get());
+}
+
+std::shared_ptr<Timer> Timer::GetTimer(const std::string& name) {
+  for (auto& t : TimerManager::Instance()->_timers())
+    if (t->functionID == name) return t;
+  return nullptr;
+}
+
+bool Timer::IsFuncActive(const std::string& name) { return GetTimer(name) != nullptr; }
+
+void Timer::RemoveTimer(const std::shared_ptr<Timer>& t) { RemoveTimer(t.get()); }
+void Timer::RemoveTimer(const Timer* t) { TimerManager::Instance()->Remove(t); }
+
+void Timer::DestroySelf() { RemoveTimer(this); }
+
+void Timer::Tick_(float gameDelta, float realDelta) {
+  interval -= useUnscaledDeltaTime ? realDelta : gameDelta;
+  if (interval > 0.0f) return;
+  if (iteration == 0) {
+    if (OnTimerEnds) OnTimerEnds();
+    DestroySelf();
+    return;
+  }
+  if (action) action();
+  --iteration;
+  interval += baseInterval;
+}
+
+void Timer::ResetStatics_() { _isInited = false; }
+
+}  // namespace Quarn::Loft::Utilities
+
+TimerManager* TimerManager::Instance() {
+  if (!instance) {
+    auto* go = engine::GameObject::Create("TimerManager");
+    go->AddComponent<TimerManager>();  // OnEnable makes it the instance
+  }
+  return instance.Get();
+}
+
+void TimerManager::OnEnable() { instance = this; }
+
+void TimerManager::Remove(const Quarn::Loft::Utilities::Timer* timer) {
+  auto it = std::find_if(timers_.begin(), timers_.end(), [&](auto& p) { return p.get() == timer; });
+  if (it == timers_.end()) return;
+  std::ptrdiff_t index = it - timers_.begin();
+  timers_.erase(it);
+  if (cursor_ >= 0 && index <= cursor_) --cursor_;
+}
+
+void TimerManager::Update() {
+  const float game = engine::Time::deltaTime, real = engine::Time::unscaledDeltaTime;
+  for (cursor_ = 0; cursor_ < static_cast<std::ptrdiff_t>(timers_.size()); ++cursor_) {
+    auto t = timers_[static_cast<std::size_t>(cursor_)];  // kept alive through its callbacks
+    t->Tick_(game, real);
+  }
+  cursor_ = -1;
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace Quarn::Loft::Utilities {
+
+// A repeating callback driven by the TimerManager: fires `action` every `baseInterval` seconds,
+// `iteration` times (negative: without end), then calls `OnTimerEnds` one period later.
+class Timer {
+ public:
+  std::function<void()> action;
+  std::function<void()> OnTimerEnds;
+  float interval = 0.0f;
+  float baseInterval = 0.0f;
+  bool useUnscaledDeltaTime = false;
+  int iteration = -1;
+  std::string functionID;
+
+  static std::shared_ptr<Timer> Create(std::function<void()> action, float interval, const std::string& functionID,
+                                       bool stopAllWithSameID, bool useUnscaledDeltaTime, int iteration = -1,
+                                       bool triggerImmediately = false);
+  static std::shared_ptr<Timer> Create(std::function<void()> action, float interval, int iteration = -1,
+                                       bool triggerImmediately = false);
+  static std::shared_ptr<Timer> Create(std::function<void()> action, float interval, const std::string& functionID,
+                                       int iteration = -1, bool triggerImmediately = false);
+  static std::shared_ptr<Timer> Create(std::function<void()> action, float interval, bool useUnscaledTime,
+                                       const std::string& functionID, int iteration = -1,
+                                       bool triggerImmediately = false);
+  static std::shared_ptr<Timer> Create(std::function<void()> action, float interval, const std::string& functionID,
+                                       bool stopAllWithSameID, int iteration = -1, bool triggerImmediately = false);
+
+  static void StopTimer(const std::string& _name);
+  static void StopAllTimers(const std::string& _name);
+  static std::shared_ptr<Timer> GetTimer(const std::string& _name);
+  static bool IsFuncActive(const std::string& name);
+  static void RemoveTimer(const std::shared_ptr<Timer>& funcTimer);
+  static void RemoveTimer(const Timer* funcTimer);
+
+  void DestroySelf();
+  void SkipIntervalTo(float newInterval) { interval = newInterval; }
+  void SetBaseInterval(float newBaseInterval) { baseInterval = newBaseInterval; }
+  float GetBaseInterval() const { return baseInterval; }
+
+  // One frame of this timer's clock; used by the manager.
+  void Tick_(float gameDelta, float realDelta);
+
+  static void ResetStatics_();
+
+ private:
+  static void InitIfNeeded();
+  static inline bool _isInited = false;
+};
+
+}  // namespace Quarn::Loft::Utilities
+
+class TimerManager : public engine::Component {
+ public:
+  static TimerManager* Instance();
+  std::vector<std::shared_ptr<Quarn::Loft::Utilities::Timer>>& _timers() { return timers_; }
+  void Remove(const Quarn::Loft::Utilities::Timer* timer);
+
+  void OnEnable() override;
+  void Update() override;
+
+  static void ResetStatics_() { instance = nullptr; }
+
+ private:
+  static inline engine::Ref<TimerManager> instance;
+  std::vector<std::shared_ptr<Quarn::Loft::Utilities::Timer>> timers_;
+  std::ptrdiff_t cursor_ = -1;  // index being updated during the frame's pass, -1 outside it
+};
