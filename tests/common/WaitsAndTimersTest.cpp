@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/BetterWaitForSeconds.h"
+#include "common/Helper.h"
+#include "common/Singleton.h"
+#include "common/TimeUtilities.h"
+#include "common/Timer.h"
+#include "common/WaiterHelpers.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "support/Headless.h"
+
+namespace {
+using Quarn::Loft::Utilities::Timer;
+
+class Host : public engine::Component {};
+class Manager : public Singleton<Manager> {};
+
+class CommonTest : public testsupport::HeadlessTest {
+ protected:
+  Host* host = nullptr;
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    BetterWaitForSeconds::ResetStatics_();
+    Main::Scripts::Utilities::WaiterHelpers::ResetStatics_();
+    Timer::ResetStatics_();
+    TimerManager::ResetStatics_();
+    Manager::ResetStatics_();
+    host = engine::GameObject::Create("host")->AddComponent<Host>();
+  }
+  // Steps of a quarter second are exact in binary, so firing times can be compared exactly.
+  static void Quarters(int n) { engine::Engine::RunFrames(n, 0.25f); }
+};
+
+engine::Routine PooledWait(float s, int& done) {
+  co_await BetterWaitForSeconds::Wait(s);
+  ++done;
+}
+
+TEST_F(CommonTest, ZeroWaitEndsOnItsFirstCheckAndGoesBackToItsStack) {
+  int done = 0;
+  host->StartCoroutine(PooledWait(0.0f, done));
+  EXPECT_EQ(BetterWaitForSeconds::waitForSecondsPool().size(), 4u);
+  RunFrames(1);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(BetterWaitForSeconds::waitForSecondsPool().size(), 5u);
+}
+
+TEST_F(CommonTest, SixWaitsInFlightUseTheFivePremadeAndOneNew) {
+  int done = 0;
+  for (int i = 0; i < 6; ++i) host->StartCoroutine(PooledWait(0.5f, done));
+  EXPECT_TRUE(BetterWaitForSeconds::waitForSecondsPool().empty());
+  EXPECT_EQ(BetterWaitForSeconds::CreatedCount_(), 11u);  // 6 game-time, 5 real-time
+  RunFor(0.6f);
+  EXPECT_EQ(done, 6);
+  EXPECT_EQ(BetterWaitForSeconds::waitForSecondsPool().size(), 6u);
+}
+
+TEST_F(CommonTest, RealTimeWaitIgnoresTheTimeScale) {
+  bool done = false;
+  host->StartCoroutine([](bool& d) -> engine::Routine {
+    co_await BetterWaitForSeconds::WaitRealtime(0.5f);
+    d = true;
+  }(done));
+  engine::Time::timeScale = 0.0f;
+  RunFor(0.6f);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(CommonTest, CachedWaitsAreSharedPerExactDuration) {
+  using Main::Scripts::Utilities::WaiterHelpers;
+  EXPECT_EQ(&WaiterHelpers::GetWait(0.5f), &WaiterHelpers::GetWait(0.5f));
+  EXPECT_NE(&WaiterHelpers::GetWait(0.5f), &WaiterHelpers::GetWait(0.50001f));
+  EXPECT_EQ(&WaiterHelpers::GetWaitRealTime(1.0f), &WaiterHelpers::GetWaitRealTime(1.0f));
+  EXPECT_EQ(WaiterHelpers::WaitDictionary().size(), 2u);
+}
+
+TEST_F(CommonTest, DelayedCalls) {
+  int a = 0, b = 0;
+  host->StartCoroutine(Main::Scripts::Utilities::WaiterHelpers::InvokeAction([&] { ++a; }, 1.0f));
+  auto h = host->StartCoroutine(Helper::InvokeAction([&] { ++b; }, 1.0f));
+  host->StartCoroutine(Main::Scripts::Utilities::WaiterHelpers::InvokeAction(nullptr, 0.5f));  // no action: fine
+  Quarters(3);
+  EXPECT_EQ(a + b, 0);
+  Quarters(1);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  EXPECT_TRUE(h.IsRunning());  // Helper lasts one more frame
+  Quarters(1);
+  EXPECT_FALSE(h.IsRunning());
+}
+
+struct TimerCase {
+  const char* name;
+  int iteration;
+  bool triggerImmediately;
+  std::vector<std::string> expected;  // "A@t" action, "E@t" end, times in seconds
+};
+
+TEST_F(CommonTest, TimerFiringTimes) {
+  const std::vector<TimerCase> cases = {
+      {"two iterations", 2, false, {"A@1", "A@2", "E@3"}},
+      {"immediately, one iteration", 1, true, {"A@0", "E@1"}},
+      {"zero iterations", 0, false, {"E@1"}},
+      {"without end", -1, false, {"A@1", "A@2", "A@3", "A@4"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    double start = engine::Time::timeAsDouble();
+    auto stamp = [&](const char* what) {
+      got.push_back(std::string(what) + "@" + std::to_string(int(engine::Time::timeAsDouble() - start + 0.01)));
+    };
+    auto t = Timer::Create([&] { stamp("A"); }, 1.0f, c.iteration, c.triggerImmediately);
+    t->OnTimerEnds = [&] { stamp("E"); };
+    Quarters(16);
+    EXPECT_EQ(got, c.expected) << c.name;
+    t->DestroySelf();
+  }
+}
+
+TEST_F(CommonTest, TimerCarriesOvershootAndFiresAtMostOncePerFrame) {
+  int fired = 0;
+  auto t = Timer::Create([&] { ++fired; }, 0.1f);
+  engine::Engine::RunFrames(1, 0.25f);  // 2.5 periods in one frame
+  EXPECT_EQ(fired, 1);
+  EXPECT_NEAR(t->interval, -0.05f, 1e-5f);
+  engine::Engine::RunFrames(1, 0.01f);
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(CommonTest, NamedTimersStopOldestFirstOrAll) {
+  auto older = Timer::Create([] {}, 1.0f, std::string("spin"));
+  auto newer = Timer::Create([] {}, 1.0f, std::string("spin"));
+  Timer::StopTimer("spin");
+  EXPECT_EQ(Timer::GetTimer("spin"), newer);
+  Timer::Create([] {}, 1.0f, std::string("spin"));
+  Timer::StopAllTimers("spin");
+  EXPECT_FALSE(Timer::IsFuncActive("spin"));
+  Timer::StopTimer("nobody");  // no such timer: nothing happens
+  EXPECT_EQ(Timer::GetTimer("nobody"), nullptr);
+  auto replaced = Timer::Create([] {}, 1.0f, std::string("x"));
+  auto fresh = Timer::Create([] {}, 1.0f, std::string("x"), true);
+  EXPECT_EQ(TimerManager::Instance()->_timers().size(), 1u);
+  EXPECT_EQ(Timer::GetTimer("x"), fresh);
+}
+
+TEST_F(CommonTest, RemovalDuringThePassNeitherSkipsNorRepeats) {
+  std::vector<std::string> calls;
+  std::shared_ptr<Timer> a, b, c;
+  a = Timer::Create([&] { calls.push_back("a"); }, 0.25f, std::string("a"));
+  b = Timer::Create([&] {
+        calls.push_back("b");
+        b->DestroySelf();
+        Timer::RemoveTimer(a);  // one already updated this pass
+        Timer::Create([&] { calls.push_back("new"); }, 0.0f, std::string("new"), 0);
+      },
+                    0.25f, std::string("b"));
+  c = Timer::Create([&] { calls.push_back("c"); }, 0.25f, std::string("c"));
+  Quarters(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_FALSE(Timer::IsFuncActive("new"));  // created and updated in the same pass, iteration 0: ended
+  EXPECT_TRUE(Timer::IsFuncActive("c"));
+  EXPECT_FALSE(Timer::IsFuncActive("a"));
+}
+
+TEST_F(CommonTest, TimerManagerIsCreatedOnceAndAgainAfterDestruction) {
+  auto* m = TimerManager::Instance();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->gameObject()->name, "TimerManager");
+  EXPECT_EQ(TimerManager::Instance(), m);
+  Timer::Create([] {}, 1.0f);
+  engine::Destroy(m->gameObject());
+  auto* again = TimerManager::Instance();
+  EXPECT_NE(again, m);
+  EXPECT_TRUE(again->_timers().empty());
+}
+
+TEST_F(CommonTest, SingletonFindsTheActiveInstanceAndNeverCreatesOne) {
+  EXPECT_EQ(Manager::Instance(), nullptr);
+  auto* off = engine::GameObject::Create("off", nullptr, false)->AddComponent<Manager>();
+  EXPECT_EQ(Manager::Instance(), nullptr);
+  off->gameObject()->SetActive(true);
+  EXPECT_EQ(Manager::Instance(), off);
+  engine::Destroy(off->gameObject());
+  EXPECT_EQ(Manager::Instance(), nullptr);
+  auto* next = engine::GameObject::Create("next")->AddComponent<Manager>();
+  EXPECT_EQ(Manager::Instance(), next);
+}
+
+TEST(MathHelpersTest, ClampedRemap) {
+  struct Case {
+    float v, inMin, inMax, outMin, outMax, expected;
+  };
+  for (Case c : {Case{5, 0, 10, 100, 200, 150}, Case{20, 0, 10, 100, 200, 200}, Case{3, 4, 4, 0, 1, 0},
+                 Case{-5, 0, 10, 100, 200, 100}, Case{2, 10, 0, 0, 1, 0.8f}})
+    EXPECT_FLOAT_EQ(MathHelpers::Map(c.v, c.inMin, c.inMax, c.outMin, c.outMax), c.expected) << c.v;
+}
+
+TEST(TimeUtilitiesTest, TimestampIsUnixMilliseconds) {
+  double t = TimeUtilities::Timestamp();
+  EXPECT_GT(t, 1.7e12);  // after November 2023
+  EXPECT_LT(t, 4.1e12);  // before 2100
+}
+
+}  // namespace
