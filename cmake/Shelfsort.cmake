@@ -1,5 +1,9 @@
 # Shared build rules: every library and executable of our own code is built with the same warnings.
 set(SHELFSORT_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# GCC 12 reports false -Wrestrict overlaps in std::string concatenation at -O3.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND SHELFSORT_WARNINGS -Wno-restrict)
+endif()
 
 function(shelfsort_warnings target)
   target_compile_options(${target} PRIVATE ${SHELFSORT_WARNINGS})
