@@ -1,0 +1,127 @@
+#include "board/lab/BoardFile.h"
+
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace lab {
+
+namespace {
+using nlohmann::json;
+
+std::string ShelfLabel(const json& shelf, std::size_t index) {
+  if (shelf.is_object() && shelf.contains("name") && shelf["name"].is_string())
+    return "shelf \"" + shelf["name"].get<std::string>() + "\"";
+  return "shelf #" + std::to_string(index + 1);
+}
+
+bool IsInt(const json& j) { return j.is_number_integer() || j.is_number_unsigned(); }
+}  // namespace
+
+BoardFileResult ParseBoardFile(const std::string& text) {
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    return {std::nullopt, std::string("malformed JSON: ") + e.what()};
+  }
+  if (!root.is_object()) return {std::nullopt, "malformed board: the file must hold one JSON object"};
+  BoardFile board;
+  if (root.contains("matchCount")) {
+    const json& m = root["matchCount"];
+    if (!IsInt(m)) return {std::nullopt, "matchCount must be an integer"};
+    if (m.get<long long>() < 1) return {std::nullopt, "matchCount must be at least 1"};
+    if (m.get<long long>() > 1000) return {std::nullopt, "matchCount must be at most 1000"};
+    board.matchCount = m.get<int>();
+  }
+  if (!root.contains("shelves") || !root["shelves"].is_array())
+    return {std::nullopt, "malformed board: \"shelves\" must be an array"};
+
+  std::set<std::string> names;
+  const json& shelves = root["shelves"];
+  for (std::size_t i = 0; i < shelves.size(); ++i) {
+    const json& s = shelves[i];
+    std::string label = ShelfLabel(s, i);
+    if (!s.is_object()) return {std::nullopt, label + ": must be an object"};
+    if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
+      return {std::nullopt, label + ": missing name"};
+    ShelfSpec spec;
+    spec.name = s["name"].get<std::string>();
+    if (!names.insert(spec.name).second) return {std::nullopt, label + ": duplicate name"};
+    if (!s.contains("capacity") || !IsInt(s["capacity"]))
+      return {std::nullopt, label + ": capacity must be an integer"};
+    long long cap = s["capacity"].get<long long>();
+    if (cap < kMinCapacity || cap > kMaxCapacity)
+      return {std::nullopt, label + ": capacity " + std::to_string(cap) + " is out of range (1 to 64)"};
+    spec.capacity = static_cast<int>(cap);
+    if (s.contains("neighbours")) {
+      if (!s["neighbours"].is_array()) return {std::nullopt, label + ": neighbours must be an array of names"};
+      for (const json& n : s["neighbours"]) {
+        if (!n.is_string()) return {std::nullopt, label + ": neighbours must be an array of names"};
+        spec.neighbours.push_back(n.get<std::string>());
+      }
+    }
+    if (s.contains("items")) {
+      if (!s["items"].is_array()) return {std::nullopt, label + ": items must be an array of colours"};
+      std::vector<int> items;
+      for (const json& c : s["items"]) {
+        if (!IsInt(c)) return {std::nullopt, label + ": items must be integers from 0 to 6"};
+        long long v = c.get<long long>();
+        if (v < 0 || v > 6)
+          return {std::nullopt, label + ": colour " + std::to_string(v) + " is outside 0 to 6"};
+        items.push_back(static_cast<int>(v));
+      }
+      if (static_cast<int>(items.size()) > spec.capacity)
+        return {std::nullopt, label + ": " + std::to_string(items.size()) + " items are more than its capacity " +
+                                  std::to_string(spec.capacity)};
+      spec.items = std::move(items);
+    }
+    board.shelves.push_back(std::move(spec));
+  }
+  for (const ShelfSpec& s : board.shelves)
+    for (const std::string& n : s.neighbours) {
+      if (!names.count(n)) return {std::nullopt, "shelf \"" + s.name + "\": unknown neighbour \"" + n + "\""};
+      if (n == s.name) return {std::nullopt, "shelf \"" + s.name + "\": lists itself as a neighbour"};
+    }
+  return {std::move(board), {}};
+}
+
+std::string WriteBoardFile(const BoardFile& board) {
+  json out = json::object();
+  out["matchCount"] = board.matchCount;
+  json shelves = json::array();
+  for (const ShelfSpec& s : board.shelves) {
+    json j = json::object();
+    j["name"] = s.name;
+    j["capacity"] = s.capacity;
+    j["neighbours"] = s.neighbours;
+    if (s.items) j["items"] = *s.items;
+    shelves.push_back(std::move(j));
+  }
+  out["shelves"] = std::move(shelves);
+  return out.dump();
+}
+
+const char* BoardFileHelp() {
+  return R"(Board file (JSON):
+  {
+    "matchCount": 5,
+    "shelves": [
+      {"name": "S1", "capacity": 6, "neighbours": ["S2", "S3"], "items": [1, 1, 2, 0, 0, 0]},
+      {"name": "S2", "capacity": 5, "neighbours": ["S1"], "items": [2, 2]},
+      {"name": "S3", "capacity": 4, "neighbours": ["S1"]}
+    ]
+  }
+  matchCount   optional, default 5, at least 1: items of one colour in one node that clear
+  name         unique per shelf
+  capacity     1 to 64: the node on the shelf gets that many slots
+  neighbours   names of other shelves, in order (the relation need not be symmetric)
+  items        optional: the node on the shelf, slot by slot, as colours
+               0 empty, 1 Red, 2 Blue, 3 Green, 4 Yellow, 5 Purple, 6 Orange;
+               slots past the listed ones are empty; a shelf without items holds no node
+Nodes are registered in shelf order; a node's neighbours are the nodes on its listed neighbour
+shelves, in the listed order. An invalid file gets one line on standard error and exit code 2.
+)";
+}
+
+}  // namespace lab

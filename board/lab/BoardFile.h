@@ -1,0 +1,35 @@
+#pragma once
+// The designers' board file: shelves with names, capacities, neighbour lists and optional node
+// contents, read and written as JSON.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lab {
+
+struct ShelfSpec {
+  std::string name;
+  int capacity = 0;
+  std::vector<std::string> neighbours;
+  std::optional<std::vector<int>> items;  // the node on the shelf, slot by slot; 0 is an empty slot
+};
+
+struct BoardFile {
+  int matchCount = 5;
+  std::vector<ShelfSpec> shelves;
+};
+
+struct BoardFileResult {
+  std::optional<BoardFile> board;
+  std::string error;  // one line naming the shelf and the problem
+};
+
+constexpr int kMinCapacity = 1;
+constexpr int kMaxCapacity = 64;
+
+BoardFileResult ParseBoardFile(const std::string& text);
+std::string WriteBoardFile(const BoardFile& board);
+// The format, for --help.
+const char* BoardFileHelp();
+
+}  // namespace lab
