@@ -1,0 +1,188 @@
+#include "frontend/Window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "frontend/Png.h"
+#include "frontend/SceneRenderer.h"
+
+namespace frontend {
+
+namespace {
+engine::KeyCode MapKey(SDL_Keycode k) {
+  using engine::KeyCode;
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+  switch (k) {
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_RETURN: return KeyCode::Return;
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    default: return KeyCode::None;
+  }
+}
+
+// SDL counts pixels from the top; the engine from the bottom.
+glm::vec2 ToEngine(float x, float y) { return {x, static_cast<float>(engine::Screen::height) - y}; }
+}  // namespace
+
+Window::Window() = default;
+Window::~Window() { Close(); }
+
+bool Window::DisplayAvailable() {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* v = std::getenv(var); v && *v) return true;
+  return false;
+}
+
+bool Window::Open(const WindowOptions& o) {
+  if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    engine::Debug::LogError(std::string("Cannot start the video system: ") + SDL_GetError());
+    return false;
+  }
+  if (TTF_Init() != 0) engine::Debug::LogWarning(std::string("Text will not be drawn: ") + TTF_GetError());
+  Uint32 flags = o.offscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!window_) {
+    engine::Debug::LogError(std::string("Cannot open the window: ") + SDL_GetError());
+    return false;
+  }
+  if (!o.offscreen) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    engine::Debug::LogError(std::string("Cannot create a renderer: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  int w = o.width, h = o.height;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  engine::Screen::width = w;
+  engine::Screen::height = h;
+  scene_ = new SceneRenderer(renderer_);
+  return true;
+}
+
+bool Window::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        // Focus loss first, so the game saves what it must before it goes.
+        engine::Application::SetFocus(false);
+        engine::Application::Quit();
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine::Application::SetFocus(false);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine::Application::SetFocus(true);
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          int w = 0, h = 0;
+          SDL_GetRendererOutputSize(renderer_, &w, &h);
+          engine::Screen::width = std::max(1, w);
+          engine::Screen::height = std::max(1, h);
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (!e.key.repeat) engine::Input::SetKey(MapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+          pointerDown_ = e.type == SDL_MOUSEBUTTONDOWN;
+          engine::Input::SetPointer(pointerDown_, ToEngine(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          engine::Input::SetPointerPosition(ToEngine(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        float x = e.tfinger.x * static_cast<float>(engine::Screen::width);
+        float y = e.tfinger.y * static_cast<float>(engine::Screen::height);
+        if (e.type == SDL_FINGERMOTION) engine::Input::SetPointerPosition(ToEngine(x, y));
+        else engine::Input::SetPointer(e.type == SDL_FINGERDOWN, ToEngine(x, y));
+        break;
+      }
+      default: break;
+    }
+  }
+  return !quit_;
+}
+
+void Window::Render() {
+  if (!renderer_) return;
+  scene_->Draw();
+  SDL_RenderPresent(renderer_);
+}
+
+bool Window::SaveScreenshot(const std::string& path) {
+  if (!renderer_) return false;
+  Image img;
+  SDL_GetRendererOutputSize(renderer_, &img.width, &img.height);
+  img.rgba.resize(static_cast<std::size_t>(img.width * img.height * 4));
+  scene_->Draw();  // read back before present, whatever the renderer keeps afterwards
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), img.width * 4) != 0) {
+    engine::Debug::LogError(std::string("Cannot read the screen: ") + SDL_GetError());
+    return false;
+  }
+  SDL_RenderPresent(renderer_);
+  return WritePng(path, img);
+}
+
+void Window::Close() {
+  delete scene_;
+  scene_ = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  renderer_ = nullptr;
+  if (window_) {
+    TTF_Quit();
+    SDL_Quit();
+  }
+  window_ = nullptr;
+}
+
+int RunWindowed(const WindowOptions& options, int frames, const std::string& screenshotPath) {
+  Window w;
+  if (!w.Open(options)) return 1;
+  if (frames >= 0) {
+    // A fixed step, so screenshots are the same on every run.
+    for (int i = 0; i < frames && w.PumpEvents(); ++i) engine::Engine::Tick(engine::Engine::kFixedStep);
+    bool ok = screenshotPath.empty() ? true : w.SaveScreenshot(screenshotPath);
+    return ok ? 0 : 1;
+  }
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  while (w.PumpEvents() && !engine::Application::quitRequested()) {
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = std::clamp(static_cast<double>(now - last) / freq, 0.0, 0.1);
+    last = now;
+    engine::Engine::Tick(static_cast<float>(dt));
+    w.Render();
+    int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+    double budget = 1.0 / fps;
+    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+  }
+  return 0;
+}
+
+}  // namespace frontend

@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace frontend {
+
+class SceneRenderer;
+
+struct WindowOptions {
+  int width = 720;  // portrait by default
+  int height = 1280;
+  bool offscreen = false;  // render to memory (no display needed)
+  std::string title = "shelfsort";
+};
+
+// The SDL2 window: feeds engine::Input, reports focus and quit to the engine, and draws the engine's
+// visible objects each frame. Nothing outside frontend/ knows SDL.
+class Window {
+ public:
+  Window();
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Whether a window can be opened here (a display, or SDL_VIDEODRIVER chosen by the user).
+  static bool DisplayAvailable();
+
+  bool Open(const WindowOptions& options);
+  // Handles pending events; false once the user closed the window.
+  bool PumpEvents();
+  void Render();
+  bool SaveScreenshot(const std::string& path);
+  void Close();
+
+  SDL_Renderer* renderer() const { return renderer_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SceneRenderer* scene_ = nullptr;
+  bool quit_ = false;
+  bool pointerDown_ = false;
+};
+
+// Runs the game in a window until it is closed (frames < 0) or for a number of frames, then writes
+// a screenshot when a path is given. Returns the process exit code.
+int RunWindowed(const WindowOptions& options, int frames, const std::string& screenshotPath);
+
+}  // namespace frontend
