@@ -1,0 +1,37 @@
+#pragma once
+// Desktop stand-in for the telemetry SDK's Android controller "com.quarn.orvosdk.OrvoController".
+// It answers as the Android side would: posts requests itself and reports each one back, exactly
+// once, as "SuccessResponse" or "FailedRequest" on the callback object.
+#include <array>
+#include <string>
+
+#include "engine/bridge/NativeBridge.h"
+#include "engine/core/Event.h"
+
+namespace engine {
+
+class OrvoController : public NativeObject {
+ public:
+  static constexpr const char* kClassName = "com.quarn.orvosdk.OrvoController";
+
+  // Scene object that carries the SDK component; the native answers are sent to it.
+  static inline std::string callbackObjectName = "Orvo";
+  // The app's build number ("getBuildNumber").
+  static std::string buildNumber();
+  // Shown by the UI once it exists: (title, message, tos, pp, ok) and web pages to open.
+  static inline Event<const std::array<std::string, 5>&> consentPopUpRequested;
+  static inline Event<const std::string&> webPageRequested;
+
+  OrvoController();
+
+  // The advertising id kept in the data directory ("advertising_id"), made on first use.
+  static std::string AdvertisingId();
+  // A major.minor.patch version as one increasing number: 1.2.3 -> 10203.
+  static std::string BuildNumberFromVersion(const std::string& version);
+
+ private:
+  void Post(std::string url, std::string body, std::string gameID, std::string auth, int32_t tryCount,
+            int64_t lastTryTS);
+};
+
+}  // namespace engine

@@ -1,0 +1,254 @@
+#include "engine/net/SystemInfo.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/io/Files.h"
+
+namespace engine {
+
+namespace {
+
+std::string g_deviceId;
+std::string g_deviceIdDir;
+
+std::string Trim(std::string s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  std::size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  return s.substr(i);
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  auto text = Files::ReadText(path);
+  if (!text) return std::nullopt;
+  return Trim(*text);
+}
+
+bool IsHexId(const std::string& s) {
+  if (s.size() != 32) return false;
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Not engine::Random: that generator is seeded by the game and tests, and must not be disturbed.
+std::string NewHexId() {
+  std::random_device rd;
+  static const char* digits = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 32; ++i) id.push_back(digits[rd() & 15u]);
+  return id;
+}
+
+}  // namespace
+
+const char* BatteryStatusName(BatteryStatus status) {
+  switch (status) {
+    case BatteryStatus::Unknown: return "Unknown";
+    case BatteryStatus::Charging: return "Charging";
+    case BatteryStatus::Discharging: return "Discharging";
+    case BatteryStatus::NotCharging: return "NotCharging";
+    case BatteryStatus::Full: return "Full";
+  }
+  return "Unknown";
+}
+
+std::string SystemInfo::deviceUniqueIdentifier() {
+  const std::string path = Files::DataPath("device_id");
+  if (!g_deviceId.empty() && g_deviceIdDir == path) return g_deviceId;
+  auto stored = ReadSmallFile(path);
+  if (stored && IsHexId(*stored)) {
+    g_deviceId = *stored;
+  } else {
+    if (stored) Debug::LogWarning("device_id is malformed; a new device id is made");
+    g_deviceId = NewHexId();
+    Files::WriteTextAtomic(path, g_deviceId);  // logs its own failure; the id still holds for this run
+  }
+  g_deviceIdDir = path;
+  return g_deviceId;
+}
+
+std::string SystemInfo::operatingSystem() {
+  std::string name = "Linux";
+  if (auto osr = Files::ReadText("/etc/os-release")) {
+    std::size_t at = osr->find("PRETTY_NAME=");
+    if (at != std::string::npos) {
+      std::size_t end = osr->find('\n', at);
+      std::string v = osr->substr(at + 12, end == std::string::npos ? std::string::npos : end - at - 12);
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      if (!v.empty()) name = v;
+    }
+  }
+  utsname u{};
+  if (::uname(&u) == 0) name += std::string(" (") + u.sysname + " " + u.release + " " + u.machine + ")";
+  return name;
+}
+
+std::string SystemInfo::deviceModel() {
+  auto vendor = ReadSmallFile("/sys/class/dmi/id/sys_vendor");
+  auto product = ReadSmallFile("/sys/class/dmi/id/product_name");
+  std::string model;
+  if (vendor && !vendor->empty()) model = *vendor;
+  if (product && !product->empty()) model += (model.empty() ? "" : " ") + *product;
+  return model.empty() ? "PC" : model;
+}
+
+namespace {
+// The first power supply of type Battery, if any.
+std::optional<std::filesystem::path> FindBattery() {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(SystemInfo::powerSupplyRoot, ec), end;
+  if (ec) return std::nullopt;
+  std::vector<std::filesystem::path> found;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    auto type = ReadSmallFile((it->path() / "type").string());
+    if (type && *type == "Battery") found.push_back(it->path());
+  }
+  if (found.empty()) return std::nullopt;
+  std::sort(found.begin(), found.end());
+  return found.front();
+}
+}  // namespace
+
+float SystemInfo::batteryLevel() {
+  auto bat = FindBattery();
+  if (!bat) return -1.0f;
+  auto cap = ReadSmallFile((*bat / "capacity").string());
+  if (!cap || cap->empty()) return -1.0f;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(cap->c_str(), &end, 10);
+  if (errno != 0 || end == cap->c_str() || *end != '\0' || v < 0 || v > 100) return -1.0f;
+  return static_cast<float>(v) / 100.0f;
+}
+
+BatteryStatus SystemInfo::batteryStatus() {
+  auto bat = FindBattery();
+  if (!bat) return BatteryStatus::Unknown;
+  auto st = ReadSmallFile((*bat / "status").string());
+  if (!st) return BatteryStatus::Unknown;
+  if (*st == "Charging") return BatteryStatus::Charging;
+  if (*st == "Discharging") return BatteryStatus::Discharging;
+  if (*st == "Not charging") return BatteryStatus::NotCharging;
+  if (*st == "Full") return BatteryStatus::Full;
+  return BatteryStatus::Unknown;
+}
+
+SystemLanguage SystemInfo::LanguageFromLocale(const std::string& locale) {
+  // "de_DE.UTF-8@euro" -> language "de", region "DE", script from the modifier.
+  std::string lang, region;
+  std::size_t i = 0;
+  while (i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])))
+    lang.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(locale[i++]))));
+  if (i < locale.size() && (locale[i] == '_' || locale[i] == '-')) {
+    ++i;
+    while (i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])))
+      region.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(locale[i++]))));
+  }
+  struct Entry {
+    const char* code;
+    SystemLanguage language;
+  };
+  static const Entry table[] = {
+      {"af", SystemLanguage::Afrikaans},  {"ar", SystemLanguage::Arabic},     {"eu", SystemLanguage::Basque},
+      {"be", SystemLanguage::Belarusian}, {"bg", SystemLanguage::Bulgarian},  {"ca", SystemLanguage::Catalan},
+      {"cs", SystemLanguage::Czech},      {"da", SystemLanguage::Danish},     {"nl", SystemLanguage::Dutch},
+      {"en", SystemLanguage::English},    {"et", SystemLanguage::Estonian},   {"fo", SystemLanguage::Faroese},
+      {"fi", SystemLanguage::Finnish},    {"fr", SystemLanguage::French},     {"de", SystemLanguage::German},
+      {"el", SystemLanguage::Greek},      {"he", SystemLanguage::Hebrew},     {"iw", SystemLanguage::Hebrew},
+      {"hu", SystemLanguage::Hungarian},  {"is", SystemLanguage::Icelandic},  {"id", SystemLanguage::Indonesian},
+      {"in", SystemLanguage::Indonesian}, {"it", SystemLanguage::Italian},    {"ja", SystemLanguage::Japanese},
+      {"ko", SystemLanguage::Korean},     {"lv", SystemLanguage::Latvian},    {"lt", SystemLanguage::Lithuanian},
+      {"no", SystemLanguage::Norwegian},  {"nb", SystemLanguage::Norwegian},  {"nn", SystemLanguage::Norwegian},
+      {"pl", SystemLanguage::Polish},     {"pt", SystemLanguage::Portuguese}, {"ro", SystemLanguage::Romanian},
+      {"ru", SystemLanguage::Russian},    {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
+      {"hr", SystemLanguage::SerboCroatian}, {"bs", SystemLanguage::SerboCroatian}, {"sk", SystemLanguage::Slovak},
+      {"sl", SystemLanguage::Slovenian},  {"es", SystemLanguage::Spanish},    {"sv", SystemLanguage::Swedish},
+      {"th", SystemLanguage::Thai},       {"tr", SystemLanguage::Turkish},    {"uk", SystemLanguage::Ukrainian},
+      {"vi", SystemLanguage::Vietnamese},
+  };
+  if (lang == "zh") {
+    if (region == "TW" || region == "HK" || region == "MO" || locale.find("Hant") != std::string::npos)
+      return SystemLanguage::ChineseTraditional;
+    if (region == "CN" || region == "SG" || locale.find("Hans") != std::string::npos)
+      return SystemLanguage::ChineseSimplified;
+    return SystemLanguage::Chinese;
+  }
+  for (const auto& e : table)
+    if (lang == e.code) return e.language;
+  return SystemLanguage::Unknown;
+}
+
+SystemLanguage SystemInfo::systemLanguage() {
+  if (languageOverride) return *languageOverride;
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return LanguageFromLocale(v);
+  }
+  return SystemLanguage::Unknown;
+}
+
+NetworkReachability SystemInfo::ReachabilityFrom(const std::vector<NetworkInterfaceInfo>& interfaces) {
+  bool carrier = false;
+  for (const auto& i : interfaces) {
+    if (!i.up || i.loopback || !i.hasAddress) continue;
+    // Mobile broadband modems show up as wwan*, ppp* or rmnet*; everything else is a local network.
+    bool mobile = i.name.rfind("wwan", 0) == 0 || i.name.rfind("ppp", 0) == 0 || i.name.rfind("rmnet", 0) == 0;
+    if (!mobile) return NetworkReachability::ReachableViaLocalAreaNetwork;
+    carrier = true;
+  }
+  return carrier ? NetworkReachability::ReachableViaCarrierDataNetwork : NetworkReachability::NotReachable;
+}
+
+NetworkReachability SystemInfo::internetReachability() {
+  if (reachabilityOverride) return *reachabilityOverride;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+  std::vector<NetworkInterfaceInfo> found;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_name) continue;
+    NetworkInterfaceInfo info;
+    info.name = a->ifa_name;
+    info.up = (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING);
+    info.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
+    info.hasAddress = a->ifa_addr && (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6);
+    found.push_back(std::move(info));
+  }
+  ::freeifaddrs(list);
+  return ReachabilityFrom(found);
+}
+
+std::optional<int64_t> SystemInfo::utcOffsetSeconds(std::string* error) {
+  ::tzset();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!::localtime_r(&now, &local)) {
+    if (error) *error = std::string("Cannot read the local time zone: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(local.tm_gmtoff);
+}
+
+void SystemInfo::Reset_() {
+  g_deviceId.clear();
+  g_deviceIdDir.clear();
+  powerSupplyRoot = "/sys/class/power_supply";
+  reachabilityOverride.reset();
+  languageOverride.reset();
+}
+
+}  // namespace engine

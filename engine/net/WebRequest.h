@@ -1,0 +1,91 @@
+#pragma once
+// HTTP requests on libcurl. Every request is an easy handle on one multi handle that the frame loop
+// polls in its network stage, so transfers progress without threads and completions are seen on the
+// main thread. A routine waits on a request with `co_await request->SendWebRequest();`.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+const char* WebRequestResultName(WebRequestResult result);
+
+class WebRequest;
+
+// What SendWebRequest returns: a wait object for routines.
+struct WebRequestAsyncOperation {
+  std::shared_ptr<WebRequest> webRequest;
+  bool isDone() const;
+  bool keepWaiting() const { return !isDone(); }
+};
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+ public:
+  static std::shared_ptr<WebRequest> Post(std::string url, std::string body);
+  ~WebRequest();
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  // Headers are sent in the order they were set.
+  void SetRequestHeader(std::string name, std::string value);
+  // Starts the transfer (once); a second call only returns the operation again.
+  WebRequestAsyncOperation SendWebRequest();
+  // Ends a transfer in progress as a connection error.
+  void Abort();
+
+  const std::string& url() const { return url_; }
+  const std::string& method() const { return method_; }
+  const std::string& body() const { return body_; }
+  const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
+  WebRequestResult result() const { return result_; }
+  long responseCode() const { return responseCode_; }
+  const std::string& text() const { return response_; }
+  const std::string& error() const { return error_; }
+  bool isDone() const { return done_; }
+
+  // Whole-transfer limit in seconds; 0 means none (the default).
+  long timeout = 0;
+  // A larger answer ends the transfer as a data-processing error.
+  std::size_t maxResponseBytes = 16u << 20;
+  // Runs on the main thread when the request is done (not when the engine is reset).
+  std::function<void(WebRequest&)> completed;
+
+ private:
+  friend class HttpClient;
+  WebRequest() = default;
+  std::string url_, method_, body_;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  WebRequestResult result_ = WebRequestResult::InProgress;
+  long responseCode_ = 0;
+  std::string response_;
+  std::string error_;
+  bool started_ = false;
+  bool done_ = false;
+  bool overflow_ = false;
+  void* easy_ = nullptr;
+  void* headerList_ = nullptr;
+  char errorBuffer_[256] = {};
+};
+
+// The multi handle. The engine polls it every frame; tests may also wait on it between frames.
+class HttpClient {
+ public:
+  // Moves every transfer forward and completes the finished ones; waits up to waitMs for activity.
+  static void Poll(int waitMs = 0);
+  static std::size_t ActiveCount();
+  // Ends every transfer without running completions (engine reset).
+  static void AbortAll();
+
+ private:
+  friend class WebRequest;
+  static bool Start(const std::shared_ptr<WebRequest>& request);
+  static void Finish(WebRequest& request, int curlCode);
+  static void Remove(WebRequest& request);
+  static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user);
+};
+
+}  // namespace engine

@@ -1,0 +1,5 @@
+#pragma once
+// Puts every static of the telemetry client back to its start value (tests).
+namespace OrvoSDK {
+void ResetTelemetryStatics();
+}
