@@ -1,0 +1,28 @@
+// The request signature against the HMAC-SHA256 vectors of RFC 4231 (cases 1 to 4).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TelemetryServer.h"
+#include "telemetry/Utilities.h"
+
+TEST(SignString, MatchesRfc4231Vectors) {
+  std::string key4;
+  for (int i = 1; i <= 25; ++i) key4.push_back(static_cast<char>(i));
+  struct Case {
+    std::string key, data, hex;
+  } cases[] = {
+      {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {std::string(20, '\xaa'), std::string(50, '\xdd'), "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
+      {key4, std::string(50, '\xcd'), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OrvoSDK::Utilities::SignString(c.data, c.key), c.hex);
+}
+
+TEST(SignString, AgreesWithTheBackendFixtureOnUtf8Bodies) {
+  const std::string body = R"({"type":"çalışma","level":"3"})";
+  EXPECT_EQ(OrvoSDK::Utilities::SignString(body, "k"), testsupport::TelemetryServer::Sign(body, "k"));
+  EXPECT_NE(OrvoSDK::Utilities::SignString(body, "k"), OrvoSDK::Utilities::SignString(body, "K"));
+  EXPECT_EQ(OrvoSDK::Utilities::SignString("", "").size(), 64u);
+}
