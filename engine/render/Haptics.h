@@ -1,0 +1,32 @@
+#pragma once
+// The haptics library: plays vibration presets by number. A desktop has no vibrator, so each play
+// is logged and recorded; tests read the record.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Haptics {
+ public:
+  struct Played {
+    int preset = 0;
+    int frame = 0;
+    float realtime = 0.0f;
+  };
+
+  static void Initialize();
+  static bool initialized() { return initialized_; }
+  static void Play(int preset);
+  static const std::vector<Played>& played() { return played_; }
+  static int PlayedCount() { return static_cast<int>(played_.size()); }
+  // The last preset played, or -1.
+  static int LastPreset() { return played_.empty() ? -1 : played_.back().preset; }
+  static void ClearRecord() { played_.clear(); }
+  static void Reset_();
+
+ private:
+  static inline bool initialized_ = false;
+  static inline std::vector<Played> played_;
+};
+
+}  // namespace engine

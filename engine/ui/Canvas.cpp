@@ -1,0 +1,126 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneQuery.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine::ui {
+
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+bool Canvas::isRootCanvas() const {
+  Transform* p = transform()->parent();
+  return !p || !p->gameObject()->GetComponentInParent<Canvas>(true);
+}
+
+Canvas* Canvas::rootCanvas() const {
+  const Canvas* c = this;
+  while (!c->isRootCanvas()) c = c->transform()->parent()->gameObject()->GetComponentInParent<Canvas>(true);
+  return const_cast<Canvas*>(c);
+}
+
+int Canvas::effectiveSortingOrder() const {
+  if (isRootCanvas() || overrideSorting) return sortingOrder;
+  return transform()->parent()->gameObject()->GetComponentInParent<Canvas>(true)->effectiveSortingOrder();
+}
+
+float Canvas::scaleFactor() const {
+  const Canvas* root = rootCanvas();
+  if (!root->isScreenSpace()) return 1.0f;
+  glm::vec2 ref = root->referenceResolution;
+  if (ref.x > 0.0f && ref.y > 0.0f && Screen::width > 0 && Screen::height > 0) {
+    float logW = std::log2(static_cast<float>(Screen::width) / ref.x);
+    float logH = std::log2(static_cast<float>(Screen::height) / ref.y);
+    float m = std::clamp(root->matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(logW + (logH - logW) * m);
+  }
+  return root->constantScale > 0.0f ? root->constantScale : 1.0f;
+}
+
+void Canvas::Awake() {
+  EventSystem::EnsureInstalled_();
+  if (!rectTransform()) Debug::LogError("A Canvas needs a RectTransform (create its object with CreateWith<RectTransform>)", this);
+}
+
+void Canvas::OnEnable() {
+  fittedScale_ = -1.0f;
+  Fit_();
+}
+
+void Canvas::Fit_() {
+  RectTransform* rt = rectTransform();
+  if (!rt || !isScreenSpace() || !isRootCanvas()) return;
+  glm::vec2 screen(static_cast<float>(std::max(Screen::width, 1)), static_cast<float>(std::max(Screen::height, 1)));
+  float s = scaleFactor();
+  if (screen == fittedScreen_ && s == fittedScale_) return;
+  fittedScreen_ = screen;
+  fittedScale_ = s;
+  glm::vec3 parentScale(1.0f);
+  if (Transform* p = rt->parent()) parentScale = p->lossyScale();
+  auto safe = [](float v) { return std::abs(v) < 1e-12f ? 1.0f : v; };
+  rt->SetLocalScale({s / safe(parentScale.x), s / safe(parentScale.y), s / safe(parentScale.z)});
+  rt->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  rt->SetPosition({screen * 0.5f, 0.0f});
+  rt->SetPivot({0.5f, 0.5f});
+  rt->SetAnchorMin({0.0f, 0.0f});
+  rt->SetAnchorMax({0.0f, 0.0f});
+  rt->SetSizeDelta(screen / s);
+}
+
+void Canvas::ForceUpdateCanvases() {
+  for (Canvas* c : FindObjectsOfType<Canvas>())
+    if (c->isRootCanvas()) c->Fit_();
+}
+
+namespace {
+struct Layer {
+  int order = 0;
+  std::vector<Graphic*> graphics;
+};
+
+void Walk(GameObject* go, Layer& layer, std::vector<Layer>& layers) {
+  for (Component* c : go->Components_())
+    if (!c->IsDestroyed())
+      if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled()) layer.graphics.push_back(g);
+  for (Transform* t : go->transform()->Children_()) {
+    GameObject* child = t->gameObject();
+    if (child->IsDestroyed() || !child->activeSelf()) continue;
+    if (Canvas* nested = child->GetComponent<Canvas>()) {
+      if (!nested->enabled()) continue;
+      if (nested->overrideSorting) {
+        Layer own;
+        own.order = nested->sortingOrder;
+        Walk(child, own, layers);
+        layers.push_back(std::move(own));
+        continue;
+      }
+    }
+    Walk(child, layer, layers);
+  }
+}
+}  // namespace
+
+std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
+  std::vector<Layer> layers;
+  for (Canvas* c : FindObjectsOfType<Canvas>()) {
+    if (!c->enabled() || !c->isRootCanvas()) continue;
+    Layer root;
+    root.order = c->sortingOrder;
+    std::vector<Layer> nested;
+    Walk(c->gameObject(), root, nested);
+    layers.push_back(std::move(root));
+    for (auto& l : nested) layers.push_back(std::move(l));
+  }
+  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+  std::vector<Graphic*> out;
+  for (auto& l : layers) out.insert(out.end(), l.graphics.begin(), l.graphics.end());
+  return out;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,57 @@
+#pragma once
+// Canvases: the root of a UI tree. A screen-space canvas covers the screen, its rectangle sized so
+// that one canvas unit is `scaleFactor()` pixels (the reference resolution scaled to the screen);
+// world positions under it are screen pixels, origin bottom left. A world-space canvas is placed
+// like any object. Switching the component off hides its graphics and takes them off the pointer.
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine::ui {
+
+class Graphic;
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+class Canvas : public Component {
+ public:
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  // Higher orders draw on top and take the pointer first.
+  int sortingOrder = 0;
+  // A nested canvas normally draws in its parent's order; with this set it uses its own.
+  bool overrideSorting = false;
+  // Screen-space scaling: with a reference resolution set, the scale moves between the width ratio
+  // (match 0) and the height ratio (match 1) on a log scale; without one, `constantScale` applies.
+  glm::vec2 referenceResolution{0.0f, 0.0f};
+  float matchWidthOrHeight = 0.0f;
+  float constantScale = 1.0f;
+
+  float scaleFactor() const;
+  bool isRootCanvas() const;
+  Canvas* rootCanvas() const;
+  bool isScreenSpace() const { return renderMode != RenderMode::WorldSpace; }
+  RectTransform* rectTransform() const;
+  // The order this canvas's graphics draw in (its own when root or overriding, else its parent's).
+  int effectiveSortingOrder() const;
+
+  void Awake() override;
+  void OnEnable() override;
+
+  // Fits every screen-space root canvas to the current screen (only those whose screen, scale or
+  // settings changed). The pointer stage and the front-end call it each frame.
+  static void ForceUpdateCanvases();
+  // Every drawn graphic, back to front: canvases by sorting order (ties in creation order), then
+  // each canvas's tree depth first in sibling order.
+  static std::vector<Graphic*> GraphicsInDrawOrder();
+
+  void Fit_();
+
+ private:
+  glm::vec2 fittedScreen_{-1.0f};
+  float fittedScale_ = -1.0f;
+};
+
+}  // namespace engine::ui
