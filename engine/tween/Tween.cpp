@@ -184,6 +184,13 @@ glm::vec4 Offset(const TweenCore& c, float loopOffset, float p) {
 void Write(TweenCore& c, int loopIndex, float p) {
   if (!c.setter) return;
   float loopOffset = c.loopType == LoopType::Incremental ? static_cast<float>(loopIndex) : 0.0f;
+  // The end of a plain run is written as given, so that it lands exactly.
+  if (p == 1.0f && loopOffset == 0.0f &&
+      ((c.blend == TweenBlend::Lerp && (c.shape == TweenShape::Plain || c.shape == TweenShape::Jump)) ||
+       c.blend == TweenBlend::Slerp)) {
+    c.setter(c.end);
+    return;
+  }
   switch (c.blend) {
     case TweenBlend::Lerp: c.setter(c.start + Offset(c, loopOffset, p)); break;
     case TweenBlend::Slerp: {
