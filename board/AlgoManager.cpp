@@ -1,0 +1,324 @@
+#include "board/AlgoManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "board/AllNodes.h"
+#include "board/NodeAnimationManager.h"
+#include "board/NodeHelper.h"
+#include "board/SubPathScore.h"
+#include "engine/core/Log.h"
+
+namespace Main::Scripts::Sort {
+
+namespace {
+constexpr std::size_t kNeighbourPathReserve = 32;
+constexpr std::size_t kPathReserve = 32;
+}  // namespace
+
+void AlgoManager::OnEnable() {
+  _subscriptions.Add(NodePlacedAction, [this](bool isNewInput) { MainLoop(isNewInput); });
+}
+
+void AlgoManager::OnDisable() { _subscriptions.Clear(); }
+
+void AlgoManager::Start() {
+  if (matchCount < 1) {
+    engine::Debug::LogError("AlgoManager: matchCount " + std::to_string(matchCount) +
+                                " is below 1; keeping " + std::to_string(NodeHelper::MatchCount),
+                            this);
+    return;
+  }
+  NodeHelper::MatchCount = matchCount;
+}
+
+void AlgoManager::MainLoop(bool isNewInput) {
+  if (isNewInput) {
+    duplicateMoveFoundCount = 0;
+    _duplicateMoveFound = false;
+    previousPathList.clear();
+  } else if (_duplicateMoveFound) {
+    ++_pathCountFoundZeroFailCheck;
+    if (_pathCountFoundZeroFailCheck < PathCountFoundZeroFailCheckMaxCap) return;
+    NodeAnimationManager::AnimationEndedAction.Raise();
+    _pathCountFoundZeroFailCheck = 0;
+    return;
+  }
+
+  if (CurrentLoopCount >= MaxLoopCount) return;
+
+  AllNodes* registry = AllNodes::Instance();
+  if (!registry) {
+    if (!_warnedNoRegistry) {
+      engine::Debug::LogWarning("AlgoManager: no AllNodes in the scene; nothing to search", this);
+      _warnedNoRegistry = true;
+    }
+    return;
+  }
+  // A copy: the registry may change while the passes run (a move can empty and remove a node).
+  const NodeList nodes = registry->allPlacedNodeList;
+  const std::size_t n = nodes.size();
+  if (n == 0) return;
+
+  std::vector<std::shared_ptr<Path>> candidates;
+  candidates.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto path = std::make_shared<Path>();
+    path->Reserve(kPathReserve);
+    InnerLoop(nodes, *path);
+    candidates.push_back(path);
+    ReverseAllSelectedPath(*path);
+  }
+
+  std::shared_ptr<Path> best = GetBestPath(candidates);
+  const bool hasMoves = !best->GetSubPathList().empty();
+  if (hasMoves) previousPathList.push_back(best);
+
+  if (!previousPathList.empty() &&
+      std::find(previousPathList.begin(), previousPathList.end(), best) != previousPathList.end()) {
+    ++duplicateMoveFoundCount;
+    if (duplicateMoveFoundCount >= DuplicateFoundMaxCap) {
+      _pathCountFoundZeroFailCheck = 0;
+      _duplicateMoveFound = true;
+    }
+  }
+
+  if (hasMoves) {
+    _pathCountFoundZeroFailCheck = 0;
+  } else {
+    ++_pathCountFoundZeroFailCheck;
+    if (_pathCountFoundZeroFailCheck >= PathCountFoundZeroFailCheckMaxCap) {
+      NodeAnimationManager::AnimationEndedAction.Raise();
+      _pathCountFoundZeroFailCheck = 0;
+    }
+  }
+
+  FoundPath.Raise(best);
+}
+
+void AlgoManager::InnerLoop(const NodeList& nodeList, Path& path) {
+  for (const auto& ref : nodeList) {
+    Node* node = ref.Get();
+    // Asked when the node's turn comes, on the board as this pass has left it so far.
+    if (!node) continue;
+    if (NodeHelper::IsCapacityFullAndFullMatchBool(*node) && NodeHelper::IsCapacityFullAndHaveMatchBool(*node)) continue;
+    if (NodeHelper::IsCapacityFullAndNeighbourCapacityFullBool(*node)) continue;
+    SelectedNodeLoop(nodeList, node, path);
+  }
+}
+
+void AlgoManager::SelectedNodeLoop(const NodeList& nodeList, Node* selectedNode, Path& path) {
+  if (!selectedNode || selectedNode->IsDestroyed()) return;
+  // By index: an inner pass may change the node while we are in it.
+  for (std::size_t s = 0; s < selectedNode->nodeSlots.size(); ++s) {
+    NodeSlot* slot = selectedNode->nodeSlots[s].Get();
+    if (!slot || !slot->isFull()) continue;
+    LoopNeighbourList(nodeList, *selectedNode, *slot, static_cast<std::int32_t>(selectedNode->neighbourNodeList.size()),
+                      path);
+  }
+}
+
+Path& AlgoManager::NeighbourPathAtDepth() {
+  if (_depth >= _neighbourPaths.size()) {
+    _neighbourPaths.push_back(std::make_unique<Path>());
+    _neighbourPaths.back()->Reserve(kNeighbourPathReserve);
+  }
+  Path& p = *_neighbourPaths[_depth];
+  p.Clear();
+  return p;
+}
+
+void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selectedNode, NodeSlot& selectedNodeSlot,
+                                    std::int32_t neighbourListCount, Path& path) {
+  Path& neighbourPath = NeighbourPathAtDepth();
+  struct DepthGuard {
+    std::size_t& depth;
+    explicit DepthGuard(std::size_t& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+  } guard(_depth);
+
+  std::pair<MatchType, bool> last{MatchType::None, false};
+  for (std::int32_t i = 0; i < neighbourListCount; ++i) {
+    // The count was fixed by the caller, the list is read afresh: an inner pass may replace it.
+    const auto& neighbours = selectedNode.neighbourNodeList;
+    if (static_cast<std::size_t>(i) >= neighbours.size()) break;
+    Node* neighbour = neighbours[static_cast<std::size_t>(i)].Get();
+    if (!neighbour) continue;
+    if (NodeHelper::IsCapacityFullAndFullMatchBool(*neighbour)) continue;
+    if (!NodeHelper::IsAnyEmptyNodeSlotBool(selectedNode) && !NodeHelper::IsAnyEmptyNodeSlotBool(*neighbour)) continue;
+
+    for (std::size_t s = 0; s < neighbour->nodeSlots.size(); ++s) {
+      ++CurrentLoopCount;
+      NodeSlot* neighbourSlot = neighbour->nodeSlots[s].Get();
+      if (!neighbourSlot) continue;
+      NodeItem* neighbourItem = neighbourSlot->GetItem();
+      if (!neighbourItem) continue;
+      NodeItem* selectedItem = selectedNodeSlot.GetItem();
+      if (!selectedItem || selectedItem->nodeItemType != neighbourItem->nodeItemType) continue;
+
+      if (selectedItem->IsVisitedCountReachCap() || neighbourItem->IsVisitedCountReachCap()) {
+        selectedNode.StartCheckUpdateAction();
+        neighbour->StartCheckUpdateAction();
+        // Runs an inner search at once, on the board with this pass's moves applied.
+        NodePlacedAction.Raise(false);
+        continue;
+      }
+
+      if (NodeHelper::IsAnyEmptyNodeSlotBool(selectedNode) || NodeHelper::IsAnyEmptyNodeSlotBool(*neighbour)) {
+        last = MatchFound(selectedNode, *neighbour, selectedNodeSlot, *neighbourSlot, neighbourPath);
+        if (last.second) break;
+      }
+    }
+  }
+
+  if (!last.second || last.first == MatchType::None) return;
+  const SubPath* sub = GetBestNeighbourLoopSubPath(neighbourPath);
+  if (!sub) return;
+  // An inner pass may have moved items since the move was recorded; a move that no longer fits
+  // the board would lose an item, so it is dropped.
+  const NodeSlot* from = sub->fromSlot.Get();
+  const NodeSlot* target = sub->targetSlot.Get();
+  if (!from || !target || !from->isFull() || target->isFull()) return;
+  path.AddSubPathToList(*sub);
+  ApplySubPathStep(*sub);
+}
+
+std::pair<MatchType, bool> AlgoManager::MatchFound(Node& selectedNode, Node& selectedNeighbourNode,
+                                                   NodeSlot& selectedNodeSlot, NodeSlot& selectedNeighbourNodeSlot,
+                                                   Path& neighbourPath) {
+  if (NodeHelper::IsAnyEmptyNodeSlotBool(selectedNode) &&
+      !NodeHelper::IsCapacityFullAndFullMatchBool(selectedNeighbourNode)) {
+    TransferToSelectedEmptySlot(selectedNode, selectedNeighbourNode, selectedNodeSlot, selectedNeighbourNodeSlot,
+                                neighbourPath,
+                                NodeHelper::IsMatchedMultipleNeighbourBool(selectedNode, &selectedNodeSlot));
+    return {MatchType::ToFrom, true};
+  }
+  if (NodeHelper::IsAnyEmptyNodeSlotBool(selectedNeighbourNode) &&
+      !NodeHelper::IsCapacityFullAndFullMatchBool(selectedNode)) {
+    TransferToNeighbourEmptySlot(
+        selectedNode, selectedNeighbourNode, selectedNodeSlot, selectedNeighbourNodeSlot, neighbourPath,
+        NodeHelper::IsMatchedMultipleNeighbourBool(selectedNeighbourNode, &selectedNeighbourNodeSlot));
+    return {MatchType::FromTo, true};
+  }
+  return {MatchType::None, false};
+}
+
+void AlgoManager::TransferToSelectedEmptySlot(Node& selectedNode, Node& /*selectedNeighbourNode*/,
+                                              NodeSlot& selectedNodeSlot, NodeSlot& selectedNeighbourNodeSlot,
+                                              Path& neighbourPath, bool isMultipleScore) {
+  NodeItem* item = selectedNeighbourNodeSlot.GetItem();
+  NodeSlot* target = NodeHelper::GetEmptyNodeSlot(selectedNode);
+  if (!item || !target) return;
+  target->AddItem(item);
+  selectedNeighbourNodeSlot.RemoveItem();
+  const std::int32_t score = isMultipleScore ? SubPathScore::CalculateScoreForTransfer(selectedNode, &selectedNodeSlot)
+                                             : SubPathScore::CalculateScoreForTransfer(selectedNode);
+  neighbourPath.AddSubPathToList(
+      SubPath(&selectedNeighbourNodeSlot, target, SubPathType::TransferToEmptySlot, score));
+  selectedNeighbourNodeSlot.AddItem(item);
+  target->RemoveItem();
+}
+
+void AlgoManager::TransferToNeighbourEmptySlot(Node& /*selectedNode*/, Node& selectedNeighbourNode,
+                                               NodeSlot& selectedNodeSlot, NodeSlot& selectedNeighbourNodeSlot,
+                                               Path& neighbourPath, bool isMultipleScore) {
+  NodeItem* item = selectedNodeSlot.GetItem();
+  NodeSlot* target = NodeHelper::GetEmptyNodeSlot(selectedNeighbourNode);
+  if (!item || !target) return;
+  target->AddItem(item);
+  selectedNodeSlot.RemoveItem();
+  const std::int32_t score = isMultipleScore
+                                 ? SubPathScore::CalculateScoreForTransfer(selectedNeighbourNode, &selectedNeighbourNodeSlot)
+                                 : SubPathScore::CalculateScoreForTransfer(selectedNeighbourNode);
+  neighbourPath.AddSubPathToList(SubPath(&selectedNodeSlot, target, SubPathType::TransferToEmptySlot, score));
+  selectedNodeSlot.AddItem(item);
+  target->RemoveItem();
+}
+
+const SubPath* AlgoManager::GetBestNeighbourLoopSubPath(const Path& bestNeighbourPath) {
+  const SubPath* best = nullptr;
+  std::int32_t bestScore = 0;
+  for (const SubPath& candidate : bestNeighbourPath.GetSubPathList()) {
+    if (candidate.subPathScore >= bestScore) {
+      bestScore = candidate.subPathScore;
+      best = &candidate;
+    }
+  }
+  return best;
+}
+
+std::shared_ptr<Path> AlgoManager::GetBestPath(const std::vector<std::shared_ptr<Path>>& pathList) {
+  std::shared_ptr<Path> best;
+  std::int32_t bestScore = 0;
+  for (const auto& path : pathList) {
+    if (!path) continue;
+    const std::int32_t score = path->GetPathScore();
+    if (score >= bestScore) {
+      bestScore = score;
+      best = path;
+    }
+  }
+  return best ? best : std::make_shared<Path>();
+}
+
+bool AlgoManager::ApplySubPathStep(const SubPath& subPath) {
+  NodeSlot* from = subPath.fromSlot.Get();
+  NodeSlot* target = subPath.targetSlot.Get();
+  if (!from || !target) return false;
+  switch (subPath.subPathType) {
+    case SubPathType::TransferToEmptySlot: {
+      NodeItem* item = from->GetItem();
+      if (!item || target->isFull()) return false;
+      target->ChangeItem(item);
+      from->RemoveItem();
+      return true;
+    }
+    case SubPathType::Switch: {
+      NodeItem* a = from->GetItem();
+      NodeItem* b = target->GetItem();
+      from->ChangeItem(b);
+      target->ChangeItem(a);
+      return true;
+    }
+    case SubPathType::TransferToSelectedSlot:
+      break;
+  }
+  return false;
+}
+
+void AlgoManager::ReverseAllSelectedPath(const Path& path) {
+  const auto& moves = path.GetSubPathList();
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it) ApplyReverseSubPathStep(*it);
+}
+
+void AlgoManager::ApplyReverseSubPathStep(const SubPath& subPath) {
+  NodeSlot* from = subPath.fromSlot.Get();
+  NodeSlot* target = subPath.targetSlot.Get();
+  if (!target || !target->isFull()) return;
+  if (!from) return;
+  switch (subPath.subPathType) {
+    case SubPathType::TransferToEmptySlot:
+      // Something else has come into the source meanwhile; putting the item back would drop it.
+      if (from->isFull()) return;
+      from->ChangeItem(target->GetItem());
+      target->RemoveItem();
+      break;
+    case SubPathType::Switch: {
+      NodeItem* a = from->GetItem();
+      NodeItem* b = target->GetItem();
+      from->ChangeItem(b);
+      target->ChangeItem(a);
+      break;
+    }
+    case SubPathType::TransferToSelectedSlot:
+      break;
+  }
+}
+
+void AlgoManager::ResetStatics_() {
+  NodePlacedAction.Clear();
+  FoundPath.Clear();
+  CurrentLoopCount = 0;
+}
+
+}  // namespace Main::Scripts::Sort

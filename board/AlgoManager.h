@@ -1,0 +1,88 @@
+#pragma once
+// The auto-sort search. It tries moves of same-coloured items into empty slots between neighbouring
+// nodes on the board model, keeps the best move per filled slot, undoes every trial and hands the
+// best path to the move animation through FoundPath.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "board/Node.h"
+#include "board/NodeSlot.h"
+#include "board/Path.h"
+#include "board/SubPath.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
+namespace Main::Scripts::Sort {
+
+class AlgoManager : public engine::Component {
+ public:
+  using NodeList = std::vector<engine::Ref<Node>>;
+
+  static constexpr std::int32_t MaxLoopCount = 50000;
+  static constexpr std::int32_t PathCountFoundZeroFailCheckMaxCap = 3;
+  static constexpr std::int32_t DuplicateFoundMaxCap = 2;
+
+  // Authored; becomes NodeHelper::MatchCount on the first frame.
+  std::int32_t matchCount = 5;
+
+  // true once per placement; false from the registry's periodic pass and from the visit cap.
+  static inline engine::Event<bool> NodePlacedAction;
+  // Raised at the end of every pass that runs, also with an empty path.
+  static inline engine::Event<std::shared_ptr<Path>> FoundPath;
+  // Neighbour slots examined since the last reset (done by the animation and the registry).
+  static inline std::int32_t CurrentLoopCount = 0;
+
+  // Non-empty best paths since the last new input; compared as objects.
+  std::vector<std::shared_ptr<Path>> previousPathList;
+  std::int32_t duplicateMoveFoundCount = 0;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+
+  void MainLoop(bool isNewInput);
+  void InnerLoop(const NodeList& nodeList, Path& path);
+  void SelectedNodeLoop(const NodeList& nodeList, Node* selectedNode, Path& path);
+  void LoopNeighbourList(const NodeList& nodeList, Node& selectedNode, NodeSlot& selectedNodeSlot,
+                         std::int32_t neighbourListCount, Path& path);
+  std::pair<MatchType, bool> MatchFound(Node& selectedNode, Node& selectedNeighbourNode, NodeSlot& selectedNodeSlot,
+                                        NodeSlot& selectedNeighbourNodeSlot, Path& neighbourPath);
+
+  // Trial moves: made, scored, recorded in `neighbourPath` and taken back.
+  static void TransferToSelectedEmptySlot(Node& selectedNode, Node& selectedNeighbourNode, NodeSlot& selectedNodeSlot,
+                                          NodeSlot& selectedNeighbourNodeSlot, Path& neighbourPath,
+                                          bool isMultipleScore);
+  static void TransferToNeighbourEmptySlot(Node& selectedNode, Node& selectedNeighbourNode, NodeSlot& selectedNodeSlot,
+                                           NodeSlot& selectedNeighbourNodeSlot, Path& neighbourPath,
+                                           bool isMultipleScore);
+
+  // Highest score; ties go to the candidate recorded last. Null for no candidate.
+  static const SubPath* GetBestNeighbourLoopSubPath(const Path& bestNeighbourPath);
+  // Highest total; ties go to the later path; the last one when all are empty.
+  static std::shared_ptr<Path> GetBestPath(const std::vector<std::shared_ptr<Path>>& pathList);
+
+  // Makes a recorded move on the model. A move that would overwrite an item, or that has nothing
+  // to move, is not made (answers false).
+  static bool ApplySubPathStep(const SubPath& subPath);
+  static void ReverseAllSelectedPath(const Path& path);
+  static void ApplyReverseSubPathStep(const SubPath& subPath);
+
+  static void ResetStatics_();
+
+ private:
+  Path& NeighbourPathAtDepth();
+
+  std::int32_t _pathCountFoundZeroFailCheck = 0;
+  bool _duplicateMoveFound = false;
+
+  engine::Subscriptions _subscriptions;
+  // One candidate buffer per depth of re-entry, reused so that the innermost loop never allocates.
+  std::vector<std::unique_ptr<Path>> _neighbourPaths;
+  std::size_t _depth = 0;
+  bool _warnedNoRegistry = false;
+};
+
+}  // namespace Main::Scripts::Sort

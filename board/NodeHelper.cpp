@@ -1,0 +1,175 @@
+#include "board/NodeHelper.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Main::Scripts::Sort {
+
+namespace {
+
+constexpr int kColourCount = 7;  // None .. Orange
+
+bool InColourRange(NodeItemType type) {
+  const auto v = static_cast<std::int32_t>(type);
+  return v >= 0 && v < kColourCount;
+}
+
+// Full slots of `node` holding `type`.
+std::int32_t CountColour(const Node& node, NodeItemType type) {
+  std::int32_t count = 0;
+  for (const auto& ref : node.nodeSlots) {
+    const NodeSlot* slot = ref.Get();
+    if (!slot) continue;
+    const NodeItem* item = slot->GetItem();
+    if (item && item->nodeItemType == type) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::vector<NodeItem*> NodeHelper::GetAllNodeItems(const Node& node) {
+  std::vector<NodeItem*> items;
+  items.reserve(node.nodeSlots.size());
+  for (const auto& ref : node.nodeSlots) {
+    const NodeSlot* slot = ref.Get();
+    if (!slot) continue;
+    if (NodeItem* item = slot->GetItem()) items.push_back(item);
+  }
+  return items;
+}
+
+NodeSlot* NodeHelper::GetEmptyNodeSlot(const Node& node) {
+  for (const auto& ref : node.nodeSlots) {
+    NodeSlot* slot = ref.Get();
+    if (slot && !slot->isFull()) return slot;
+  }
+  return nullptr;
+}
+
+bool NodeHelper::IsAnyEmptyNodeSlotBool(const Node& node) { return GetEmptyNodeSlot(node) != nullptr; }
+
+bool NodeHelper::IsAllSlotsEmptyBool(const Node& node) {
+  for (const auto& ref : node.nodeSlots) {
+    const NodeSlot* slot = ref.Get();
+    if (slot && slot->isFull()) return false;
+  }
+  return true;
+}
+
+bool NodeHelper::IsCapacityFullBool(const Node& node) { return !IsAnyEmptyNodeSlotBool(node); }
+
+std::vector<NodeItemType> NodeHelper::GetAllDifferentNodeItemTypes(const Node& node) {
+  std::vector<NodeItemType> types;
+  for (const auto& ref : node.nodeSlots) {
+    const NodeSlot* slot = ref.Get();
+    if (!slot) continue;
+    const NodeItem* item = slot->GetItem();
+    if (!item) continue;
+    if (std::find(types.begin(), types.end(), item->nodeItemType) == types.end())
+      types.push_back(item->nodeItemType);
+  }
+  return types;
+}
+
+bool NodeHelper::IsItAnyMatchBool(const Node& node) {
+  // One counting pass instead of a colour list: this runs inside the search's innermost loop.
+  // Which colour reaches the count first does not matter for the answer.
+  const std::int32_t matchCount = MatchCount;
+  std::array<std::int32_t, kColourCount> counts{};
+  for (const auto& ref : node.nodeSlots) {
+    const NodeSlot* slot = ref.Get();
+    if (!slot) continue;
+    const NodeItem* item = slot->GetItem();
+    if (!item) continue;
+    const NodeItemType type = item->nodeItemType;
+    const std::int32_t count =
+        InColourRange(type) ? ++counts[static_cast<std::size_t>(type)] : CountColour(node, type);
+    if (count >= matchCount) return true;
+  }
+  return false;
+}
+
+std::vector<NodeSlot*> NodeHelper::GetMatchedNodeSlots(const Node& node) {
+  struct Group {
+    NodeItemType type;
+    std::vector<NodeSlot*> slots;
+  };
+  std::vector<Group> groups;
+  for (const auto& ref : node.nodeSlots) {
+    NodeSlot* slot = ref.Get();
+    if (!slot) continue;
+    const NodeItem* item = slot->GetItem();
+    if (!item) continue;
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.type == item->nodeItemType; });
+    if (it == groups.end()) {
+      groups.push_back({item->nodeItemType, {}});
+      it = groups.end() - 1;
+    }
+    it->slots.push_back(slot);
+  }
+  std::vector<NodeSlot*> matched;
+  for (const Group& g : groups)
+    if (static_cast<std::int32_t>(g.slots.size()) >= MatchCount) matched.insert(matched.end(), g.slots.begin(), g.slots.end());
+  return matched;
+}
+
+bool NodeHelper::IsCapacityFullAndFullMatchBool(const Node& node) {
+  return IsCapacityFullBool(node) && IsItAnyMatchBool(node);
+}
+
+bool NodeHelper::IsCapacityFullAndHaveMatchBool(const Node& node) { return IsCapacityFullAndFullMatchBool(node); }
+
+bool NodeHelper::IsCapacityFullAndNeighbourCapacityFullBool(const Node& node) {
+  if (!IsCapacityFullBool(node)) return false;
+  for (const auto& neighbour : node.neighbourNodeList) {
+    const Node* n = neighbour.Get();
+    if (!n || !IsCapacityFullBool(*n)) return false;
+  }
+  return true;
+}
+
+bool NodeHelper::IsMatchedMultipleNeighbourBool(const Node& node, const NodeSlot* nodeSlot) {
+  const NodeItem* own = nodeSlot ? nodeSlot->GetItem() : nullptr;
+  if (!own) return false;
+  const NodeItemType type = own->nodeItemType;
+  int count = 0;
+  for (const auto& neighbour : node.neighbourNodeList) {
+    const Node* n = neighbour.Get();
+    if (!n) continue;
+    for (const auto& ref : n->nodeSlots) {
+      const NodeSlot* slot = ref.Get();
+      if (!slot) continue;
+      const NodeItem* item = slot->GetItem();
+      if (item && item->nodeItemType == type) {
+        // A neighbour counts once; two are enough for the answer.
+        if (++count > 1) return true;
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+void NodeHelper::TransferNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot) {
+  // A move onto itself would clear the slot and lose its item.
+  if (!fromSlot || !targetSlot || fromSlot == targetSlot) return;
+  if (NodeItem* item = fromSlot->GetItem()) {
+    targetSlot->ChangeItem(item);
+    fromSlot->RemoveItem();
+  } else if (NodeItem* back = targetSlot->GetItem()) {
+    fromSlot->ChangeItem(back);
+    targetSlot->RemoveItem();
+  }
+}
+
+void NodeHelper::SwitchNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot) {
+  if (!fromSlot || !targetSlot) return;
+  NodeItem* a = fromSlot->GetItem();
+  NodeItem* b = targetSlot->GetItem();
+  if (!a || !b) return;
+  fromSlot->ChangeItem(b);
+  targetSlot->ChangeItem(a);
+}
+
+}  // namespace Main::Scripts::Sort
