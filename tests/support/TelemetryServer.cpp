@@ -62,6 +62,7 @@ std::string TelemetryServer::RefusedBaseUrl() {
 TelemetryServer::TelemetryServer(double maxLifetimeSeconds) : server_(std::make_unique<httplib::Server>()) {
   server_->set_payload_max_length(1u << 20);
   server_->set_read_timeout(5, 0);
+  server_->set_keep_alive_max_count(1);  // one request per connection: stopping never waits on an idle one
   server_->set_write_timeout(5, 0);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest rec;
@@ -147,13 +148,5 @@ std::vector<RecordedRequest> TelemetryServer::RequestsTo(const std::string& path
 }
 
 std::size_t TelemetryServer::Count(const std::string& path) const { return RequestsTo(path).size(); }
-
-bool TelemetryServer::WaitForCount(const std::string& path, std::size_t count, double timeoutSeconds) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] {
-    return static_cast<std::size_t>(std::count_if(records_.begin(), records_.end(),
-                                                  [&](const RecordedRequest& r) { return r.path == path; })) >= count;
-  });
-}
 
 }  // namespace testsupport

@@ -57,8 +57,6 @@ class TelemetryServer {
   std::vector<RecordedRequest> Requests() const;
   std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
   std::size_t Count(const std::string& path) const;
-  // Blocks until `path` got at least `count` requests or `timeoutSeconds` passed.
-  bool WaitForCount(const std::string& path, std::size_t count, double timeoutSeconds) const;
 
   static std::string DefaultBody(const std::string& path);
   // HMAC-SHA256 of `body` under `secret`, in lower-case hex (computed here, not by the client).

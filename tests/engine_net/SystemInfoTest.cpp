@@ -1,0 +1,127 @@
+// Device information read from the machine, and its pure parts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/io/Files.h"
+#include "engine/net/SystemInfo.h"
+#include "support/Headless.h"
+
+using engine::NetworkInterfaceInfo;
+using engine::NetworkReachability;
+using engine::SystemInfo;
+using engine::SystemLanguage;
+
+namespace {
+class SystemInfoTest : public testsupport::HeadlessTest {
+ protected:
+  void TearDown() override {
+    SystemInfo::Reset_();
+    HeadlessTest::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(SystemInfoTest, ReachabilityFromInterfaces) {
+  struct Case {
+    const char* name;
+    std::vector<NetworkInterfaceInfo> interfaces;
+    NetworkReachability expected;
+  } cases[] = {
+      {"nothing", {}, NetworkReachability::NotReachable},
+      {"loopback only", {{"lo", true, true, true}}, NetworkReachability::NotReachable},
+      {"ethernet", {{"lo", true, true, true}, {"eth0", true, false, true}}, NetworkReachability::ReachableViaLocalAreaNetwork},
+      {"ethernet down", {{"eth0", false, false, true}}, NetworkReachability::NotReachable},
+      {"no address", {{"wlan0", true, false, false}}, NetworkReachability::NotReachable},
+      {"modem", {{"wwan0", true, false, true}}, NetworkReachability::ReachableViaCarrierDataNetwork},
+      {"modem and wifi", {{"wwan0", true, false, true}, {"wlp2s0", true, false, true}},
+       NetworkReachability::ReachableViaLocalAreaNetwork},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemInfo::ReachabilityFrom(c.interfaces), c.expected) << c.name;
+}
+
+TEST_F(SystemInfoTest, LanguageFromLocale) {
+  struct Case {
+    const char* locale;
+    SystemLanguage language;
+  } cases[] = {{"de_DE.UTF-8", SystemLanguage::German},       {"en_US", SystemLanguage::English},
+               {"tr_TR.UTF-8", SystemLanguage::Turkish},      {"zh_TW.UTF-8", SystemLanguage::ChineseTraditional},
+               {"zh_CN", SystemLanguage::ChineseSimplified},  {"zh", SystemLanguage::Chinese},
+               {"nb_NO.UTF-8", SystemLanguage::Norwegian},    {"he_IL", SystemLanguage::Hebrew},
+               {"pt-BR", SystemLanguage::Portuguese},         {"C", SystemLanguage::Unknown},
+               {"POSIX", SystemLanguage::Unknown},            {"", SystemLanguage::Unknown},
+               {"xx_YY", SystemLanguage::Unknown}};
+  for (const auto& c : cases) EXPECT_EQ(SystemInfo::LanguageFromLocale(c.locale), c.language) << c.locale;
+}
+
+TEST_F(SystemInfoTest, BatteryFromThePowerSupplyInterface) {
+  testsupport::TempDir power;
+  SystemInfo::powerSupplyRoot = power.path() + "/missing";
+  EXPECT_EQ(SystemInfo::batteryLevel(), -1.0f);
+  EXPECT_EQ(SystemInfo::batteryStatus(), engine::BatteryStatus::Unknown);
+
+  SystemInfo::powerSupplyRoot = power.path();
+  std::filesystem::create_directories(power.path() + "/BAT1");
+  std::ofstream(power.path() + "/BAT1/type") << "Battery\n";
+  struct Case {
+    const char* capacity;
+    const char* status;
+    float level;
+    engine::BatteryStatus state;
+  } cases[] = {{"80", "Charging", 0.8f, engine::BatteryStatus::Charging},
+               {"100", "Full", 1.0f, engine::BatteryStatus::Full},
+               {"3", "Discharging", 0.03f, engine::BatteryStatus::Discharging},
+               {"garbage", "Weird", -1.0f, engine::BatteryStatus::Unknown},
+               {"140", "Not charging", -1.0f, engine::BatteryStatus::NotCharging}};
+  for (const auto& c : cases) {
+    std::ofstream(power.path() + "/BAT1/capacity") << c.capacity << "\n";
+    std::ofstream(power.path() + "/BAT1/status") << c.status << "\n";
+    EXPECT_FLOAT_EQ(SystemInfo::batteryLevel(), c.level) << c.capacity;
+    EXPECT_EQ(SystemInfo::batteryStatus(), c.state) << c.status;
+  }
+  EXPECT_STREQ(engine::BatteryStatusName(engine::BatteryStatus::NotCharging), "NotCharging");
+}
+
+TEST_F(SystemInfoTest, DeviceIdIsMadeOnceAndKept) {
+  std::string id = SystemInfo::deviceUniqueIdentifier();
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), id);
+  SystemInfo::Reset_();  // as at the next launch
+  EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), id);
+
+  ASSERT_TRUE(engine::Files::WriteTextAtomic(engine::Files::DataPath("device_id"), "not-an-id"));
+  SystemInfo::Reset_();
+  std::string fresh = SystemInfo::deviceUniqueIdentifier();
+  EXPECT_EQ(fresh.size(), 32u);
+  EXPECT_NE(fresh, "not-an-id");
+  EXPECT_EQ(*engine::Files::ReadText(engine::Files::DataPath("device_id")), fresh);
+}
+
+TEST_F(SystemInfoTest, UtcOffsetFollowsTheTimeZone) {
+  std::optional<std::string> old;
+  if (const char* tz = std::getenv("TZ")) old = tz;
+  struct Case {
+    const char* tz;
+    int64_t seconds;
+  } cases[] = {{"UTC0", 0}, {"EST5", -18000}, {"<+03>-3", 10800}, {"<+0530>-5:30", 19800}};
+  for (const auto& c : cases) {
+    ::setenv("TZ", c.tz, 1);
+    auto offset = SystemInfo::utcOffsetSeconds();
+    ASSERT_TRUE(offset.has_value()) << c.tz;
+    EXPECT_EQ(*offset, c.seconds) << c.tz;
+  }
+  if (old) ::setenv("TZ", old->c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST_F(SystemInfoTest, TheMachineAnswersSomething) {
+  EXPECT_FALSE(SystemInfo::operatingSystem().empty());
+  EXPECT_FALSE(SystemInfo::deviceModel().empty());
+  SystemInfo::reachabilityOverride = NetworkReachability::ReachableViaCarrierDataNetwork;
+  EXPECT_EQ(SystemInfo::internetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+  SystemInfo::languageOverride = SystemLanguage::Thai;
+  EXPECT_EQ(SystemInfo::systemLanguage(), SystemLanguage::Thai);
+}
