@@ -96,6 +96,24 @@ bool SlabEntry(const glm::vec3& o, const glm::vec3& d, const glm::vec3& h, float
   return true;
 }
 
+// Whether the ray meets the box at all, from inside or outside.
+bool SlabReaches(const glm::vec3& o, const glm::vec3& d, const glm::vec3& h) {
+  float tmin = 0.0f, tmax = Physics::kInfinity;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < kParallel) {
+      if (o[i] < -h[i] || o[i] > h[i]) return false;
+      continue;
+    }
+    float t1 = (-h[i] - o[i]) / d[i];
+    float t2 = (h[i] - o[i]) / d[i];
+    if (t1 > t2) std::swap(t1, t2);
+    tmin = std::max(tmin, t1);
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
+  }
+  return true;
+}
+
 // First positive root of a ray entering a sphere (origin outside).
 bool SphereEntry(const glm::vec3& o, const glm::vec3& d, const glm::vec3& c, float r, float& t) {
   glm::vec3 oc = o - c;
@@ -164,7 +182,7 @@ bool CastShape(const WorldShape& s, const glm::vec3& o, const glm::vec3& d, floa
   // The swept volume is the box grown by r: three slabs, twelve edge cylinders, eight corner spheres.
   float t;
   int axis;
-  if (!SlabEntry(l.o, l.d, h + glm::vec3(r), t, axis)) return false;
+  if (!SlabReaches(l.o, l.d, h + glm::vec3(r))) return false;
   for (int i = 0; i < 3; ++i) {
     glm::vec3 grown = h;
     grown[i] += r;
