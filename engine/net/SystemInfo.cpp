@@ -23,6 +23,9 @@ namespace {
 
 std::string g_deviceId;
 std::string g_deviceIdDir;
+// Fixed for the life of the process; read once.
+std::string g_os;
+std::string g_model;
 
 std::string Trim(std::string s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
@@ -82,6 +85,7 @@ std::string SystemInfo::deviceUniqueIdentifier() {
 }
 
 std::string SystemInfo::operatingSystem() {
+  if (!g_os.empty()) return g_os;
   std::string name = "Linux";
   if (auto osr = Files::ReadText("/etc/os-release")) {
     std::size_t at = osr->find("PRETTY_NAME=");
@@ -94,16 +98,19 @@ std::string SystemInfo::operatingSystem() {
   }
   utsname u{};
   if (::uname(&u) == 0) name += std::string(" (") + u.sysname + " " + u.release + " " + u.machine + ")";
+  g_os = name;
   return name;
 }
 
 std::string SystemInfo::deviceModel() {
+  if (!g_model.empty()) return g_model;
   auto vendor = ReadSmallFile("/sys/class/dmi/id/sys_vendor");
   auto product = ReadSmallFile("/sys/class/dmi/id/product_name");
   std::string model;
   if (vendor && !vendor->empty()) model = *vendor;
   if (product && !product->empty()) model += (model.empty() ? "" : " ") + *product;
-  return model.empty() ? "PC" : model;
+  g_model = model.empty() ? "PC" : model;
+  return g_model;
 }
 
 namespace {
