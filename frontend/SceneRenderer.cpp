@@ -3,10 +3,25 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneQuery.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 
 namespace frontend {
 
@@ -15,17 +30,44 @@ const char* FontPath() {
   if (const char* env = std::getenv("SHELFSORT_FONT"); env && *env) return env;
   return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";  // from fonts-dejavu-core
 }
+
+SDL_Color ToSdl(const glm::vec4& c) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+std::string StripTags(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '<') {
+      auto close = s.find('>', i);
+      if (close != std::string::npos) {
+        i = close;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// The light comes from above, a little from the viewer's side.
+const glm::vec3 kLight = glm::normalize(glm::vec3(-0.35f, 1.0f, -0.6f));
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 SceneRenderer::~SceneRenderer() {
+  for (auto& [key, t] : texts_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [size, font] : fonts_)
     if (font) TTF_CloseFont(font);
 }
 
 TTF_Font* SceneRenderer::Font(int pixelSize) {
   if (fontMissing_) return nullptr;
+  pixelSize = std::clamp(pixelSize, 4, 400);
   auto it = fonts_.find(pixelSize);
   if (it != fonts_.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(FontPath(), pixelSize);
@@ -38,9 +80,271 @@ TTF_Font* SceneRenderer::Font(int pixelSize) {
   return f;
 }
 
+bool SceneRenderer::Project(const glm::vec3& world, glm::vec2& px, float& depth) const {
+  glm::vec4 clip = viewProj_ * glm::vec4(world, 1.0f);
+  if (clip.w <= 1e-5f) return false;
+  glm::vec3 ndc = glm::vec3(clip) / clip.w;
+  px = {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width_), (0.5f - ndc.y * 0.5f) * static_cast<float>(height_)};
+  depth = clip.w;
+  return true;
+}
+
+void SceneRenderer::FillPolygon(const std::vector<glm::vec2>& pts, const glm::vec4& color) {
+  if (pts.size() < 3 || color.a <= 0.0f) return;
+  SDL_Color c = ToSdl(color);
+  std::vector<SDL_Vertex> v(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) v[i] = {{pts[i].x, pts[i].y}, c, {0, 0}};
+  std::vector<int> idx;
+  for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+    idx.push_back(0);
+    idx.push_back(static_cast<int>(i));
+    idx.push_back(static_cast<int>(i + 1));
+  }
+  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) {
+  FillPolygon({p[0], p[1], p[2], p[3]}, color);
+}
+
 void SceneRenderer::Draw() {
-  SDL_SetRenderDrawColor(renderer_, 38, 44, 61, 255);
+  ++frame_;
+  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  engine::Camera* cam = engine::Camera::main();
+  glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
+  SDL_Color b = ToSdl(bg);
+  SDL_SetRenderDrawColor(renderer_, b.r, b.g, b.b, 255);
   SDL_RenderClear(renderer_);
+  if (cam) {
+    viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    DrawWorld(*cam);
+  }
+  DrawUi(cam);
+  // Text textures not drawn for a while go, so changing labels do not pile up.
+  if (frame_ % 120 == 0)
+    for (auto it = texts_.begin(); it != texts_.end();) {
+      if (frame_ - it->second.lastUsed > 120) {
+        SDL_DestroyTexture(it->second.texture);
+        it = texts_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+}
+
+void SceneRenderer::DrawWorld(const engine::Camera& cam) {
+  std::vector<Face> faces;
+  const glm::vec3 camPos = cam.transform()->position();
+  const glm::vec3 camFwd = cam.transform()->forward();
+  auto addFace = [&](const glm::vec3 corners[4], const glm::vec3& normal, const glm::vec4& base) {
+    glm::vec3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+    glm::vec3 toCam = cam.orthographic ? -camFwd : camPos - centre;
+    if (glm::dot(normal, toCam) <= 0.0f) return;
+    Face f;
+    float d = 0;
+    for (int i = 0; i < 4; ++i)
+      if (!Project(corners[i], f.p[i], d)) return;
+    glm::vec2 dummy;
+    Project(centre, dummy, f.depth);
+    float light = 0.55f + 0.45f * std::max(0.0f, glm::dot(normal, kLight));
+    f.color = glm::vec4(glm::vec3(base) * light, base.a);
+    faces.push_back(f);
+  };
+
+  for (engine::Renderer* r : engine::Renderer::AllVisible()) {
+    const auto& mat = r->sharedMaterial();
+    glm::vec4 color = mat ? mat->color() : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
+    glm::mat4 m = r->transform()->localToWorldMatrix();
+    glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+    if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) {
+      glm::vec3 h = box->size * 0.5f, c = box->center;
+      static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+      static const glm::vec3 kNormals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+      glm::vec3 wc[8];
+      for (int i = 0; i < 8; ++i) {
+        glm::vec3 local = c + glm::vec3((i & 4) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 1) ? h.z : -h.z);
+        wc[i] = glm::vec3(m * glm::vec4(local, 1.0f));
+      }
+      for (int f = 0; f < 6; ++f) {
+        glm::vec3 corners[4] = {wc[kFaces[f][0]], wc[kFaces[f][1]], wc[kFaces[f][2]], wc[kFaces[f][3]]};
+        addFace(corners, glm::normalize(n * kNormals[f]), color);
+      }
+    } else if (auto* quad = dynamic_cast<engine::QuadRenderer*>(r)) {
+      glm::vec2 s = quad->size, p = quad->pivot;
+      glm::vec3 corners[4];
+      const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+      for (int i = 0; i < 4; ++i) {
+        glm::vec3 local((uv[i].x - p.x) * s.x, (uv[i].y - p.y) * s.y, 0.0f);
+        corners[i] = glm::vec3(m * glm::vec4(local, 1.0f));
+      }
+      glm::vec3 normal = glm::normalize(n * glm::vec3(0, 0, -1));
+      if (glm::dot(normal, cam.orthographic ? -camFwd : camPos - corners[0]) <= 0) normal = -normal;  // two-sided
+      addFace(corners, normal, color);
+    }
+  }
+  std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
+  for (const Face& f : faces) FillQuad(f.p, f.color);
+
+  // Particles as small squares, sized by their distance.
+  float focal = cam.orthographic ? static_cast<float>(height_) / (2.0f * cam.orthographicSize)
+                                 : static_cast<float>(height_) / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
+  for (auto* ps : engine::FindObjectsOfType<engine::ParticleSystem>()) {
+    if (!ps->isActiveAndEnabled()) continue;
+    for (const auto& part : ps->particles()) {
+      glm::vec2 px;
+      float depth;
+      if (!Project(part.position, px, depth)) continue;
+      float life = part.lifetime > 0 ? std::clamp(1.0f - part.age / part.lifetime, 0.0f, 1.0f) : 1.0f;
+      float half = std::max(1.5f, part.size * 0.15f * focal / (cam.orthographic ? 1.0f : depth));
+      glm::vec2 q[4] = {px + glm::vec2(-half, -half), px + glm::vec2(half, -half), px + glm::vec2(half, half),
+                        px + glm::vec2(-half, half)};
+      glm::vec4 c = part.color;
+      c.a *= life;
+      FillQuad(q, c);
+    }
+  }
+  // World labels.
+  for (auto* tm : engine::FindObjectsOfType<engine::TextMesh>()) {
+    if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
+    glm::vec2 px;
+    float depth;
+    if (!Project(tm->transform()->position(), px, depth)) continue;
+    float worldHeight = tm->characterSize * 0.1f * static_cast<float>(tm->fontSize > 0 ? tm->fontSize : 14) *
+                        tm->transform()->lossyScale().y;
+    int pixels = static_cast<int>(worldHeight * focal / (cam.orthographic ? 1.0f : depth));
+    DrawText(tm->text, std::max(6, pixels), tm->color, px.x - 400, px.y - pixels, 800, pixels * 2.0f,
+             static_cast<int>(engine::TextAnchor::MiddleCenter), false);
+  }
+}
+
+void SceneRenderer::DrawUi(const engine::Camera* cam) {
+  using namespace engine::ui;
+  Canvas::ForceUpdateCanvases();
+  // Control states tint their target graphics.
+  std::map<const Graphic*, glm::vec4> tints;
+  for (auto* s : engine::FindObjectsOfType<Selectable>()) {
+    Graphic* g = s->targetGraphic ? s->targetGraphic : s->GetComponent<Graphic>();
+    if (!g) continue;
+    if (!s->IsInteractable()) tints[g] = {0.78f, 0.78f, 0.78f, 0.5f};
+    else if (s->isPressed()) tints[g] = {0.78f, 0.78f, 0.78f, 1.0f};
+  }
+  const float H = static_cast<float>(height_);
+  for (Graphic* g : Canvas::GraphicsInDrawOrder()) {
+    Canvas* canvas = g->canvas();
+    if (!canvas) continue;
+    glm::vec4 color = g->EffectiveColor();
+    if (auto it = tints.find(g); it != tints.end()) color *= it->second;
+    if (color.a <= 0.001f) continue;
+    // Corners in screen pixels, origin top left: bottom left, top left, top right, bottom right.
+    glm::vec2 q[4];
+    if (canvas->isScreenSpace()) {
+      Rect r = g->ScreenRect();
+      q[0] = {r.x, H - r.y};
+      q[1] = {r.x, H - r.y - r.height};
+      q[2] = {r.x + r.width, H - r.y - r.height};
+      q[3] = {r.x + r.width, H - r.y};
+    } else {
+      if (!cam) continue;
+      auto wc = g->rectTransform()->GetWorldCorners();
+      float d;
+      bool ok = true;
+      for (int i = 0; i < 4; ++i) ok = ok && Project(wc[static_cast<std::size_t>(i)], q[i], d);
+      if (!ok) continue;
+    }
+    float x = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), y = std::min({q[0].y, q[1].y, q[2].y, q[3].y});
+    float w = std::max({q[0].x, q[1].x, q[2].x, q[3].x}) - x, h = std::max({q[0].y, q[1].y, q[2].y, q[3].y}) - y;
+
+    if (auto* text = dynamic_cast<Text*>(g)) {
+      float scale = canvas->isScreenSpace() ? canvas->rootCanvas()->scaleFactor()
+                                            : (g->rectTransform()->rect().height > 0 ? h / g->rectTransform()->rect().height : 1.0f);
+      std::string s = text->richText ? StripTags(text->text) : text->text;
+      int px = std::max(4, static_cast<int>(static_cast<float>(text->fontSize) * scale));
+      DrawText(s, px, color, x, y, w, h, static_cast<int>(text->alignment), true);
+    } else if (auto* img = dynamic_cast<Image*>(g)) {
+      bool round = img->sprite.find("circle") != std::string::npos || img->sprite.find("ring") != std::string::npos;
+      float fill = img->type == Image::Type::Filled ? img->fillAmount() : 1.0f;
+      if (fill <= 0.0f) continue;
+      glm::vec2 c(x + w * 0.5f, y + h * 0.5f);
+      if (round || (img->type == Image::Type::Filled && img->fillMethod != Image::FillMethod::Horizontal &&
+                    img->fillMethod != Image::FillMethod::Vertical)) {
+        // A fan from the centre over the filled angle (the whole ellipse or rectangle when full).
+        float start = std::array<float, 4>{-90.0f, 0.0f, 90.0f, 180.0f}[static_cast<std::size_t>(std::clamp(img->fillOrigin, 0, 3))];
+        float sweep = 360.0f * fill * (img->fillClockwise ? 1.0f : -1.0f);
+        std::vector<glm::vec2> pts{c};
+        int steps = std::max(3, static_cast<int>(48 * fill));
+        for (int i = 0; i <= steps; ++i) {
+          float a = glm::radians(start + sweep * static_cast<float>(i) / static_cast<float>(steps));
+          glm::vec2 dir(std::cos(a), std::sin(a));  // screen y grows downwards: clockwise on screen
+          if (round) pts.push_back(c + dir * glm::vec2(w, h) * 0.5f);
+          else {
+            float k = 0.5f / std::max(std::abs(dir.x), std::abs(dir.y));
+            pts.push_back(c + dir * k * glm::vec2(w, h));
+          }
+        }
+        FillPolygon(pts, color);
+      } else if (img->type == Image::Type::Filled && img->fillMethod == Image::FillMethod::Horizontal) {
+        float fw = w * fill;
+        float fx = img->fillOrigin == 1 ? x + w - fw : x;
+        glm::vec2 r[4] = {{fx, y + h}, {fx, y}, {fx + fw, y}, {fx + fw, y + h}};
+        FillQuad(r, color);
+      } else if (img->type == Image::Type::Filled && img->fillMethod == Image::FillMethod::Vertical) {
+        float fh = h * fill;
+        float fy = img->fillOrigin == 1 ? y : y + h - fh;
+        glm::vec2 r[4] = {{x, fy + fh}, {x, fy}, {x + w, fy}, {x + w, fy + fh}};
+        FillQuad(r, color);
+      } else {
+        FillQuad(q, color);
+      }
+    } else if (dynamic_cast<RawImage*>(g)) {
+      FillQuad(q, color);
+    }
+  }
+}
+
+SceneRenderer::TextTexture* SceneRenderer::TextFor(const std::string& text, int pixelSize, const glm::vec4& color,
+                                                   int wrapWidth) {
+  SDL_Color c = ToSdl(color);
+  std::string key = text + '\x1f' + std::to_string(pixelSize) + '\x1f' + std::to_string(wrapWidth) + '\x1f' +
+                    std::to_string((c.r << 24) | (c.g << 16) | (c.b << 8) | c.a);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  TTF_Font* font = Font(pixelSize);
+  if (!font) return nullptr;
+  SDL_Surface* surface = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(wrapWidth))
+                                       : TTF_RenderUTF8_Blended(font, text.c_str(), c);
+  if (!surface) return nullptr;
+  TextTexture t;
+  t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  t.w = surface->w;
+  t.h = surface->h;
+  t.lastUsed = frame_;
+  SDL_FreeSurface(surface);
+  if (!t.texture) return nullptr;
+  return &(texts_[key] = t);
+}
+
+void SceneRenderer::DrawText(const std::string& text, int pixelSize, const glm::vec4& color, float x, float y, float w,
+                             float h, int anchor, bool wrap) {
+  if (text.empty()) return;
+  TTF_Font* font = Font(pixelSize);
+  if (!font) return;
+  int tw = 0, th = 0;
+  TTF_SizeUTF8(font, text.c_str(), &tw, &th);
+  // Shrink a line that does not fit its rectangle rather than spill over it.
+  if (wrap && w > 0 && tw > static_cast<int>(w) && text.find('\n') == std::string::npos && pixelSize > 6) {
+    int smaller = std::max(6, static_cast<int>(static_cast<float>(pixelSize) * w / static_cast<float>(tw)));
+    if (smaller < pixelSize) return DrawText(text, smaller, color, x, y, w, h, anchor, wrap);
+  }
+  TextTexture* t = TextFor(text, pixelSize, color, wrap && w > 0 ? static_cast<int>(w) : 0);
+  if (!t) return;
+  int col = anchor % 3, row = anchor / 3;  // TextAnchor: upper, middle, lower rows of left, centre, right
+  float tx = col == 0 ? x : (col == 1 ? x + (w - static_cast<float>(t->w)) * 0.5f : x + w - static_cast<float>(t->w));
+  float ty = row == 0 ? y : (row == 1 ? y + (h - static_cast<float>(t->h)) * 0.5f : y + h - static_cast<float>(t->h));
+  SDL_FRect dst{tx, ty, static_cast<float>(t->w), static_cast<float>(t->h)};
+  SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
 }
 
 }  // namespace frontend

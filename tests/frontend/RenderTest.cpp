@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "frontend/Png.h"
+#include "frontend/Window.h"
+#include "support/Headless.h"
+
+namespace {
+using namespace engine;
+
+class RenderTest : public testsupport::HeadlessTest {
+ protected:
+  frontend::Window window;
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    frontend::WindowOptions o;
+    o.width = 360;
+    o.height = 640;
+    o.offscreen = true;
+    ASSERT_TRUE(window.Open(o));
+    auto* camGo = GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = {0, 0, 0, 1};
+    camGo->transform()->SetPosition({0, 0, -10});
+  }
+  void TearDown() override {
+    window.Close();
+    HeadlessTest::TearDown();
+  }
+  frontend::Image Shot() {
+    std::string path = dataDir + "/shot.png";
+    EXPECT_TRUE(window.SaveScreenshot(path));
+    auto img = frontend::ReadPng(path);
+    EXPECT_TRUE(img);
+    return img ? *img : frontend::Image{};
+  }
+};
+
+TEST_F(RenderTest, ABoxInFrontOfTheCameraCoversTheCentreInItsShadedColour) {
+  auto* box = GameObject::Create("box")->AddComponent<BoxRenderer>();
+  box->SetSharedMaterial(Material::Create("red", Colors::red));
+  RunFrames(1);
+  auto img = Shot();
+  ASSERT_EQ(img.width, 360);
+  std::uint32_t centre = img.At(180, 320);
+  EXPECT_GT(centre >> 24, 0x80u);            // red
+  EXPECT_LT((centre >> 16) & 0xff, 0x20u);   // no green
+  EXPECT_EQ(img.At(5, 5) & 0xffffff00u, 0u);  // background black at the corner
+}
+
+TEST_F(RenderTest, UiImageAndTextDrawInTheirRectangles) {
+  auto* canvasGo = GameObject::CreateWith<ui::RectTransform>("Canvas");
+  canvasGo->AddComponent<ui::Canvas>();
+  auto* panel = GameObject::CreateWith<ui::RectTransform>("Panel", canvasGo->transform());
+  auto* rt = static_cast<ui::RectTransform*>(panel->transform());
+  rt->SetAnchorPreset(ui::AnchorPresets::BottomLeft, true);
+  rt->SetAnchoredPosition({0, 0});
+  rt->SetSizeDelta({100, 50});
+  panel->AddComponent<ui::Image>()->color = Colors::blue;
+  auto* label = GameObject::CreateWith<ui::RectTransform>("Label", canvasGo->transform());
+  auto* lrt = static_cast<ui::RectTransform*>(label->transform());
+  lrt->SetAnchorPreset(ui::AnchorPresets::TopLeft, true);
+  lrt->SetAnchoredPosition({0, 0});
+  lrt->SetSizeDelta({200, 60});
+  auto* text = label->AddComponent<ui::Text>();
+  text->text = "LEVEL 1";
+  text->fontSize = 40;
+  text->color = Colors::white;
+  RunFrames(1);
+  auto img = Shot();
+  // The image sits at the bottom left (screen y grows downwards in the picture).
+  EXPECT_EQ(img.At(50, 640 - 25) >> 8, 0x0000ffu);
+  EXPECT_EQ(img.At(150, 640 - 25) >> 8, 0u);
+  int lit = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) lit += (img.At(x, y) >> 24) > 0x80;
+  EXPECT_GT(lit, 200);  // the label's glyphs
+}
+
+}  // namespace
