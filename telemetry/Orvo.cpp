@@ -40,9 +40,8 @@ void Orvo::UserCallbackAction(const std::string& userAction) {
   else OrvoNetwork::ShowNetworkOfflineDialog();
 }
 
-engine::GameObject* Orvo::OrvoInstantiate(const std::function<engine::GameObject*(engine::Transform*)>& objectTemplate,
-                                          engine::Transform* parent) {
-  return objectTemplate ? objectTemplate(parent) : nullptr;
+engine::GameObject* Orvo::OrvoInstantiate(const engine::Prefab& objectTemplate, engine::Transform* parent) {
+  return objectTemplate.Instantiate(parent);
 }
 
 void Orvo::SuccessResponse(const std::string& jsonResponse) { RequestQueueSystem::HandleSuccessNotice(jsonResponse); }

@@ -6,6 +6,7 @@
 
 #include "engine/bridge/NativeBridge.h"
 #include "engine/core/Component.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/core/GameObject.h"
 #include "telemetry/OrvoBase.h"
@@ -30,8 +31,7 @@ class Orvo : public engine::Component, public engine::NativeMessageReceiver {
   static void SendCustomEvent(const std::string& type, const DataModels::CustomData* customData);
   static void SendCustomEvent(const std::string& type, const std::string& jsonData);
   static void UserCallbackAction(const std::string& userAction);
-  static engine::GameObject* OrvoInstantiate(const std::function<engine::GameObject*(engine::Transform*)>& objectTemplate,
-                                             engine::Transform* parent);
+  static engine::GameObject* OrvoInstantiate(const engine::Prefab& objectTemplate, engine::Transform* parent);
 
   // Native entry points.
   void SuccessResponse(const std::string& jsonResponse);

@@ -1,6 +1,7 @@
 #include "telemetry/OrvoNetwork.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Log.h"
 #include "engine/io/Json.h"
 #include "telemetry/NetworkOfflinePrompt.h"
@@ -177,10 +178,13 @@ void OrvoNetwork::ShowNetworkOfflineDialog() {
     prompt->gameObject()->SetActive(true);
     return;
   }
+  if (!engine::Prefabs::Has(NetworkOfflinePrompt::kTemplateName))
+    engine::Prefabs::Register(NetworkOfflinePrompt::kTemplateName, &NetworkOfflinePrompt::Template);
   Orvo* orvo = Orvo::Instance();
   engine::GameObject* go =
-      Orvo::OrvoInstantiate(NetworkOfflinePrompt::Template, orvo ? orvo->transform() : nullptr);
+      Orvo::OrvoInstantiate(engine::Prefab(NetworkOfflinePrompt::kTemplateName), orvo ? orvo->transform() : nullptr);
   _networkOfflinePrompt = go ? go->GetComponent<NetworkOfflinePrompt>() : nullptr;
+  if (go && !_networkOfflinePrompt) engine::Debug::LogError("(Orvo) NetworkOfflinePrompt has no NetworkOfflinePrompt component");
 }
 
 void OrvoNetwork::Reset_() {

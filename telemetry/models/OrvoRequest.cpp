@@ -56,7 +56,9 @@ const char* OrvoRequest::TypePath(RequestType type) {
 std::string OrvoRequest::GetRequestUrl(RequestType type) {
   const char* path = TypePath(type);
   if (!*path) return "";
-  return OrvoBase::BaseUrl() + path;
+  std::string base = OrvoBase::BaseUrl();
+  while (!base.empty() && base.back() == '/') base.pop_back();  // "https://host/" is as good as "https://host"
+  return base + path;
 }
 
 void OrvoRequest::ReCreateUrl() { url = GetRequestUrl(requestType); }

@@ -399,11 +399,12 @@ TEST_F(RequestQueue, OfflineWithTheNetworkCheckShowsTheDialogAndWaits) {
   EXPECT_EQ(dialog->transform()->parent(), orvo->transform());
   EXPECT_EQ(engine::HttpClient::ActiveCount(), 0u);
 
-  dialog->OnRetryClicked();  // still offline: the dialog comes back
+  ASSERT_TRUE(dialog->targetButton);
+  dialog->targetButton->onClick.Raise();  // still offline: the dialog comes back
   EXPECT_TRUE(dialog->gameObject()->activeSelf());
 
   engine::SystemInfo::reachabilityOverride = engine::NetworkReachability::ReachableViaCarrierDataNetwork;
-  dialog->OnRetryClicked();
+  dialog->targetButton->onClick.Raise();
   EXPECT_FALSE(dialog->gameObject()->activeSelf());
   ASSERT_TRUE(PumpUntil([&] { return server.Count("/new/v2/data/event") == 1; }));
 }

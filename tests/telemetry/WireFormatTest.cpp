@@ -220,6 +220,8 @@ TEST_F(WireFormat, UrlsAndTypeNames) {
                {"events", Type::OPEN},       {"mmp", Type::MMP}};
   for (const auto& n : names) EXPECT_EQ(OrvoRequest::GetTypeWithName(n.text), n.type) << n.text;
 
+  OrvoBase::baseUrl = "https://t.example.test/";
+  EXPECT_EQ(OrvoRequest::GetRequestUrl(Type::MMP), "https://t.example.test/new/v2/mmp");
   OrvoRequest r;
   r.requestType = Type::MONITORING;
   r.ReCreateUrl();
