@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/lab/BoardFile.h"
+
+namespace {
+
+TEST(BoardFileTest, ReadsTheDocumentedExample) {
+  auto r = lab::ParseBoardFile(R"({
+    "matchCount": 4,
+    "shelves": [
+      {"name": "S1", "capacity": 6, "neighbours": ["S2", "S3"], "items": [1, 1, 2, 0, 0, 0]},
+      {"name": "S2", "capacity": 5, "neighbours": ["S1"], "items": [2, 2]},
+      {"name": "S3", "capacity": 4, "neighbours": ["S1"], "ignored": true}
+    ]})");
+  ASSERT_TRUE(r.board) << r.error;
+  const auto& b = *r.board;
+  EXPECT_EQ(b.matchCount, 4);
+  ASSERT_EQ(b.shelves.size(), 3u);
+  EXPECT_EQ(b.shelves[0].neighbours, (std::vector<std::string>{"S2", "S3"}));
+  EXPECT_EQ(*b.shelves[1].items, (std::vector<int>{2, 2}));
+  EXPECT_FALSE(b.shelves[2].items);
+  EXPECT_EQ(lab::ParseBoardFile(R"({"shelves": []})").board->matchCount, 5);
+}
+
+TEST(BoardFileTest, WritesWhatItReads) {
+  auto first = lab::ParseBoardFile(
+      R"({"shelves": [{"name": "A", "capacity": 2, "neighbours": ["B"], "items": [3]}, {"name": "B", "capacity": 1}]})");
+  ASSERT_TRUE(first.board);
+  auto again = lab::ParseBoardFile(lab::WriteBoardFile(*first.board));
+  ASSERT_TRUE(again.board) << again.error;
+  EXPECT_EQ(lab::WriteBoardFile(*again.board), lab::WriteBoardFile(*first.board));
+  EXPECT_EQ(*again.board->shelves[0].items, (std::vector<int>{3}));
+}
+
+struct BadCase {
+  const char* what;
+  const char* text;
+  const char* message;  // part of the one-line error
+};
+
+TEST(BoardFileTest, EveryInvalidFileGetsOneLineNamingTheShelfAndTheProblem) {
+  const BadCase cases[] = {
+      {"malformed", R"({"shelves": [)", "malformed JSON"},
+      {"not an object", R"([1, 2])", "one JSON object"},
+      {"no shelves", R"({"matchCount": 5})", "\"shelves\" must be an array"},
+      {"missing name", R"({"shelves": [{"capacity": 3}]})", "shelf #1: missing name"},
+      {"duplicate name", R"({"shelves": [{"name": "A", "capacity": 3}, {"name": "A", "capacity": 2}]})",
+       "shelf \"A\": duplicate name"},
+      {"unknown neighbour", R"({"shelves": [{"name": "A", "capacity": 3, "neighbours": ["Z"]}]})",
+       "shelf \"A\": unknown neighbour \"Z\""},
+      {"self neighbour", R"({"shelves": [{"name": "A", "capacity": 3, "neighbours": ["A"]}]})",
+       "shelf \"A\": lists itself"},
+      {"capacity 0", R"({"shelves": [{"name": "A", "capacity": 0}]})", "shelf \"A\": capacity 0 is out of range"},
+      {"capacity 65", R"({"shelves": [{"name": "A", "capacity": 65}]})", "shelf \"A\": capacity 65 is out of range"},
+      {"capacity text", R"({"shelves": [{"name": "A", "capacity": "3"}]})", "shelf \"A\": capacity must be"},
+      {"too many items", R"({"shelves": [{"name": "A", "capacity": 2, "items": [1, 1, 1]}]})",
+       "shelf \"A\": 3 items are more than its capacity 2"},
+      {"colour 7", R"({"shelves": [{"name": "A", "capacity": 2, "items": [7]}]})",
+       "shelf \"A\": colour 7 is outside 0 to 6"},
+      {"colour -1", R"({"shelves": [{"name": "A", "capacity": 2, "items": [-1]}]})",
+       "shelf \"A\": colour -1 is outside 0 to 6"},
+      {"match count 0", R"({"matchCount": 0, "shelves": []})", "matchCount must be at least 1"},
+  };
+  for (const auto& c : cases) {
+    auto r = lab::ParseBoardFile(c.text);
+    EXPECT_FALSE(r.board) << c.what;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.what << ": " << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what;
+  }
+}
+
+}  // namespace
