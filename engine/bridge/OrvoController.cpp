@@ -147,7 +147,7 @@ void OrvoController::Post(std::string url, std::string body, std::string gameID,
     NativeBridge::SendMessage(target, "FailedRequest",
                               j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   };
-  auto op = request->SendWebRequest();
+  request->SendWebRequest();
   if (request->isDone() && request->completed) {
     // Could not even start: answer on the next delivery like any other failure.
     auto fn = std::move(request->completed);

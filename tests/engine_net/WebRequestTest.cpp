@@ -82,6 +82,10 @@ class RawServer {
 
 class WebRequests : public testsupport::HeadlessTest {
  protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    TelemetryServer::KeepToLoopback();
+  }
   static bool Wait(const std::shared_ptr<WebRequest>& r) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int i = 0; i < 1000 && !r->isDone() && std::chrono::steady_clock::now() < until; ++i) {

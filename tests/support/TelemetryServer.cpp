@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <httplib.h>
 
@@ -44,7 +45,13 @@ std::string TelemetryServer::Sign(const std::string& body, const std::string& se
   return out;
 }
 
+void TelemetryServer::KeepToLoopback() {
+  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+  ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+}
+
 std::string TelemetryServer::RefusedBaseUrl() {
+  KeepToLoopback();
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -60,6 +67,7 @@ std::string TelemetryServer::RefusedBaseUrl() {
 }
 
 TelemetryServer::TelemetryServer(double maxLifetimeSeconds) : server_(std::make_unique<httplib::Server>()) {
+  KeepToLoopback();
   server_->set_payload_max_length(1u << 20);
   server_->set_read_timeout(5, 0);
   server_->set_keep_alive_max_count(1);  // one request per connection: stopping never waits on an idle one

@@ -63,6 +63,8 @@ class TelemetryServer {
   static std::string Sign(const std::string& body, const std::string& secret);
   // A base address on 127.0.0.1 where nothing listens.
   static std::string RefusedBaseUrl();
+  // Makes sure no proxy setting of the machine sends loopback requests elsewhere.
+  static void KeepToLoopback();
 
  private:
   std::unique_ptr<httplib::Server> server_;

@@ -27,6 +27,7 @@ class TelemetryTest : public testsupport::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     engine::PlayerPrefs::Close_();
+    testsupport::TelemetryServer::KeepToLoopback();
     OrvoSDK::ResetTelemetryStatics();
     OrvoSDK::OrvoBase::appID = testsupport::TelemetryServer::kAppId;
     OrvoSDK::OrvoBase::appSecret = testsupport::TelemetryServer::kSecret;
