@@ -1,14 +1,19 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "board/lab/BoardFile.h"
+#include "board/lab/Lab.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "frontend/Window.h"
 
-int main(int argc, char** argv) {
+namespace {
+int Run(int argc, char** argv) {
   CLI::App app{"shelfsort: a sort puzzle game"};
   app.set_version_flag("--version", std::string("shelfsort ") + SHELFSORT_VERSION);
   int frames = -1;
@@ -18,7 +23,19 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", dataDir, "Folder for prefs and files (default: $XDG_DATA_HOME/shelfsort)");
   app.add_flag("--headless", headless, "Run without a window");
   app.add_option("--screenshot", screenshot, "Render offscreen and write the last frame to this PNG file");
+
+  auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
+  labCmd->footer(lab::BoardFileHelp());
+  labCmd->require_subcommand(1);
+  std::string boardPath;
+  auto* searchCmd = labCmd->add_subcommand("search", "One search pass with new input; prints the best path as JSON");
+  searchCmd->add_option("FILE", boardPath, "Board file")->required();
   CLI11_PARSE(app, argc, argv);
+
+  if (*searchCmd) {
+    engine::Debug::echoToStderr = false;  // the result is the output; the engine's chatter is not
+    return lab::RunSearch(boardPath, std::cout, std::cerr);
+  }
 
   if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
 
@@ -40,4 +57,11 @@ int main(int argc, char** argv) {
     return 3;
   }
   return frontend::RunWindowed(frontend::WindowOptions{}, -1, "");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  int code = Run(argc, argv);
+  engine::Engine::Reset();  // a clean end: every object and routine released
+  return code;
 }
