@@ -378,12 +378,12 @@ bool Physics::Overlap(const Collider& a, const Collider& b) { return ShapesOverl
 void Physics::Step_() {
   auto& w = W();
   w.cache.clear();
-  bool anyTrigger = false;
-  for (Collider* c : w.colliders) {
-    if (c->IsDestroyed()) continue;
-    w.cache.push_back({c, c->WorldShape_(), c->attachedRigidbody()});
-    anyTrigger = anyTrigger || c->isTrigger;
-  }
+  bool anyTrigger = std::any_of(w.colliders.begin(), w.colliders.end(),
+                                [](const Collider* c) { return c->isTrigger && !c->IsDestroyed(); });
+  if (!anyTrigger && w.contacts.empty()) return;  // the usual frame: no trigger volume open
+  if (anyTrigger)
+    for (Collider* c : w.colliders)
+      if (!c->IsDestroyed()) w.cache.push_back({c, c->WorldShape_(), c->attachedRigidbody()});
   for (Contact& k : w.contacts) k.seen = false;
   w.reports.clear();
   if (anyTrigger) {

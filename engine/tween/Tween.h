@@ -187,6 +187,13 @@ class DOTween {
         duration);
   }
 
+  // Any other arithmetic end value (an int, a double) tweens a float.
+  template <class Getter, class Setter, class E>
+    requires std::is_arithmetic_v<E> && (!std::same_as<E, float>) && std::invocable<Setter&, float>
+  static Tween To(Getter getter, Setter setter, E endValue, float duration) {
+    return To(std::move(getter), std::move(setter), static_cast<float>(endValue), duration);
+  }
+
   // How many tweens each control reached.
   static int Kill(const void* target, bool complete = false);
   static int Kill(std::string_view id, bool complete = false);

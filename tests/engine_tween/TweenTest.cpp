@@ -141,6 +141,16 @@ TEST_F(TweenTest, LinkedTweenDiesWithItsObjectAtOnce) {
   RunFrames(F(1.0f));
   EXPECT_EQ(value, frozen);
   EXPECT_EQ(callbacks, 0);
+
+  // Linked to a child: destroying an ancestor takes it too.
+  GameObject* root = GameObject::Create("root");
+  GameObject* child = GameObject::Create("child", root->transform());
+  int money = 0;
+  Tween byChild = DOTween::To([&] { return money; }, [&](float v) { money = static_cast<int>(v); }, 100, 1.0f)
+                      .SetLink(child);
+  RunFrames(1);
+  Destroy(root);
+  EXPECT_FALSE(byChild.IsActive());
 }
 
 TEST_F(TweenTest, TweenOfADestroyedTransformStopsQuietly) {
