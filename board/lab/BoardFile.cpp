@@ -45,20 +45,20 @@ BoardFileResult ParseBoardFile(const std::string& text) {
     if (!s.is_object()) return {std::nullopt, label + ": must be an object"};
     if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
       return {std::nullopt, label + ": missing name"};
-    ShelfSpec spec;
-    spec.name = s["name"].get<std::string>();
-    if (!names.insert(spec.name).second) return {std::nullopt, label + ": duplicate name"};
+    ShelfEntry entry;
+    entry.name = s["name"].get<std::string>();
+    if (!names.insert(entry.name).second) return {std::nullopt, label + ": duplicate name"};
     if (!s.contains("capacity") || !IsInt(s["capacity"]))
       return {std::nullopt, label + ": capacity must be an integer"};
     long long cap = s["capacity"].get<long long>();
     if (cap < kMinCapacity || cap > kMaxCapacity)
       return {std::nullopt, label + ": capacity " + std::to_string(cap) + " is out of range (1 to 64)"};
-    spec.capacity = static_cast<int>(cap);
+    entry.capacity = static_cast<int>(cap);
     if (s.contains("neighbours")) {
       if (!s["neighbours"].is_array()) return {std::nullopt, label + ": neighbours must be an array of names"};
       for (const json& n : s["neighbours"]) {
         if (!n.is_string()) return {std::nullopt, label + ": neighbours must be an array of names"};
-        spec.neighbours.push_back(n.get<std::string>());
+        entry.neighbours.push_back(n.get<std::string>());
       }
     }
     if (s.contains("items")) {
@@ -71,14 +71,14 @@ BoardFileResult ParseBoardFile(const std::string& text) {
           return {std::nullopt, label + ": colour " + std::to_string(v) + " is outside 0 to 6"};
         items.push_back(static_cast<int>(v));
       }
-      if (static_cast<int>(items.size()) > spec.capacity)
+      if (static_cast<int>(items.size()) > entry.capacity)
         return {std::nullopt, label + ": " + std::to_string(items.size()) + " items are more than its capacity " +
-                                  std::to_string(spec.capacity)};
-      spec.items = std::move(items);
+                                  std::to_string(entry.capacity)};
+      entry.items = std::move(items);
     }
-    board.shelves.push_back(std::move(spec));
+    board.shelves.push_back(std::move(entry));
   }
-  for (const ShelfSpec& s : board.shelves)
+  for (const ShelfEntry& s : board.shelves)
     for (const std::string& n : s.neighbours) {
       if (!names.count(n)) return {std::nullopt, "shelf \"" + s.name + "\": unknown neighbour \"" + n + "\""};
       if (n == s.name) return {std::nullopt, "shelf \"" + s.name + "\": lists itself as a neighbour"};
@@ -90,7 +90,7 @@ std::string WriteBoardFile(const BoardFile& board) {
   json out = json::object();
   out["matchCount"] = board.matchCount;
   json shelves = json::array();
-  for (const ShelfSpec& s : board.shelves) {
+  for (const ShelfEntry& s : board.shelves) {
     json j = json::object();
     j["name"] = s.name;
     j["capacity"] = s.capacity;

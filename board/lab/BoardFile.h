@@ -7,7 +7,7 @@
 
 namespace lab {
 
-struct ShelfSpec {
+struct ShelfEntry {
   std::string name;
   int capacity = 0;
   std::vector<std::string> neighbours;
@@ -16,7 +16,7 @@ struct ShelfSpec {
 
 struct BoardFile {
   int matchCount = 5;
-  std::vector<ShelfSpec> shelves;
+  std::vector<ShelfEntry> shelves;
 };
 
 struct BoardFileResult {

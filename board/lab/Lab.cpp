@@ -68,22 +68,22 @@ LabBoard BuildBoard(const BoardFile& file) {
       [&](sort::AlgoManager& a) { a.matchCount = file.matchCount; });
   std::map<std::string, std::size_t> index;
   for (std::size_t s = 0; s < file.shelves.size(); ++s) {
-    const ShelfSpec& spec = file.shelves[s];
-    index[spec.name] = s;
-    if (!spec.items) {
+    const ShelfEntry& entry = file.shelves[s];
+    index[entry.name] = s;
+    if (!entry.items) {
       board.nodes.push_back(nullptr);
       continue;
     }
-    auto* go = engine::GameObject::Create(spec.name);
+    auto* go = engine::GameObject::Create(entry.name);
     auto* status = go->AddComponent<Main::Scripts::Input::NodeStatus>();
     status->ChangeStatus(Main::Scripts::Input::NodeStatus::Status::OnBoard);
     auto* node = go->AddComponent<sort::Node>();
     node->nodeStatus = status;
-    for (int i = 0; i < spec.capacity; ++i) {
+    for (int i = 0; i < entry.capacity; ++i) {
       auto* slotGo = engine::GameObject::Create("Slot" + std::to_string(i), go->transform());
       auto* slot = slotGo->AddComponent<sort::NodeSlot>();
       slot->Initialize(node);
-      int colour = i < static_cast<int>(spec.items->size()) ? (*spec.items)[static_cast<std::size_t>(i)] : 0;
+      int colour = i < static_cast<int>(entry.items->size()) ? (*entry.items)[static_cast<std::size_t>(i)] : 0;
       if (colour > 0) {
         auto* item = engine::GameObject::Create("Item", slotGo->transform())->AddComponent<sort::NodeItem>();
         item->nodeItemType = static_cast<sort::NodeItemType>(colour);
