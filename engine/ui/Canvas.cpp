@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneQuery.h"
+#include "engine/ui/AlphaGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
@@ -81,13 +82,26 @@ void Canvas::ForceUpdateCanvases() {
 namespace {
 struct Layer {
   int order = 0;
-  std::vector<Graphic*> graphics;
+  std::vector<Canvas::DrawItem> items;
 };
 
-void Walk(GameObject* go, Layer& layer, std::vector<Layer>& layers) {
-  for (Component* c : go->Components_())
-    if (!c->IsDestroyed())
-      if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled()) layer.graphics.push_back(g);
+// Depth first in sibling order. The alpha groups' ray blocking is carried down, so each graphic
+// learns it without walking back up.
+void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, std::vector<Layer>& layers) {
+  const std::size_t first = layer.items.size();
+  bool ownGroupSeen = false, ownAllows = true, ignoreParents = false;
+  for (Component* c : go->Components_()) {
+    if (c->IsDestroyed()) continue;
+    if (auto* g = dynamic_cast<Graphic*>(c)) {
+      if (g->enabled()) layer.items.push_back({g, screenSpace, true});
+    } else if (auto* group = dynamic_cast<AlphaGroup*>(c); group && group->enabled()) {
+      ownGroupSeen = true;
+      ownAllows = ownAllows && group->blocksRaycasts;
+      ignoreParents = ignoreParents || group->ignoreParentGroups;
+    }
+  }
+  if (ownGroupSeen) groupsAllowRays = ownAllows && (ignoreParents || groupsAllowRays);
+  for (std::size_t i = first; i < layer.items.size(); ++i) layer.items[i].raycastable = groupsAllowRays;
   for (Transform* t : go->transform()->Children_()) {
     GameObject* child = t->gameObject();
     if (child->IsDestroyed() || !child->activeSelf()) continue;
@@ -96,30 +110,36 @@ void Walk(GameObject* go, Layer& layer, std::vector<Layer>& layers) {
       if (nested->overrideSorting) {
         Layer own;
         own.order = nested->sortingOrder;
-        Walk(child, own, layers);
+        Walk(child, screenSpace, groupsAllowRays, own, layers);
         layers.push_back(std::move(own));
         continue;
       }
     }
-    Walk(child, layer, layers);
+    Walk(child, screenSpace, groupsAllowRays, layer, layers);
   }
 }
 }  // namespace
 
-std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
+std::vector<Canvas::DrawItem> Canvas::DrawList_() {
   std::vector<Layer> layers;
   for (Canvas* c : FindObjectsOfType<Canvas>()) {
     if (!c->enabled() || !c->isRootCanvas()) continue;
     Layer root;
     root.order = c->sortingOrder;
     std::vector<Layer> nested;
-    Walk(c->gameObject(), root, nested);
+    Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, nested);
     layers.push_back(std::move(root));
     for (auto& l : nested) layers.push_back(std::move(l));
   }
   std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+  std::vector<DrawItem> out;
+  for (auto& l : layers) out.insert(out.end(), l.items.begin(), l.items.end());
+  return out;
+}
+
+std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
   std::vector<Graphic*> out;
-  for (auto& l : layers) out.insert(out.end(), l.graphics.begin(), l.graphics.end());
+  for (const DrawItem& item : DrawList_()) out.push_back(item.graphic);
   return out;
 }
 

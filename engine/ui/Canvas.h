@@ -48,6 +48,13 @@ class Canvas : public Component {
   static std::vector<Graphic*> GraphicsInDrawOrder();
 
   void Fit_();
+  // The draw order with what the pointer needs to know of each graphic.
+  struct DrawItem {
+    Graphic* graphic;
+    bool screenSpace;  // under a screen-space root canvas
+    bool raycastable;  // no alpha group above stops rays
+  };
+  static std::vector<DrawItem> DrawList_();
 
  private:
   glm::vec2 fittedScreen_{-1.0f};

@@ -61,13 +61,10 @@ void EventSystem::Reset_() {
 
 std::vector<Graphic*> EventSystem::RaycastAll(const glm::vec2& screenPoint) {
   std::vector<Graphic*> hits;
-  for (Graphic* gr : Canvas::GraphicsInDrawOrder()) {
-    if (!gr->raycastTarget) continue;
-    Canvas* c = gr->canvas();
-    if (!c || !c->rootCanvas()->isScreenSpace()) continue;  // world-space canvases take no pointer here
-    if (!AlphaGroup::AllowsRaycasts(gr->gameObject())) continue;
-    if (gr->Raycast(screenPoint)) hits.push_back(gr);
-  }
+  // World-space canvases take no pointer here.
+  for (const Canvas::DrawItem& item : Canvas::DrawList_())
+    if (item.screenSpace && item.raycastable && item.graphic->raycastTarget && item.graphic->Raycast(screenPoint))
+      hits.push_back(item.graphic);
   std::reverse(hits.begin(), hits.end());
   return hits;
 }

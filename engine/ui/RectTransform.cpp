@@ -153,9 +153,8 @@ Rect RectTransform::WorldRect() const {
 
 bool RectTransform::ContainsWorldPoint(const glm::vec2& point) const {
   // Into local space along the rectangle's own normal, so rotated or tilted rectangles test right.
-  glm::mat4 inv = worldToLocalMatrix();
-  glm::vec3 origin(inv * glm::vec4(point, 0.0f, 1.0f));
-  glm::vec3 dir(inv * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f));
+  glm::vec3 origin = InverseTransformPoint({point, 0.0f});
+  glm::vec3 dir = InverseTransformPoint({point, 1.0f}) - origin;
   if (std::abs(dir.z) < 1e-8f) return false;
   glm::vec3 hit = origin - dir * (origin.z / dir.z);
   return rect().Contains(glm::vec2(hit));
