@@ -1,21 +1,14 @@
 // The engine's HTTP client: result kinds, header order, waiting from a routine.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/WebRequest.h"
 #include "support/Headless.h"
+#include "support/RawHttpServer.h"
 #include "support/TelemetryServer.h"
 
 using engine::HttpClient;
@@ -25,60 +18,6 @@ using testsupport::ServerRule;
 using testsupport::TelemetryServer;
 
 namespace {
-
-// Accepts one connection on 127.0.0.1, keeps the raw request bytes, answers a fixed 200.
-class RawServer {
- public:
-  RawServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 1) != 0) return;
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~RawServer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/raw"; }
-  std::string request() {
-    if (thread_.joinable()) thread_.join();
-    return request_;
-  }
-
- private:
-  void Serve() {
-    pollfd p{fd_, POLLIN, 0};
-    for (int i = 0; i < 50 && !stop_; ++i)  // at most 5 s
-      if (::poll(&p, 1, 100) > 0) break;
-    if (!(p.revents & POLLIN)) return;
-    int c = ::accept(fd_, nullptr, nullptr);
-    if (c < 0) return;
-    char buf[4096];
-    for (int i = 0; i < 50; ++i) {
-      pollfd q{c, POLLIN, 0};
-      if (::poll(&q, 1, 100) <= 0) continue;
-      ssize_t n = ::read(c, buf, sizeof buf);
-      if (n <= 0) break;
-      request_.append(buf, static_cast<std::size_t>(n));
-      auto end = request_.find("\r\n\r\n");
-      if (end != std::string::npos && request_.size() >= end + 4 + 5) break;  // headers and the 5-byte body
-    }
-    const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-    (void)!::write(c, reply, sizeof reply - 1);
-    ::close(c);
-  }
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::string request_;
-  std::atomic<bool> stop_{false};
-};
 
 class WebRequests : public testsupport::HeadlessTest {
  protected:
@@ -158,15 +97,15 @@ TEST_F(WebRequests, BodyAndAnswerTravelIntact) {
 }
 
 TEST_F(WebRequests, HeadersGoOutInTheOrderTheyWereSet) {
-  RawServer raw;
-  auto r = WebRequest::Post(raw.url(), "hello");
+  testsupport::RawHttpServer raw;
+  auto r = WebRequest::Post(raw.BaseUrl() + "/raw", "hello");
   r->SetRequestHeader("Content-Type", "application/json");
   r->SetRequestHeader("x-authorization", "sig");
   r->SetRequestHeader("x-app-id", "app");
   r->SendWebRequest();
   ASSERT_TRUE(Wait(r));
   EXPECT_EQ(r->result(), WebRequestResult::Success);
-  std::string req = raw.request();
+  std::string req = raw.Request();
   auto a = req.find("Content-Type: application/json\r\n");
   auto b = req.find("x-authorization: sig\r\n");
   auto c = req.find("x-app-id: app\r\n");

@@ -8,7 +8,9 @@
 #include "engine/bridge/OrvoController.h"
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
+#include "support/RawHttpServer.h"
 #include "telemetry/OrvoAndroidPlugin.h"
+#include "telemetry/OrvoNetwork.h"
 
 using engine::NativeBridge;
 using engine::NativeClass;
@@ -168,4 +170,34 @@ TEST_F(Bridge, ConsentPopUpsAndWebPagesAreHandedToTheUi) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0], "https://example.test/tos");
   EXPECT_TRUE(Logged("Try Open Web Page"));
+}
+
+TEST_F(Bridge, BothPostPathsSendTheHeadersInTheContractOrder) {
+  auto order = [](const std::string& req) {
+    auto a = req.find("\r\nContent-Type: application/json\r\n");
+    auto b = req.find("\r\nx-authorization: ");
+    auto c = req.find("\r\nx-app-id: " + std::string(TelemetryServer::kAppId) + "\r\n");
+    return a != std::string::npos && b != std::string::npos && c != std::string::npos && a < b && b < c;
+  };
+  {
+    testsupport::RawHttpServer raw;
+    MakeInbox();
+    OrvoAndroidPlugin::Init();
+    OrvoAndroidPlugin::OrvoPost(raw.BaseUrl() + "/new/v2/data/event", "{}", TelemetryServer::kAppId, "sig", 1, 1);
+    ASSERT_TRUE(PumpUntil([] { return engine::HttpClient::ActiveCount() == 0; }));
+    std::string req = raw.Request();
+    EXPECT_TRUE(order(req)) << req;
+  }
+  {
+    testsupport::RawHttpServer raw;
+    OrvoSDK::OrvoBase::baseUrl = raw.BaseUrl();
+    std::shared_ptr<engine::WebRequest> request;
+    OrvoSDK::OrvoNetwork::SendWebRequest(
+        OrvoSDK::DataModels::OrvoRequest(OrvoSDK::DataModels::OrvoRequest::RequestType::USER, OrvoSDK::DataModels::BaseData()),
+        request);
+    ASSERT_TRUE(PumpUntil([&] { return request->isDone(); }));
+    std::string req = raw.Request();
+    EXPECT_TRUE(order(req)) << req;
+    EXPECT_EQ(req.rfind("POST /new/v2/user HTTP/1.1\r\n", 0), 0u);
+  }
 }

@@ -350,11 +350,15 @@ TEST_F(RequestQueue, ARequestWithoutUserIsCountedOnceAndDropped) {
   ASSERT_TRUE(server.ok());
   OrvoBase::baseUrl = server.BaseUrl();
   Started();
-  Q::AddToQueue(Request("anonymous", ""));
+  OrvoRequest anonymous = Request("anonymous", "");
+  anonymous.tryCount = 3;
+  anonymous.lastTryTS = Utilities::Timestamp() - 1500;
+  Q::AddToQueue(anonymous);
+  Q::ProcessQueues(false);
+  EXPECT_TRUE(Logged("3 - 1500 -> " + anonymous.url));
   RunFrames(3);
   EXPECT_TRUE(Q::requestQueue.empty());
   EXPECT_TRUE(Q::failedRequestQueue.empty());
-  EXPECT_TRUE(LoggedContaining("0 - "));
   engine::HttpClient::Poll(50);
   EXPECT_EQ(engine::HttpClient::ActiveCount(), 0u);
   EXPECT_EQ(server.Requests().size(), 0u);

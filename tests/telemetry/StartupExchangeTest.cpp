@@ -210,3 +210,16 @@ TEST_F(StartupExchange, SetupOpenResponseCachesTheInitAnswerAndMakesItLive) {
   EXPECT_EQ(cached->user_tag, "TAG_C");
   EXPECT_EQ(cached->configs[1].value, "45");
 }
+
+TEST_F(StartupExchange, WithLogModeOffOnlyWarningsAreWritten) {
+  TelemetryServer server;
+  ASSERT_TRUE(server.ok());
+  OrvoBase::baseUrl = server.BaseUrl();
+  MakeOrvo()->isLogModeActive = false;
+  ASSERT_TRUE(Run(Exchange::User));
+  EXPECT_TRUE(OrvoNetwork::isUserRequestSuccess);
+  EXPECT_FALSE(LoggedContaining("(Orvo) Request Data: "));
+  EXPECT_FALSE(LoggedContaining("Request Result "));
+  Orvo::SendCustomEvent("early", nullptr);
+  EXPECT_TRUE(Logged("Orvo SDK isn't init!"));
+}
