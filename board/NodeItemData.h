@@ -2,6 +2,8 @@
 // One node's item colours, slot by slot, as levels, holders and pre-filled shelves describe them.
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "board/NodeItemType.h"
 
 namespace Main::Scripts::Sort {
@@ -9,5 +11,8 @@ namespace Main::Scripts::Sort {
 struct NodeItemData {
   std::vector<NodeItemType> items;
 };
+
+// {"items": [1, 2, 2]}: colours by their integer values.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(NodeItemData, items)
 
 }  // namespace Main::Scripts::Sort
