@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "content/scenes/BoardLayout.h"
+#include "support/Headless.h"
+#include "support/LogRecorder.h"
+
+namespace {
+
+class BoardLayoutTest : public testsupport::HeadlessTest {};
+
+TEST_F(BoardLayoutTest, EveryAuthoredBoardLoadsAndTheyDifferInShape) {
+  std::set<std::size_t> shelfCounts;
+  for (const char* name : {"Tutorial", "Grid", "Cross", "Ladder", "Wide"}) {
+    auto layout = content::LoadBoardLayout(name);
+    ASSERT_TRUE(layout) << name;
+    EXPECT_EQ(layout->name, name);
+    EXPECT_EQ(content::ValidateBoardLayout(*layout), "");
+    shelfCounts.insert(layout->shelves.size());
+  }
+  EXPECT_GE(shelfCounts.size(), 4u);
+  EXPECT_TRUE(content::LoadBoardLayout("Tutorial")->tutorial);
+}
+
+TEST_F(BoardLayoutTest, BrokenLayoutsAreRefusedNamingTheRule) {
+  auto good = *content::LoadBoardLayout("Grid");
+  struct Case {
+    const char* rule;
+    std::function<void(content::BoardLayout&)> breakIt;
+  };
+  const Case cases[] = {
+      {"no shelves", [](auto& l) { l.shelves.clear(); }},
+      {"capacity outside", [](auto& l) { l.shelves[0].capacity = 0; }},
+      {"larger than its capacity", [](auto& l) { l.shelves[0].itemData.assign(9, 1); }},
+      {"colour outside", [](auto& l) { l.shelves[0].itemData = {7}; }},
+      {"without items", [](auto& l) { l.shelves[0].isWithNode = true, l.shelves[0].itemData.clear(); }},
+      {"three holders", [](auto& l) { l.holders.pop_back(); }},
+      {"trigger box", [](auto& l) { l.shelves[0].triggers = {{{0, 0}, {1, 1, 1}}}; }},
+  };
+  for (const auto& c : cases) {
+    auto layout = good;
+    c.breakIt(layout);
+    std::string rule = content::ValidateBoardLayout(layout);
+    EXPECT_NE(rule.find(c.rule), std::string::npos) << c.rule << " -> " << rule;
+  }
+}
+
+TEST_F(BoardLayoutTest, AMissingBoardIsAnErrorNotACrash) {
+  testsupport::LogRecorder log;
+  EXPECT_FALSE(content::LoadBoardLayout("NoSuchBoard"));
+  EXPECT_TRUE(log.Contains("boards/NoSuchBoard"));
+}
+
+}  // namespace
