@@ -134,6 +134,7 @@ class Tween {
   // Stops the tween where it is; with `complete`, it first jumps to its end (no callbacks but OnKill).
   void Kill(bool complete = false) const;
   // Jumps to the end of the last loop (of the current one for endless loops) and ends the tween.
+  // OnUpdate, OnStepComplete and OnComplete run only with `withCallbacks`; OnKill runs either way.
   void Complete(bool withCallbacks = false) const;
   void Pause() const;
   void Play() const;
@@ -194,7 +195,8 @@ class DOTween {
     return To(std::move(getter), std::move(setter), static_cast<float>(endValue), duration);
   }
 
-  // How many tweens each control reached.
+  // How many tweens each control reached. Kill and Complete act as Tween::Kill and Tween::Complete
+  // on every tween of the target or id; tweens that those calls' callbacks start are not reached.
   static int Kill(const void* target, bool complete = false);
   static int Kill(std::string_view id, bool complete = false);
   static int Kill(const char* id, bool complete = false) { return Kill(std::string_view(id), complete); }
