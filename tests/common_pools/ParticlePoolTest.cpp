@@ -146,4 +146,20 @@ TEST_F(ParticlePoolTest, UnknownTagsAndDuplicateEntriesAreLogged) {
   EXPECT_EQ(twice->PoolOf("b"), nullptr);
 }
 
+TEST_F(ParticlePoolTest, DestroyingAnEffectThatIsOutGivesItBackSafely) {
+  auto* shelf = engine::GameObject::Create("Shelf");  // made before the pool, so torn down first
+  auto* pool = Make(0, 1);
+  engine::ParticleSystem* idle = pool->Spawn("Completed", glm::vec3(0));
+  engine::ParticleSystem* out = pool->Spawn("Completed", shelf->transform());
+  pool->Release(idle, "Completed");  // the idle set is full now
+  engine::Ref<engine::ParticleSystem> watch(out);
+  engine::Destroy(shelf);
+  EXPECT_FALSE(watch);
+  EXPECT_EQ(pool->PoolOf("Completed")->CountInactive(), 1);
+  RunFrames(1);
+  EXPECT_EQ(pool->Spawn("Completed", glm::vec3(0)), idle);
+  engine::Engine::Reset();  // everything at once, effects out or not
+  EXPECT_EQ(log.Errors(), 0);
+}
+
 }  // namespace
