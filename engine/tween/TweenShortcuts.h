@@ -38,7 +38,9 @@ Tween DOLocalRotate(Transform* t, const glm::vec3& endEuler, float duration, Rot
 Tween DORotateQuaternion(Transform* t, const glm::quat& end, float duration);
 Tween DOLocalRotateQuaternion(Transform* t, const glm::quat& end, float duration);
 // A sweep of world Euler angles from `from` to `to`: each step sets the transform's world Euler
-// angles to the current vector (so a 180 on one axis is a half turn about that world axis).
+// angles to the current vector (so a 180 on one axis is a half turn about that world axis). Like
+// every shortcut it targets the transform, so DOComplete(t) ends it too; a DOTween::To on a vector
+// with the same setter is the untargeted form.
 Tween DOEulerAngles(Transform* t, const glm::vec3& from, const glm::vec3& to, float duration);
 
 // Punches: the value swings `vibrato` times about where it was, out by `punch` and back by
