@@ -1,6 +1,51 @@
 #include "board/AllNodes.h"
 
+#include <algorithm>
+
+#include "board/AlgoManager.h"
+#include "board/NodeAnimationManager.h"
+
 namespace Main::Scripts::Sort {
+
+void AllNodes::OnEnable() {
+  _subscriptions.Add(AddPlacedNodeAction, [this](Node* node) { AddNodeList(node); });
+  _subscriptions.Add(RemovePlacedNodeAction, [this](Node* node) { RemoveFromNodeList(node); });
+  // Disabling does not stop a routine; enabling again must not start a second one.
+  if (!_periodicRoutine.IsRunning()) _periodicRoutine = StartCoroutine(PeriodicRoutine());
+}
+
+void AllNodes::OnDisable() { _subscriptions.Clear(); }
+
+void AllNodes::AddNodeList(Node* node) {
+  if (!node) return;
+  if (std::any_of(allPlacedNodeList.begin(), allPlacedNodeList.end(), [node](const auto& r) { return r.Is(node); }))
+    return;
+  allPlacedNodeList.emplace_back(node);
+  AlgoManager::NodePlacedAction.Raise(true);
+}
+
+void AllNodes::RemoveFromNodeList(Node* node) {
+  if (!node) return;
+  auto it = std::find_if(allPlacedNodeList.begin(), allPlacedNodeList.end(),
+                         [node](const auto& r) { return r.Is(node); });
+  if (it != allPlacedNodeList.end()) allPlacedNodeList.erase(it);
+}
+
+engine::Routine AllNodes::PeriodicRoutine() {
+  while (true) {
+    co_await _waitForSeconds;
+    if (!NodeAnimationManager::IsTotalAnimationEnded) continue;
+    // By index over a copy: a sweep or a search may change the list.
+    const std::vector<engine::Ref<Node>> nodes = allPlacedNodeList;
+    for (const auto& ref : nodes)
+      if (Node* node = ref.Get()) node->CheckNotMineItems();
+    if (!allPlacedNodeList.empty()) {
+      AlgoManager::NodePlacedAction.Raise(false);
+      AlgoManager::CurrentLoopCount = 0;
+    }
+    co_await _waitForSeconds;
+  }
+}
 
 void AllNodes::ResetStatics_() {
   AddPlacedNodeAction.Clear();

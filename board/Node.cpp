@@ -1,8 +1,67 @@
 #include "board/Node.h"
 
+#include <algorithm>
+#include <string>
+
+#include <glm/geometric.hpp>
+
+#include "board/AllNodes.h"
+#include "board/NodeAnimationHelper.h"
+#include "board/NodeAnimationManager.h"
 #include "board/NodeHelper.h"
+#include "board/NodeItemCreator.h"
+#include "board/ParticleColorDataSo.h"
+#include "board/Shelf.h"
+#include "common/ParticlePool.h"
+#include "common/WaiterHelpers.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Haptics.h"
+#include "engine/tween/TweenShortcuts.h"
 
 namespace Main::Scripts::Sort {
+
+namespace {
+
+constexpr float kCheckFirstWait = 0.5f;      // check routine, step 2
+constexpr float kAfterClearWait = 0.35f;     // check routine, step 4e
+constexpr float kAfterDestroyWait = 0.5f;    // check routine, step 5
+constexpr float kDestroyRoutineWait = 0.35f; // destroy routine
+constexpr float kPinScaleDuration = 0.15f;
+constexpr float kPinItemGap = 0.075f;
+constexpr float kLocalRotateZeroDuration = 0.1f;
+constexpr float kCompletedHeight = 2.0f;
+constexpr float kPutTheBookHeight = 1.0f;
+// Unity's vector equality: positions closer than this (squared) count as the same.
+constexpr float kSamePositionSqr = 9.9999994e-11f;
+
+constexpr const char* kCompletedTag = "Completed";
+constexpr const char* kPutTheBookTag = "PutTheBook";
+
+// HapticManager.Haptic(HapticType.RigidImpact) of Part 3.3. The game shell (a later subsystem, which
+// the board cannot call) owns the rate limit and the stored vibration switch; until it offers them
+// to the board, the clear plays the RigidImpact preset (7, the haptics library's number) directly.
+constexpr int kRigidImpactPreset = 7;
+void HapticRigidImpact() { engine::Haptics::Play(kRigidImpactPreset); }
+
+bool warnedNoParticlePool = false;
+
+::Utilities::ParticlePool* Particles() {
+  ::Utilities::ParticlePool* pool = ::Utilities::ParticlePool::Instance();
+  if (!pool && !warnedNoParticlePool) {
+    warnedNoParticlePool = true;
+    engine::Debug::LogWarning("Node: no ParticlePool in the scene; node effects are not shown");
+  }
+  return pool;
+}
+
+}  // namespace
+
+std::int32_t Node::ShelfCapacity() const {
+  const Shelf::Shelf* s = shelf.Get();
+  return s ? s->capacity : NodeSlotsCount();
+}
 
 std::int32_t Node::ItemCount() const {
   std::int32_t count = 0;
@@ -13,15 +72,222 @@ std::int32_t Node::ItemCount() const {
 
 std::vector<NodeItem*> Node::GetAllItem() const { return NodeHelper::GetAllNodeItems(*this); }
 
+void Node::OnEnable() {
+  _subscriptions.Add(NodePlacedAction, [this] { GetNeighbours(); });
+  _subscriptions.Add(NodeAnimationManager::CheckUpdateAction, [this] { StartCheckUpdateAction(); });
+}
+
+void Node::OnDisable() { _subscriptions.Clear(); }
+
+void Node::Initialize(const std::vector<NodeSlot*>& nodeSlotList, const std::vector<NodeItem*>& nodeItemList) {
+  nodeSlots.clear();
+  if (nodeItemList.size() > nodeSlotList.size())
+    engine::Debug::LogError("Node.Initialize: " + std::to_string(nodeItemList.size()) + " items for " +
+                                std::to_string(nodeSlotList.size()) + " slots; the extra items are left out",
+                            this);
+  const std::size_t n = std::min(nodeItemList.size(), nodeSlotList.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    NodeSlot* slot = nodeSlotList[i];
+    NodeItem* item = nodeItemList[i];
+    if (!slot || !item) continue;
+    slot->AddItem(item);
+    engine::Transform* t = item->transform();
+    t->SetParent(slot->transform(), true);
+    t->SetLocalPosition(glm::vec3(0.0f));
+  }
+  for (NodeSlot* slot : nodeSlotList) nodeSlots.emplace_back(slot);
+  for (std::size_t i = 0; i < n; ++i)
+    if (NodeItem* item = nodeItemList[i])
+      NodeAnimationHelper::Creation(item->transform(), NodeItem::NodeItemAnimationDuration, engine::Ease::OutBack);
+  InitDone.Raise();
+}
+
+void Node::AdjustAdditionalSlots(const std::vector<NodeSlot*>& nodeSlotList) {
+  for (NodeSlot* slot : nodeSlotList) nodeSlots.emplace_back(slot);
+}
+
+void Node::NodePlaced(Shelf::Shelf* placedShelf) {
+  shelf = placedShelf;
+  GetNeighbours();
+  Placed.Raise();
+  CreateAdditionalNodeSlotAction.Raise(this);
+  AllNodes::AddPlacedNodeAction.Raise(this);
+  NodePlacedAction.Raise();
+}
+
+void Node::GetNeighbours() {
+  const Input::NodeStatus* status = Status();
+  Shelf::Shelf* s = shelf.Get();
+  if (!status || status->nodeStatus != Input::NodeStatus::Status::OnBoard || !s) return;
+  const auto neighbours = s->GetNeighbourNodes();
+  neighbourNodeList.assign(neighbours.begin(), neighbours.end());
+}
+
+void Node::SetNeighbourList(const std::vector<Node*>& neighbours) {
+  neighbourNodeList.assign(neighbours.begin(), neighbours.end());
+}
+
+void Node::SetNeighbourList(const std::vector<engine::Ref<Node>>& neighbours) { neighbourNodeList = neighbours; }
+
 void Node::StartCheckUpdateAction() {
-  // The check routine (clear matches, then sort or vanish) comes with the node's lifecycle; until it
-  // lands the search's request has nothing to start.
+  if (IsDestroyed()) return;
+  if (_checkUpdateActionRoutine) StopCoroutine(_checkUpdateActionRoutine);
+  _checkUpdateActionRoutine = StartCoroutine(CheckUpdateRoutine());
+}
+
+engine::Coroutine Node::StartSortItemsAction() {
+  if (_sortItemsRoutine) StopCoroutine(_sortItemsRoutine);
+  _sortItemsRoutine = StartCoroutine(SortItemsRoutine());
+  return _sortItemsRoutine;
+}
+
+engine::Routine Node::CheckUpdateRoutine() {
+  GetNeighbours();
+  co_await engine::WaitForSeconds(kCheckFirstWait);
+  co_await engine::WaitUntil([] { return NodeAnimationManager::IsTotalAnimationEnded; });
+
+  if (NodeHelper::IsItAnyMatchBool(*this)) {
+    const std::vector<NodeSlot*> slots = NodeHelper::GetMatchedNodeSlots(*this);
+    if (!slots.empty()) {
+      NodeAnimationManager::AnyNodeEnteredAnimationAction.Raise();
+      // Two colours clearing together are reported once, with the first colour and the total.
+      DestroyAction.Raise(GetSpritePos(slots), slots[0]->GetItem()->nodeItemType, static_cast<float>(slots.size()));
+      DestroyNodeSlotItems(slots);
+      HapticRigidImpact();
+      co_await engine::WaitForSeconds(kAfterClearWait);
+    }
+  }
+
+  const Input::NodeStatus* status = Status();
+  if (NodeHelper::IsAllSlotsEmptyBool(*this) && status &&
+      status->nodeStatus == Input::NodeStatus::Status::OnBoard) {
+    NodeAnimationManager::AnyNodeEnteredAnimationAction.Raise();
+    StartCoroutine(DestroyRoutine());
+    co_await engine::WaitForSeconds(kAfterDestroyWait);
+  } else {
+    const engine::Coroutine sort = StartSortItemsAction();
+    if (sort) co_await sort;
+  }
+  co_await engine::NextFrame();
+}
+
+engine::Routine Node::SortItemsRoutine() {
+  const std::vector<NodeItem*> sorted = NodeItemCreator::SortedItems(GetAllItem());
+  RemoveItems();
+  // Items keep weak handles across the frames the sort waits: a clear or a sweep may take one away.
+  std::vector<engine::Ref<NodeItem>> items(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    NodeItem* item = items[i].Get();
+    NodeSlot* slot = i < nodeSlots.size() ? nodeSlots[i].Get() : nullptr;
+    if (!item || !slot) continue;
+    slot->AddItem(item);
+    engine::Transform* t = item->transform();
+    const glm::vec3 d = t->position() - slot->transform()->position();
+    if (glm::dot(d, d) >= kSamePositionSqr) {
+      t->SetParent(slot->transform(), true);
+      NodeAnimationHelper::NodeItemLocalZero(t, NodeSortItemAnimationDuration, engine::Ease::OutBack);
+      NodeAnimationHelper::ItemSlotMovementEndScaleAnimation(t, NodeSortItemAnimationDuration, engine::Ease::InBack);
+      co_await engine::NextFrame();
+    }
+  }
+}
+
+engine::Routine Node::DestroyRoutine() {
+  for (const auto& slot : nodeSlots)
+    if (slot)
+      if (NodeItem* item = slot->GetItem())
+        NodeAnimationHelper::Explode(item->transform(), NodeItem::NodeItemAnimationDuration, engine::Ease::InBack);
+  co_await engine::WaitForSeconds(kDestroyRoutineWait);
+  engine::Destroy(gameObject());
+}
+
+void Node::RemoveItems() {
+  for (const auto& slot : nodeSlots)
+    if (slot) slot->RemoveItem();
+}
+
+void Node::CheckNotMineItems() {
+  std::vector<engine::GameObject*> strays;
+  for (const auto& ref : nodeSlots) {
+    const NodeSlot* slot = ref.Get();
+    if (!slot) continue;
+    const NodeItem* mine = slot->GetItem();
+    for (engine::Transform* child : slot->transform()->Children_()) {
+      if (child->IsDestroyed()) continue;
+      const NodeItem* item = child->gameObject()->GetComponent<NodeItem>();
+      if (item && item != mine) strays.push_back(child->gameObject());
+    }
+  }
+  for (engine::GameObject* go : strays) engine::Destroy(go);
+}
+
+void Node::DestroyNodeImmediately() {
+  if (IsDestroyed() || !NodeHelper::IsAllSlotsEmptyBool(*this)) return;
+  AllNodes::RemovePlacedNodeAction.Raise(this);
+  engine::Destroy(gameObject());
+}
+
+void Node::DestroyNodeSlotItems(const std::vector<NodeSlot*>& destroyNodeSlots) {
+  std::vector<NodeItemType> colours;
+  for (NodeSlot* slot : destroyNodeSlots) {
+    if (!slot || !slot->isFull()) continue;
+    const NodeItemType type = slot->GetItem()->nodeItemType;
+    if (std::find(colours.begin(), colours.end(), type) == colours.end()) colours.push_back(type);
+    slot->DestroyItem();
+  }
+  if (colours.empty()) return;
+  ::Utilities::ParticlePool* pool = Particles();
+  if (!pool) return;
+  const Shelf::Shelf* s = shelf.Get();
+  // Without a shelf (a node placed by a test or a tool) the node's own position stands in.
+  const glm::vec3 base = s ? s->transform()->position() : transform()->position();
+  const glm::vec3 at = base + glm::vec3(0.0f, kCompletedHeight, 0.0f);
+  for (NodeItemType type : colours) {
+    const engine::Color color = colorDataSo ? colorDataSo->GetColor(type) : engine::Colors::white;
+    pool->Spawn(kCompletedTag, at, color);
+  }
+}
+
+void Node::PlaceParticle() {
+  const std::vector<NodeItem*> items = GetAllItem();
+  if (items.empty()) return;
+  NodeItem* middle = items[static_cast<std::size_t>(ItemCount() / 2)];
+  ::Utilities::ParticlePool* pool = Particles();
+  if (!pool) return;
+  pool->Spawn(kPutTheBookTag, middle->transform()->position() + glm::vec3(0.0f, kPutTheBookHeight, 0.0f));
+}
+
+glm::vec3 Node::GetSpritePos(const std::vector<NodeSlot*>& slots) const {
+  if (slots.empty()) return transform()->position();
+  const NodeSlot* slot = slots[slots.size() / 2];
+  return slot ? slot->transform()->position() : transform()->position();
+}
+
+engine::Routine Node::PinItemAnimation() {
+  // The routine may belong to another component (the pin handler): after the first wait it touches
+  // only the items, through weak handles, never the node.
+  const std::vector<NodeItem*> all = GetAllItem();
+  const std::vector<engine::Ref<NodeItem>> items(all.begin(), all.end());
+  const engine::WaitForSeconds gap = Main::Scripts::Utilities::WaiterHelpers::GetWait(kPinItemGap);
+  for (const auto& ref : items) {
+    NodeItem* item = ref.Get();
+    if (!item) continue;
+    engine::DOScale(item->transform(), glm::vec3(1.0f), kPinScaleDuration)
+        .From(glm::vec3(1.15f))
+        .SetEase(engine::Ease::InBack);
+    co_await gap;
+  }
+}
+
+void Node::LocalRotateZero() {
+  engine::DOLocalRotate(transform(), glm::vec3(0.0f), kLocalRotateZeroDuration, engine::RotateMode::Fast);
 }
 
 void Node::ResetStatics_() {
   DestroyAction.Clear();
   CreateAdditionalNodeSlotAction.Clear();
   NodePlacedAction.Clear();
+  warnedNoParticlePool = false;
 }
 
 }  // namespace Main::Scripts::Sort

@@ -20,8 +20,9 @@ namespace Shelf {
 class Shelf;
 }
 
-// A stack of slots. The model and its queries live here; the node's life on the board (placement,
-// sorting, clearing) builds on them.
+// A stack of slots: the model and its queries (Part 1.1) and its life on the board (Part 1.3):
+// set-up by the node supply, placement on a shelf, the check routine after every played path
+// (clear matched colours, then sort or vanish), the stray-item sweep and destruction.
 class Node : public engine::Component {
  public:
   static constexpr float NodeSortItemAnimationDuration = 0.4f;
@@ -38,6 +39,7 @@ class Node : public engine::Component {
  public:
   engine::Event<> Placed;
   engine::Event<> InitDone;
+  // (world position of the cleared items, colour of the first cleared slot, number of slots cleared)
   static inline engine::Event<glm::vec3, NodeItemType, float> DestroyAction;
   engine::Event<Shelf::Shelf*> ShelfNodeCreateAction;
   static inline engine::Event<Node*> CreateAdditionalNodeSlotAction;
@@ -51,16 +53,66 @@ class Node : public engine::Component {
   engine::Event<> OnPin;
   engine::Event<> OnDrag;
 
+  // The capacity of the node's shelf; only valid on a shelf (without one: NodeSlotsCount()).
+  std::int32_t ShelfCapacity() const;
   std::int32_t NodeSlotsCount() const { return static_cast<std::int32_t>(nodeSlots.size()); }
   Input::NodeStatus* Status() const { return nodeStatus.Get(); }
+  // The shelf the node sits on; null while it is in a holder or dragged.
+  Shelf::Shelf* GetShelf() const { return shelf.Get(); }
 
   std::int32_t ItemCount() const;
   std::vector<NodeItem*> GetAllItem() const;
 
-  // Restarts the node's check routine. The search calls it when an item reaches its visit cap.
+  // While enabled: GetNeighbours on Node::NodePlacedAction, StartCheckUpdateAction on
+  // NodeAnimationManager::CheckUpdateAction.
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // A new node: slot i takes item i (re-parented under it at its local origin), the slots become
+  // nodeSlots, every item pops in (creation tween), then InitDone.
+  void Initialize(const std::vector<NodeSlot*>& nodeSlotList, const std::vector<NodeItem*>& nodeItemList);
+  // Appends the given slots to nodeSlots, in order.
+  void AdjustAdditionalSlots(const std::vector<NodeSlot*>& nodeSlotList);
+  // Called by the shelf when the node is pinned on it: shelf, neighbours, Placed, extra slots,
+  // registration (a search pass runs and its path starts), then Node::NodePlacedAction.
+  void NodePlaced(Shelf::Shelf* placedShelf);
+  // On the board with a shelf: the neighbour list becomes the shelf's neighbour nodes. Otherwise
+  // the old list stays.
+  void GetNeighbours();
+  // Stores a copy of the given list.
+  void SetNeighbourList(const std::vector<Node*>& neighbours);
+  void SetNeighbourList(const std::vector<engine::Ref<Node>>& neighbours);
+
+  // Stops the running check routine, if any, and starts a new one.
   void StartCheckUpdateAction();
+  // Stops the running sort routine, if any, and starts a new one; the handle may be waited on.
+  engine::Coroutine StartSortItemsAction();
+  // Clears every slot's item reference; the item objects stay where they are.
+  void RemoveItems();
+  // Destroys every item object found under a slot that does not reference it.
+  void CheckNotMineItems();
+  // When every slot is empty: unregisters the node and destroys its object at once.
+  void DestroyNodeImmediately();
+  // Explodes the items of the full slots given and spawns one "Completed" effect per colour.
+  void DestroyNodeSlotItems(const std::vector<NodeSlot*>& destroyNodeSlots);
+  // The "PutTheBook" effect above the middle item.
+  void PlaceParticle();
+  // The world position of slots[count / 2]; the node's position for an empty list.
+  glm::vec3 GetSpritePos(const std::vector<NodeSlot*>& slots) const;
+  // The pin routine: each item pops from 1.15 to 1 (0.15 s), 0.075 s apart. Start it with
+  // StartCoroutine (the pin handler does, Part 1.6).
+  engine::Routine PinItemAnimation();
+  // Turns the node's local rotation back to zero over 0.1 s, the shortest way.
+  void LocalRotateZero();
 
   static void ResetStatics_();
+
+ private:
+  engine::Routine CheckUpdateRoutine();
+  engine::Routine SortItemsRoutine();
+  engine::Routine DestroyRoutine();
+
+  engine::Subscriptions _subscriptions;
 };
 
 }  // namespace Main::Scripts::Sort

@@ -1,9 +1,8 @@
 #include "board/NodeSlot.h"
 
 #include "board/Node.h"
-#include "engine/core/GameObject.h"
+#include "board/NodeAnimationHelper.h"
 #include "engine/tween/Ease.h"
-#include "engine/tween/TweenShortcuts.h"
 
 namespace Main::Scripts::Sort {
 
@@ -12,13 +11,9 @@ void NodeSlot::Initialize(Node* node) { parentNode = node; }
 Node* NodeSlot::GetParentNode() const { return parentNode.Get(); }
 
 void NodeSlot::DestroyItem() {
-  if (NodeItem* item = nodeItem.Get()) {
-    engine::Transform* t = item->transform();
-    engine::DOComplete(t);
-    engine::DOScale(t, 0.0f, NodeItem::NodeItemAnimationDuration)
-        .SetEase(engine::Ease::InBack)
-        .SetLink(item->gameObject());
-  }
+  // The explode tween of Part 1.4: uniform scale to 0 over 0.25 s, in-back.
+  if (NodeItem* item = nodeItem.Get())
+    NodeAnimationHelper::Explode(item->transform(), NodeItem::NodeItemAnimationDuration, engine::Ease::InBack);
   nodeItem = nullptr;
 }
 
