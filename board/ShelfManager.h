@@ -21,6 +21,7 @@ class ShelfManager : public engine::Component {
   static inline engine::Event<> UnlockAllShelves;
 
   void OnEnable() override;
+  void Start() override;
   void OnDisable() override;
 
   void GetShelves();

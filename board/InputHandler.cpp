@@ -1,0 +1,57 @@
+#include "board/InputHandler.h"
+
+#include "board/NodePressDetector.h"
+#include "engine/core/Input.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+
+namespace Main::Scripts::Input {
+
+void InputHandler::Awake() { _plane = engine::Plane(transform()->up(), transform()->position()); }
+
+void InputHandler::OnEnable() {
+  // Call point: subscribe SetCanHandleTrue to LevelManager::LevelStart and SetCanHandleFalse to
+  // LevelManager::LevelComplete and LevelFail once the level lifecycle exists. Until then the scene
+  // builder starts input and UIManager's outcome stops it.
+}
+
+void InputHandler::OnDisable() { _subscriptions.Clear(); }
+
+void InputHandler::StartHandle(IInteractable* interactable) {
+  // Only nodes are dragged, and only while a level runs: a press before the start would otherwise
+  // lift a node that no release could ever put down.
+  auto* detector = dynamic_cast<NodePressDetector*>(interactable);
+  if (!detector || !_canHandle || _isHandling) return;
+  detector->OnPressDown();
+  _handlingInteractable = interactable;
+  _handlingObject = detector;
+  _isHandling = true;
+}
+
+void InputHandler::StopHandle() {
+  if (!_isHandling) return;
+  if (_handlingObject) _handlingInteractable->OnRelease();
+  _isHandling = false;
+  _handlingInteractable = nullptr;
+  _handlingObject = nullptr;
+}
+
+void InputHandler::Handle() {
+  if (!_canHandle || !_isHandling) return;
+  if (!_handlingObject) {
+    // The dragged node went away under the finger: nothing is left to release.
+    _isHandling = false;
+    _handlingInteractable = nullptr;
+    return;
+  }
+  if (!engine::Input::GetMouseButton(0)) {
+    StopHandle();
+    return;
+  }
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera) return;
+  const engine::Ray ray = camera->ScreenPointToRay(engine::Input::mousePosition());
+  if (auto distance = _plane.Raycast(ray)) _handlingInteractable->OnDrag(ray.GetPoint(*distance) + offset);
+}
+
+}  // namespace Main::Scripts::Input

@@ -1,0 +1,26 @@
+#pragma once
+// The shelves' links to the level and the shell above the board: the score reports, the holders'
+// waiting nodes, the node supply's start signal, the tutorial flag and the level's loss. They are
+// kept in one place so that the rest of the board includes nothing from above it.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Event.h"
+
+namespace Main::Scripts::Sort::Shelf {
+
+struct ShelfLinks {
+  // GoalBar::GoalUpdate: the score after each arrival at the goal bar.
+  static void SubscribeToGoalUpdate(engine::Subscriptions& subscriptions, std::function<void(float)> handler);
+  // NodeCreatorManager::ShelfCreationAction, when a node supply exists; false when none does.
+  static bool SubscribeToShelfCreation(engine::Subscriptions& subscriptions, std::function<void()> handler);
+  // BookHolderHandler::GetBookHoldersItemCount(): one entry per occupied holder; empty without holders.
+  static std::vector<std::int32_t> WaitingNodeItemCounts();
+  // The stored flag "IsTutorialFinished" (1 is true).
+  static bool IsTutorialFinished();
+  // UIManager::FailGame().
+  static void FailGame();
+};
+
+}  // namespace Main::Scripts::Sort::Shelf
