@@ -30,7 +30,20 @@ int Run(int argc, char** argv) {
   std::string boardPath;
   auto* searchCmd = labCmd->add_subcommand("search", "One search pass with new input; prints the best path as JSON");
   searchCmd->add_option("FILE", boardPath, "Board file")->required();
+  float playSeconds = 30.0f;
+  unsigned playSeed = 1;
+  auto* playCmd = labCmd->add_subcommand(
+      "play", "Play the board with its animation until it rests; prints paths, clears and the final board as JSON lines");
+  playCmd->add_option("FILE", boardPath, "Board file")->required();
+  playCmd->add_option("--seconds", playSeconds, "At most this many seconds of game time (default 30)")
+      ->check(CLI::PositiveNumber);
+  playCmd->add_option("--seed", playSeed, "Seed of the random generator (default 1)");
   CLI11_PARSE(app, argc, argv);
+
+  if (*playCmd) {
+    engine::Debug::echoToStderr = false;
+    return lab::RunPlay(boardPath, playSeconds, playSeed, std::cout, std::cerr);
+  }
 
   if (*searchCmd) {
     engine::Debug::echoToStderr = false;  // the result is the output; the engine's chatter is not

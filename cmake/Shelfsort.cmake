@@ -27,3 +27,12 @@ function(shelfsort_library name)
   shelfsort_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY SHELFSORT_LIBRARIES ${name})
 endfunction()
+
+# Links every library of ours into an executable. The board calls up into the level and the shell
+# through a few links (the goal's score, the holders, the loss), so the static libraries are linked
+# as one group that the linker rescans.
+function(shelfsort_link_all target scope)
+  get_property(libs GLOBAL PROPERTY SHELFSORT_LIBRARIES)
+  list(JOIN libs "," joined)
+  target_link_libraries(${target} ${scope} "$<LINK_GROUP:RESCAN,${joined}>")
+endfunction()

@@ -87,11 +87,11 @@ BoardFileResult ParseBoardFile(const std::string& text) {
 }
 
 std::string WriteBoardFile(const BoardFile& board) {
-  json out = json::object();
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["matchCount"] = board.matchCount;
-  json shelves = json::array();
+  nlohmann::ordered_json shelves = nlohmann::ordered_json::array();
   for (const ShelfEntry& s : board.shelves) {
-    json j = json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["name"] = s.name;
     j["capacity"] = s.capacity;
     j["neighbours"] = s.neighbours;

@@ -1,6 +1,8 @@
 #include "board/lab/Lab.h"
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <memory>
 #include <ostream>
 
@@ -9,12 +11,16 @@
 #include "board/AlgoManager.h"
 #include "board/AllNodes.h"
 #include "board/Node.h"
+#include "board/NodeAnimationManager.h"
 #include "board/NodeHelper.h"
 #include "board/NodeItem.h"
 #include "board/NodeSlot.h"
 #include "board/NodeStatus.h"
 #include "board/Path.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/io/Files.h"
 
 namespace lab {
@@ -34,8 +40,8 @@ std::pair<int, int> LabBoard::Locate(const sort::NodeSlot* slot) const {
 BoardFile LabBoard::Snapshot() const {
   BoardFile out = file;
   for (std::size_t s = 0; s < out.shelves.size(); ++s) {
-    sort::Node* node = nodes[s];
-    if (!node || node->IsDestroyed()) {
+    sort::Node* node = nodes[s].Get();
+    if (!node) {
       out.shelves[s].items.reset();
       continue;
     }
@@ -50,7 +56,7 @@ BoardFile LabBoard::Snapshot() const {
 }
 
 void LabBoard::Destroy() {
-  for (sort::Node* node : nodes)
+  for (auto& node : nodes)
     if (node) engine::Destroy(node->gameObject());
   if (registry) engine::Destroy(registry->gameObject());
   if (search) engine::Destroy(search->gameObject());
@@ -95,29 +101,53 @@ LabBoard BuildBoard(const BoardFile& file) {
     board.registry->allPlacedNodeList.push_back(node);
   }
   for (std::size_t s = 0; s < file.shelves.size(); ++s) {
-    sort::Node* node = board.nodes[s];
+    sort::Node* node = board.nodes[s].Get();
     if (!node) continue;
     for (const std::string& name : file.shelves[s].neighbours)
-      if (sort::Node* n = board.nodes[index.at(name)]) node->neighbourNodeList.push_back(n);
+      if (sort::Node* n = board.nodes[index.at(name)].Get()) node->neighbourNodeList.push_back(n);
   }
   return board;
 }
 
-int RunSearch(const std::string& path, std::ostream& out, std::ostream& err) {
+namespace {
+std::optional<BoardFile> ReadBoard(const std::string& path, std::ostream& err) {
   auto text = engine::Files::ReadText(path);
   if (!text) {
     err << "lab: cannot read " << path << "\n";
-    return 2;
+    return std::nullopt;
   }
   auto parsed = ParseBoardFile(*text);
-  if (!parsed.board) {
-    err << "lab: " << parsed.error << "\n";
-    return 2;
+  if (!parsed.board) err << "lab: " << parsed.error << "\n";
+  return parsed.board;
+}
+
+nlohmann::ordered_json MovesJson(const LabBoard& board, const sort::Path& path) {
+  auto place = [&](const sort::NodeSlot* slot) {
+    auto at = board.Locate(slot);
+    nlohmann::ordered_json j;
+    j["shelf"] = at.first >= 0 ? board.file.shelves[static_cast<std::size_t>(at.first)].name : "";
+    j["slot"] = at.second;
+    return j;
+  };
+  nlohmann::ordered_json moves = nlohmann::ordered_json::array();
+  for (const sort::SubPath& move : path.GetSubPathList()) {
+    nlohmann::ordered_json m;
+    m["from"] = place(move.fromSlot.Get());
+    m["to"] = place(move.targetSlot.Get());
+    m["score"] = move.subPathScore;
+    moves.push_back(std::move(m));
   }
-  LabBoard board = BuildBoard(*parsed.board);
+  return moves;
+}
+}  // namespace
+
+int RunSearch(const std::string& path, std::ostream& out, std::ostream& err) {
+  auto file = ReadBoard(path, err);
+  if (!file) return 2;
+  LabBoard board = BuildBoard(*file);
   // What every slot held before the pass, to tell whether the pass put the board back as it was.
   std::vector<std::pair<sort::NodeSlot*, sort::NodeItem*>> before;
-  for (sort::Node* node : board.nodes)
+  for (auto& node : board.nodes)
     if (node)
       for (const auto& slot : node->nodeSlots) before.emplace_back(slot.Get(), slot->GetItem());
 
@@ -131,31 +161,74 @@ int RunSearch(const std::string& path, std::ostream& out, std::ostream& err) {
   for (auto& [slot, item] : before) restored = restored && slot->GetItem() == item;
 
   nlohmann::ordered_json result;
-  result["moves"] = nlohmann::ordered_json::array();
-  int score = 0;
-  if (found) {
-    for (const sort::SubPath& move : found->GetSubPathList()) {
-      auto from = board.Locate(move.fromSlot.Get());
-      auto to = board.Locate(move.targetSlot.Get());
-      auto place = [&](std::pair<int, int> at) {
-        nlohmann::ordered_json j;
-        j["shelf"] = at.first >= 0 ? board.file.shelves[static_cast<std::size_t>(at.first)].name : "";
-        j["slot"] = at.second;
-        return j;
-      };
-      nlohmann::ordered_json m;
-      m["from"] = place(from);
-      m["to"] = place(to);
-      m["score"] = move.subPathScore;
-      result["moves"].push_back(std::move(m));
-    }
-    score = found->GetPathScore();
-  }
-  result["score"] = score;
+  result["moves"] = found ? MovesJson(board, *found) : nlohmann::ordered_json::array();
+  result["score"] = found ? found->GetPathScore() : 0;
   result["examinations"] = sort::AlgoManager::CurrentLoopCount;
   result["restored"] = restored;
   out << result.dump() << "\n";
   board.Destroy();
+  return 0;
+}
+
+int RunPlay(const std::string& path, float seconds, unsigned seed, std::ostream& out, std::ostream& err) {
+  auto file = ReadBoard(path, err);
+  if (!file) return 2;
+  engine::Random::InitState(seed);
+  LabBoard board = BuildBoard(*file);
+  // Nodes stand apart on a line, slots side by side, so that moves travel and effects have a place.
+  constexpr float kShelfSpacing = 12.0f, kSlotSpacing = 0.5f;
+  for (std::size_t s = 0; s < board.nodes.size(); ++s) {
+    if (!board.nodes[s]) continue;
+    board.nodes[s]->transform()->SetPosition({static_cast<float>(s) * kShelfSpacing, 0.0f, 0.0f});
+    for (std::size_t i = 0; i < board.nodes[s]->nodeSlots.size(); ++i)
+      board.nodes[s]->nodeSlots[i]->transform()->SetLocalPosition({static_cast<float>(i) * kSlotSpacing, 0.0f, 0.0f});
+  }
+  auto* animation = engine::GameObject::Create("NodeAnimationManager")->AddComponent<sort::NodeAnimationManager>();
+
+  double lastActivity = engine::Time::timeAsDouble();
+  engine::Subscriptions subs;
+  // Subscribed after the animation manager, so a path's first move is already on the model here.
+  subs.Add(sort::AlgoManager::FoundPath, [&](std::shared_ptr<sort::Path> p) {
+    if (!p || p->GetSubPathList().empty()) return;
+    lastActivity = engine::Time::timeAsDouble();
+    nlohmann::ordered_json line;
+    line["path"] = MovesJson(board, *p);
+    line["score"] = p->GetPathScore();
+    out << line.dump() << "\n";
+  });
+  subs.Add(sort::Node::DestroyAction, [&](glm::vec3 position, sort::NodeItemType colour, float count) {
+    lastActivity = engine::Time::timeAsDouble();
+    // The clear's position is one of the node's slots: the nearest node along the line.
+    int shelf = -1;
+    float best = 1e30f;
+    for (std::size_t s = 0; s < board.nodes.size(); ++s) {
+      if (!board.nodes[s]) continue;
+      float d = std::abs(board.nodes[s]->transform()->position().x - position.x);
+      if (d < best) best = d, shelf = static_cast<int>(s);
+    }
+    nlohmann::ordered_json clear;
+    clear["shelf"] = shelf >= 0 ? board.file.shelves[static_cast<std::size_t>(shelf)].name : "";
+    clear["colour"] = static_cast<int>(colour);
+    clear["count"] = static_cast<int>(count);
+    nlohmann::ordered_json line;
+    line["clear"] = std::move(clear);
+    out << line.dump() << "\n";
+  });
+
+  engine::Engine::Tick();  // first frame: the components start
+  sort::AlgoManager::CurrentLoopCount = 0;
+  sort::AlgoManager::NodePlacedAction.Raise(true);
+  const double end = engine::Time::timeAsDouble() + seconds;
+  constexpr double kRest = 3.0;
+  while (engine::Time::timeAsDouble() < end) {
+    engine::Engine::Tick();
+    bool resting = sort::NodeAnimationManager::IsTotalAnimationEnded && sort::NodeAnimationManager::IsAllNodeAnimationEnded;
+    if (resting && engine::Time::timeAsDouble() - lastActivity >= kRest) break;
+  }
+  out << WriteBoardFile(board.Snapshot()) << "\n";
+  subs.Clear();
+  board.Destroy();
+  engine::Destroy(animation->gameObject());
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/lab/BoardFile.h"
+#include "engine/core/Ref.h"
 
 namespace Main::Scripts::Sort {
 class AlgoManager;
@@ -18,7 +19,8 @@ namespace lab {
 
 struct LabBoard {
   BoardFile file;
-  std::vector<Main::Scripts::Sort::Node*> nodes;  // per shelf, null where the shelf holds no node
+  // Per shelf; empty where the shelf holds no node, or once its node is gone.
+  std::vector<engine::Ref<Main::Scripts::Sort::Node>> nodes;
   Main::Scripts::Sort::AllNodes* registry = nullptr;
   Main::Scripts::Sort::AlgoManager* search = nullptr;
 
@@ -36,5 +38,11 @@ LabBoard BuildBoard(const BoardFile& file);
 
 // `lab search FILE`: one new-input pass; prints one JSON object. Returns the exit code.
 int RunSearch(const std::string& path, std::ostream& out, std::ostream& err);
+
+// `lab play FILE`: the board with its move animation and node checks running, after one search with
+// new input, on the game clock until it rests (no path playing and no clear for 3 s) or `seconds`
+// have passed. Prints JSON lines: each path as it starts playing, each clear, then the final board
+// in the board file's own format. Returns the exit code.
+int RunPlay(const std::string& path, float seconds, unsigned seed, std::ostream& out, std::ostream& err);
 
 }  // namespace lab

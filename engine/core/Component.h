@@ -68,3 +68,9 @@ class Component : public Object {
 };
 
 }  // namespace engine
+
+// The look-up templates above are defined with GameObject; bring them in wherever components are
+// (Transform.h, which GameObject.h needs whole, brings it in at its own end).
+#ifndef SHELFSORT_TRANSFORM_H_OPENING
+#include "engine/core/GameObject.h"  // IWYU pragma: export
+#endif

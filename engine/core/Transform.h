@@ -1,4 +1,5 @@
 #pragma once
+#define SHELFSORT_TRANSFORM_H_OPENING
 #include <string_view>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#undef SHELFSORT_TRANSFORM_H_OPENING
 
 namespace engine {
 
@@ -76,3 +78,5 @@ class Transform : public Component {
 };
 
 }  // namespace engine
+
+#include "engine/core/GameObject.h"  // IWYU pragma: export
