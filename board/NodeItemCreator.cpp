@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Log.h"
 
 namespace Main::Scripts::Sort {
 
@@ -26,6 +31,28 @@ std::vector<NodeItem*> NodeItemCreator::SortedItems(const std::vector<NodeItem*>
   out.reserve(nodeItemList.size());
   for (const Group& g : groups) out.insert(out.end(), g.items.begin(), g.items.end());
   return out;
+}
+
+void NodeItemCreator::Awake() { _pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance(); }
+
+std::vector<NodeItem*> NodeItemCreator::CreateItems(const NodeItemData& nodeItemData) {
+  std::vector<NodeItem*> items;
+  items.reserve(nodeItemData.items.size());
+  for (NodeItemType type : nodeItemData.items)
+    if (NodeItem* item = CreateItem(glm::vec3(0.0f), type)) items.push_back(item);
+  return SortedItems(items);
+}
+
+NodeItem* NodeItemCreator::CreateItem(const glm::vec3& position, NodeItemType type) {
+  if (!_pool) _pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance();
+  if (!_pool) {
+    engine::Debug::LogError("NodeItemCreator: no GenericObjectPool in the scene", this);
+    return nullptr;
+  }
+  static constexpr const char* kNames[] = {"None", "Red", "Blue", "Green", "Yellow", "Purple", "Orange"};
+  const auto v = static_cast<int>(type);
+  const std::string tag = std::string(v >= 0 && v <= 6 ? kNames[v] : "None") + "Item";
+  return _pool->Spawn<NodeItem>(tag, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 }  // namespace Main::Scripts::Sort

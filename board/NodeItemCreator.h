@@ -1,11 +1,15 @@
 #pragma once
-// The item creator of the node supply (Part 2.2). Only its pure sort is here for now, which the
-// nodes use when they re-sort their own items (Part 1.3); the node supply completes the component
-// (CreateItems, the pooled CreateItem) in this class.
+// The item creator of the node supply: pooled items for new nodes, and the sort that new nodes and
+// re-sorting nodes share.
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "board/NodeItem.h"
+#include "board/NodeItemData.h"
+#include "common/GenericObjectPool.h"
 #include "common/Singleton.h"
+#include "engine/core/Ref.h"
 
 namespace Main::Scripts::Sort {
 
@@ -16,6 +20,16 @@ class NodeItemCreator : public Singleton<NodeItemCreator> {
   // sort (equal sizes keep their first-appearance order), then concatenated. Null entries are
   // dropped.
   static std::vector<NodeItem*> SortedItems(const std::vector<NodeItem*>& nodeItemList);
+
+  void Awake() override;
+  // One pooled item per entry (at the origin), then sorted. A colour without a pool is logged by the
+  // pool and left out.
+  std::vector<NodeItem*> CreateItems(const NodeItemData& nodeItemData);
+
+ private:
+  NodeItem* CreateItem(const glm::vec3& position, NodeItemType type);
+
+  engine::Ref<CairnSortAlgorithm::Utilities::GenericObjectPool> _pool;
 };
 
 }  // namespace Main::Scripts::Sort

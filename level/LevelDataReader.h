@@ -1,0 +1,38 @@
+#pragma once
+// Reads and checks level lists. The authored asset and the remote "levels_data" value go through
+// the same record reader and the same rules; a list that breaks any rule is refused whole, with one
+// error line per fault naming the record and the rule, and the caller keeps what it had.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "level/DifficultyDataSo.h"
+#include "level/LevelData.h"
+
+namespace Main::Scripts::Sort::Randomizer {
+
+class LevelDataReader {
+ public:
+  // Every holder gets one entry of a level's first contents.
+  static constexpr int HolderCount = 3;
+
+  // The faults of a list, empty when it may be used.
+  static std::vector<std::string> Validate(const LevelDataList& list, const DifficultyDataSo& difficultyData);
+
+  // Logs the faults under `source` and answers the list only when there are none.
+  static std::optional<LevelDataList> Accept(LevelDataList list, const DifficultyDataSo& difficultyData,
+                                             std::string_view source);
+  static std::optional<LevelDataList> Read(const nlohmann::json& json, const DifficultyDataSo& difficultyData,
+                                           std::string_view source);
+  // Malformed text is a fault like any other.
+  static std::optional<LevelDataList> Read(const std::string& text, const DifficultyDataSo& difficultyData,
+                                           std::string_view source);
+
+  // One easy level, for when the authored asset itself cannot be used.
+  static LevelDataList BuiltInList();
+};
+
+}  // namespace Main::Scripts::Sort::Randomizer

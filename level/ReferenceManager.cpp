@@ -1,0 +1,79 @@
+#include "level/ReferenceManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/io/Prefs.h"
+#include "level/LevelDataReader.h"
+#include "telemetry/OrvoLogger.h"
+#include "telemetry/RemoteConfigs.h"
+
+namespace Main::Scripts::Sort {
+
+using Randomizer::LevelData;
+using Randomizer::LevelDataListSo;
+
+void ReferenceManager::Awake() { Data(); }
+
+LevelDataListSo* ReferenceManager::Data() {
+  if (!leveData) leveData = LevelDataListSo::Shared();
+  return leveData;
+}
+
+int ReferenceManager::CurrentLevelNumber() {
+  // TODO(shell): read through PlayerPrefKeys once the shell has it; same key and default.
+  const int level = engine::PlayerPrefs::GetInt("CurrentLevel", 1);
+  if (level < 1) {
+    engine::Debug::LogWarning("ReferenceManager: stored CurrentLevel " + std::to_string(level) +
+                              " is below 1; level 1 is used");
+    return 1;
+  }
+  return level;
+}
+
+LevelData* ReferenceManager::GetCurrentLevelData() {
+  CleanListFromTutorials();
+  auto& levels = Data()->data.levels;
+  if (levels.empty()) {
+    engine::Debug::LogError("ReferenceManager: the level list is empty");
+    return nullptr;
+  }
+  const auto n = static_cast<long long>(levels.size());
+  const auto index = static_cast<std::size_t>((static_cast<long long>(CurrentLevelNumber()) - 1) % n);
+  return &levels[index];
+}
+
+void ReferenceManager::CleanListFromTutorials() {
+  auto& levels = Data()->data.levels;
+  if (static_cast<std::size_t>(CurrentLevelNumber()) <= levels.size()) return;
+  const bool anyPlain = std::any_of(levels.begin(), levels.end(), [](const LevelData& l) { return !l.isTutorial; });
+  // A list of tutorials only (refused when read) would be emptied; keep it rather than have nothing.
+  if (!anyPlain) return;
+  std::erase_if(levels, [](const LevelData& l) { return l.isTutorial; });
+}
+
+std::optional<std::string> ReferenceManager::RemoteValue(const std::string& key) {
+  // TODO(remote config): the SDK's typed JSON look-up takes this over once it exists.
+  const auto& list = OrvoSDK::RemoteConfigs::remoteConfigData;
+  if (!list) return std::nullopt;
+  for (const auto& entry : *list)
+    if (entry.key == key) return entry.value;
+  return std::nullopt;
+}
+
+void ReferenceManager::GetLevelRemote() {
+  if (!isRemote) return;
+  auto text = RemoteValue(RemoteLevelsKey);
+  if (!text) return;
+  OrvoLogger::Log(*text);
+  auto* so = Data();
+  const auto& table = so->difficultyDataSo ? *so->difficultyDataSo : *Randomizer::DifficultyDataSo::Shared();
+  auto list = Randomizer::LevelDataReader::Read(*text, table, RemoteLevelsKey);
+  if (!list) {
+    engine::Debug::LogError("ReferenceManager: the remote level list was refused; the authored list stays");
+    return;
+  }
+  so->data = std::move(*list);
+}
+
+}  // namespace Main::Scripts::Sort

@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "common/Singleton.h"
+#include "level/LevelData.h"
+
+namespace Main::Scripts::Sort {
+
+// Picks the current level's record, drops the tutorials once the player is past the list's end, and
+// takes the remote level list when allowed.
+class ReferenceManager : public Singleton<ReferenceManager> {
+ public:
+  bool isRemote = false;
+  // Authored; when left unset the shared authored asset is used.
+  Randomizer::LevelDataListSo* leveData = nullptr;
+
+  static constexpr const char* RemoteLevelsKey = "levels_data";
+
+  void Awake() override;
+
+  // The record itself, not a copy; none only when the list is empty (logged).
+  Randomizer::LevelData* GetCurrentLevelData();
+  void GetLevelRemote();
+
+  // The current level number from the prefs store, at least 1.
+  static int CurrentLevelNumber();
+  // The text of a remote configuration key: the first entry with exactly that key.
+  static std::optional<std::string> RemoteValue(const std::string& key);
+
+ private:
+  void CleanListFromTutorials();
+  Randomizer::LevelDataListSo* Data();
+};
+
+}  // namespace Main::Scripts::Sort
