@@ -128,6 +128,75 @@ Path& AlgoManager::NeighbourPathAtDepth() {
   return p;
 }
 
+namespace {
+
+// What a neighbour loop knows of a node. Trial moves are undone at once, so it holds until an
+// inner pass changes the board; the loop reads it again after each one.
+struct NodeFacts {
+  NodeSlot* firstEmpty = nullptr;  // none: the node is full
+  signed char fullAndMatch = -1;   // not asked yet
+
+  void Read(const Node& node) {
+    firstEmpty = NodeHelper::GetEmptyNodeSlot(node);
+    fullAndMatch = -1;
+  }
+  bool HasEmpty() const { return firstEmpty != nullptr; }
+  bool FullAndMatch(const Node& node) {
+    if (fullAndMatch < 0) fullAndMatch = (!firstEmpty && NodeHelper::IsItAnyMatchBool(node)) ? 1 : 0;
+    return fullAndMatch == 1;
+  }
+};
+
+// Moves the item of `from` into the empty `target` of `receiver`, scores it there, records it and
+// takes it back.
+void TrialTransfer(Node& receiver, NodeSlot& from, NodeSlot& target, const NodeSlot* scoreSlot, bool isMultipleScore,
+                   Path& neighbourPath) {
+  NodeItem* item = from.GetItem();
+  if (!item) return;
+  target.AddItem(item);
+  from.RemoveItem();
+  const std::int32_t score = isMultipleScore ? SubPathScore::CalculateScoreForTransfer(receiver, scoreSlot)
+                                             : SubPathScore::CalculateScoreForTransfer(receiver);
+  neighbourPath.AddSubPathToList(SubPath(&from, &target, SubPathType::TransferToEmptySlot, score));
+  from.AddItem(item);
+  target.RemoveItem();
+}
+
+// What one neighbour loop learns of moves into the selected node: they all put an item of the
+// selected colour into the same empty slot, so they all score the same until the board changes.
+struct IntoSelected {
+  signed char multiple = -1;  // IsMatchedMultipleNeighbourBool of the selected slot; -1: not asked
+  std::int32_t score = -1;    // -1: not tried yet
+};
+
+// MatchFound on known facts.
+std::pair<MatchType, bool> Decide(Node& selectedNode, NodeFacts& selected, Node& neighbourNode, NodeFacts& neighbour,
+                                  NodeSlot& selectedNodeSlot, NodeSlot& neighbourSlot, IntoSelected& into,
+                                  Path& neighbourPath) {
+  if (selected.HasEmpty() && !neighbour.FullAndMatch(neighbourNode)) {
+    if (into.score < 0) {
+      if (into.multiple < 0)
+        into.multiple = NodeHelper::IsMatchedMultipleNeighbourBool(selectedNode, &selectedNodeSlot) ? 1 : 0;
+      TrialTransfer(selectedNode, neighbourSlot, *selected.firstEmpty, &selectedNodeSlot, into.multiple == 1,
+                    neighbourPath);
+      if (!neighbourPath.GetSubPathList().empty()) into.score = neighbourPath.GetSubPathList().back().subPathScore;
+    } else {
+      // The same trial again would score the same; only the source differs.
+      neighbourPath.AddSubPathToList(
+          SubPath(&neighbourSlot, selected.firstEmpty, SubPathType::TransferToEmptySlot, into.score));
+    }
+    return {MatchType::ToFrom, true};
+  }
+  if (neighbour.HasEmpty() && !selected.FullAndMatch(selectedNode)) {
+    TrialTransfer(neighbourNode, selectedNodeSlot, *neighbour.firstEmpty, &neighbourSlot,
+                  NodeHelper::IsMatchedMultipleNeighbourBool(neighbourNode, &neighbourSlot), neighbourPath);
+    return {MatchType::FromTo, true};
+  }
+  return {MatchType::None, false};
+}
+
+}  // namespace
+
 void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selectedNode, NodeSlot& selectedNodeSlot,
                                     std::int32_t neighbourListCount, Path& path) {
   Path& neighbourPath = NeighbourPathAtDepth();
@@ -137,19 +206,24 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
     ~DepthGuard() { --depth; }
   } guard(_depth);
 
+  NodeFacts selected;
+  selected.Read(selectedNode);
+  IntoSelected into;
   std::pair<MatchType, bool> last{MatchType::None, false};
   for (std::int32_t i = 0; i < neighbourListCount; ++i) {
     // The count was fixed by the caller, the list is read afresh: an inner pass may replace it.
     const auto& neighbours = selectedNode.neighbourNodeList;
     if (static_cast<std::size_t>(i) >= neighbours.size()) break;
-    Node* neighbour = neighbours[static_cast<std::size_t>(i)].Get();
-    if (!neighbour) continue;
-    if (NodeHelper::IsCapacityFullAndFullMatchBool(*neighbour)) continue;
-    if (!NodeHelper::IsAnyEmptyNodeSlotBool(selectedNode) && !NodeHelper::IsAnyEmptyNodeSlotBool(*neighbour)) continue;
+    Node* neighbourNode = neighbours[static_cast<std::size_t>(i)].Get();
+    if (!neighbourNode) continue;
+    NodeFacts neighbour;
+    neighbour.Read(*neighbourNode);
+    if (neighbour.FullAndMatch(*neighbourNode)) continue;
+    if (!selected.HasEmpty() && !neighbour.HasEmpty()) continue;
 
-    for (std::size_t s = 0; s < neighbour->nodeSlots.size(); ++s) {
+    for (std::size_t s = 0; s < neighbourNode->nodeSlots.size(); ++s) {
       ++CurrentLoopCount;
-      NodeSlot* neighbourSlot = neighbour->nodeSlots[s].Get();
+      NodeSlot* neighbourSlot = neighbourNode->nodeSlots[s].Get();
       if (!neighbourSlot) continue;
       NodeItem* neighbourItem = neighbourSlot->GetItem();
       if (!neighbourItem) continue;
@@ -158,14 +232,18 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
 
       if (selectedItem->IsVisitedCountReachCap() || neighbourItem->IsVisitedCountReachCap()) {
         selectedNode.StartCheckUpdateAction();
-        neighbour->StartCheckUpdateAction();
+        neighbourNode->StartCheckUpdateAction();
         // Runs an inner search at once, on the board with this pass's moves applied.
         NodePlacedAction.Raise(false);
+        selected.Read(selectedNode);
+        into = IntoSelected();
+        neighbour.Read(*neighbourNode);
         continue;
       }
 
-      if (NodeHelper::IsAnyEmptyNodeSlotBool(selectedNode) || NodeHelper::IsAnyEmptyNodeSlotBool(*neighbour)) {
-        last = MatchFound(selectedNode, *neighbour, selectedNodeSlot, *neighbourSlot, neighbourPath);
+      if (selected.HasEmpty() || neighbour.HasEmpty()) {
+        last = Decide(selectedNode, selected, *neighbourNode, neighbour, selectedNodeSlot, *neighbourSlot, into,
+                      neighbourPath);
         if (last.second) break;
       }
     }
@@ -186,53 +264,27 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
 std::pair<MatchType, bool> AlgoManager::MatchFound(Node& selectedNode, Node& selectedNeighbourNode,
                                                    NodeSlot& selectedNodeSlot, NodeSlot& selectedNeighbourNodeSlot,
                                                    Path& neighbourPath) {
-  if (NodeHelper::IsAnyEmptyNodeSlotBool(selectedNode) &&
-      !NodeHelper::IsCapacityFullAndFullMatchBool(selectedNeighbourNode)) {
-    TransferToSelectedEmptySlot(selectedNode, selectedNeighbourNode, selectedNodeSlot, selectedNeighbourNodeSlot,
-                                neighbourPath,
-                                NodeHelper::IsMatchedMultipleNeighbourBool(selectedNode, &selectedNodeSlot));
-    return {MatchType::ToFrom, true};
-  }
-  if (NodeHelper::IsAnyEmptyNodeSlotBool(selectedNeighbourNode) &&
-      !NodeHelper::IsCapacityFullAndFullMatchBool(selectedNode)) {
-    TransferToNeighbourEmptySlot(
-        selectedNode, selectedNeighbourNode, selectedNodeSlot, selectedNeighbourNodeSlot, neighbourPath,
-        NodeHelper::IsMatchedMultipleNeighbourBool(selectedNeighbourNode, &selectedNeighbourNodeSlot));
-    return {MatchType::FromTo, true};
-  }
-  return {MatchType::None, false};
+  NodeFacts selected, neighbour;
+  selected.Read(selectedNode);
+  neighbour.Read(selectedNeighbourNode);
+  IntoSelected into;
+  return Decide(selectedNode, selected, selectedNeighbourNode, neighbour, selectedNodeSlot, selectedNeighbourNodeSlot,
+                into, neighbourPath);
 }
 
 void AlgoManager::TransferToSelectedEmptySlot(Node& selectedNode, Node& /*selectedNeighbourNode*/,
                                               NodeSlot& selectedNodeSlot, NodeSlot& selectedNeighbourNodeSlot,
                                               Path& neighbourPath, bool isMultipleScore) {
-  NodeItem* item = selectedNeighbourNodeSlot.GetItem();
-  NodeSlot* target = NodeHelper::GetEmptyNodeSlot(selectedNode);
-  if (!item || !target) return;
-  target->AddItem(item);
-  selectedNeighbourNodeSlot.RemoveItem();
-  const std::int32_t score = isMultipleScore ? SubPathScore::CalculateScoreForTransfer(selectedNode, &selectedNodeSlot)
-                                             : SubPathScore::CalculateScoreForTransfer(selectedNode);
-  neighbourPath.AddSubPathToList(
-      SubPath(&selectedNeighbourNodeSlot, target, SubPathType::TransferToEmptySlot, score));
-  selectedNeighbourNodeSlot.AddItem(item);
-  target->RemoveItem();
+  if (NodeSlot* target = NodeHelper::GetEmptyNodeSlot(selectedNode))
+    TrialTransfer(selectedNode, selectedNeighbourNodeSlot, *target, &selectedNodeSlot, isMultipleScore, neighbourPath);
 }
 
 void AlgoManager::TransferToNeighbourEmptySlot(Node& /*selectedNode*/, Node& selectedNeighbourNode,
                                                NodeSlot& selectedNodeSlot, NodeSlot& selectedNeighbourNodeSlot,
                                                Path& neighbourPath, bool isMultipleScore) {
-  NodeItem* item = selectedNodeSlot.GetItem();
-  NodeSlot* target = NodeHelper::GetEmptyNodeSlot(selectedNeighbourNode);
-  if (!item || !target) return;
-  target->AddItem(item);
-  selectedNodeSlot.RemoveItem();
-  const std::int32_t score = isMultipleScore
-                                 ? SubPathScore::CalculateScoreForTransfer(selectedNeighbourNode, &selectedNeighbourNodeSlot)
-                                 : SubPathScore::CalculateScoreForTransfer(selectedNeighbourNode);
-  neighbourPath.AddSubPathToList(SubPath(&selectedNodeSlot, target, SubPathType::TransferToEmptySlot, score));
-  selectedNodeSlot.AddItem(item);
-  target->RemoveItem();
+  if (NodeSlot* target = NodeHelper::GetEmptyNodeSlot(selectedNeighbourNode))
+    TrialTransfer(selectedNeighbourNode, selectedNodeSlot, *target, &selectedNeighbourNodeSlot, isMultipleScore,
+                  neighbourPath);
 }
 
 const SubPath* AlgoManager::GetBestNeighbourLoopSubPath(const Path& bestNeighbourPath) {

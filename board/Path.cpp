@@ -1,5 +1,7 @@
 #include "board/Path.h"
 
+#include <utility>
+
 namespace Main::Scripts::Sort {
 
 void Path::AddSubPathToList(const SubPath& subPath) {
@@ -7,6 +9,14 @@ void Path::AddSubPathToList(const SubPath& subPath) {
   for (const SubPath& existing : subPathList)
     if (&existing == &subPath) return;
   subPathList.push_back(subPath);
+}
+
+void Path::AddSubPathToList(SubPath&& subPath) {
+  // Moved from: an entry of this very path may still be passed by std::move.
+  if (!subPath.fromSlot || !subPath.targetSlot) return;
+  for (const SubPath& existing : subPathList)
+    if (&existing == &subPath) return;
+  subPathList.push_back(std::move(subPath));
 }
 
 std::int32_t Path::GetPathScore() const {

@@ -13,6 +13,7 @@ class Path {
   const std::vector<SubPath>& GetSubPathList() const { return subPathList; }
   // Ignores a move that is already one of this path's own entries or whose slots are unset.
   void AddSubPathToList(const SubPath& subPath);
+  void AddSubPathToList(SubPath&& subPath);
   std::int32_t GetPathScore() const;
 
   // Empties the path but keeps its storage, so the search can reuse it without allocating.

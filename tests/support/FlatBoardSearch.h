@@ -41,6 +41,9 @@ class Search {
   const std::vector<Move>& Run(Board& b) {
     b_ = &b;
     examinations = 0;
+    sameColour = 0;
+    scans = 0;
+    candidates = 0;
     reachedVisitCap = false;
     const std::size_t n = b.registry.size();
     if (candidates_.size() < n) candidates_.resize(n);
@@ -66,6 +69,9 @@ class Search {
   }
 
   std::int64_t examinations = 0;
+  std::int64_t sameColour = 0;  // examinations that met the selected item's colour
+  std::int64_t scans = 0;       // neighbours whose slots were scanned for a selected slot
+  std::int64_t candidates = 0;  // candidate moves recorded (at most one per scan)
   bool reachedVisitCap = false;
 
  private:
@@ -122,8 +128,7 @@ class Search {
     return match ? 6 : 1;
   }
   // Tries the move, scores it on the receiving node, records it and takes it back.
-  void Trial(std::int32_t from, std::int32_t receiver, bool multiple) {
-    const std::int32_t target = EmptySlot(receiver);
+  void Trial(std::int32_t from, std::int32_t target, std::int32_t receiver, bool multiple) {
     MoveItem(from, target);
     neighbourPath_.push_back({from, target, Score(receiver, multiple)});
     MoveItem(target, from);
@@ -138,32 +143,60 @@ class Search {
     }
   }
 
+  // Facts about a node hold until the board changes; trial moves are undone at once, and this
+  // search has no inner pass, so they hold for one scan over the neighbours (as in the object
+  // search, which reads them again after an inner pass).
+  struct Facts {
+    std::int32_t firstEmpty = -1;
+    signed char fullAndMatch = -1;
+  };
+  bool FullAndMatch(std::int32_t node, Facts& f) const {
+    if (f.fullAndMatch < 0) f.fullAndMatch = (f.firstEmpty < 0 && AnyMatch(node)) ? 1 : 0;
+    return f.fullAndMatch == 1;
+  }
+
   void LoopNeighbours(std::int32_t sel, std::int32_t selSlot, std::vector<Move>& path) {
     neighbourPath_.clear();
     bool found = false;
+    Facts selFacts{EmptySlot(sel), -1};
+    signed char selMultiple = -1;
+    std::int32_t intoSelectedScore = -1;  // every move into the selected node scores the same
     const std::int32_t count = b_->nbCount[static_cast<std::size_t>(sel)];
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int32_t nbNode = b_->nb[static_cast<std::size_t>(b_->nbBegin[static_cast<std::size_t>(sel)] + i)];
-      if (!Alive(nbNode) || FullAndMatch(nbNode)) continue;
-      if (!AnyEmpty(sel) && !AnyEmpty(nbNode)) continue;
+      if (!Alive(nbNode)) continue;
+      Facts nbFacts{EmptySlot(nbNode), -1};
+      if (FullAndMatch(nbNode, nbFacts)) continue;
+      if (selFacts.firstEmpty < 0 && nbFacts.firstEmpty < 0) continue;
+      ++scans;
       for (std::int32_t s = Begin(nbNode), e = End(nbNode); s < e; ++s) {
         ++examinations;
         if (Empty(s) || Empty(selSlot) || Colour(s) != Colour(selSlot)) continue;
+        ++sameColour;
         if (b_->visits[static_cast<std::size_t>(selSlot)] >= sort::NodeItem::MaxVisitedCap ||
             b_->visits[static_cast<std::size_t>(s)] >= sort::NodeItem::MaxVisitedCap) {
           reachedVisitCap = true;
           continue;
         }
-        if (AnyEmpty(sel) || AnyEmpty(nbNode)) {
+        if (selFacts.firstEmpty >= 0 || nbFacts.firstEmpty >= 0) {
           found = false;
-          if (AnyEmpty(sel) && !FullAndMatch(nbNode)) {
-            Trial(s, sel, MultipleNeighbours(sel, Colour(selSlot)));
+          if (selFacts.firstEmpty >= 0 && !FullAndMatch(nbNode, nbFacts)) {
+            if (intoSelectedScore < 0) {
+              if (selMultiple < 0) selMultiple = MultipleNeighbours(sel, Colour(selSlot)) ? 1 : 0;
+              Trial(s, selFacts.firstEmpty, sel, selMultiple == 1);
+              intoSelectedScore = neighbourPath_.back().score;
+            } else {
+              neighbourPath_.push_back({s, selFacts.firstEmpty, intoSelectedScore});
+            }
             found = true;
-          } else if (AnyEmpty(nbNode) && !FullAndMatch(sel)) {
-            Trial(selSlot, nbNode, MultipleNeighbours(nbNode, Colour(s)));
+          } else if (nbFacts.firstEmpty >= 0 && !FullAndMatch(sel, selFacts)) {
+            Trial(selSlot, nbFacts.firstEmpty, nbNode, MultipleNeighbours(nbNode, Colour(s)));
             found = true;
           }
-          if (found) break;
+          if (found) {
+            ++candidates;
+            break;
+          }
         }
       }
     }
