@@ -53,7 +53,7 @@ TEST_F(LevelDataTest, EachRuleRefusesTheListAndNamesRecordAndRule) {
       {"unknown creatable colour", [](LevelDataList& l, rnd::DifficultyDataSo&) { l.levels[1].creatableItemTypes.push_back(static_cast<NodeItemType>(7)); },
        "level record 1 (levelIndex 2): creatableItemTypes holds the unknown colour value 7"},
       {"colourless creatable", [](LevelDataList& l, rnd::DifficultyDataSo&) { l.levels[1].creatableItemTypes.push_back(NodeItemType::None); },
-       "creatableItemTypes holds the unknown colour value 0"},
+       "level record 1 (levelIndex 2): creatableItemTypes holds the unknown colour value 0"},
       {"unknown holder colour", [](LevelDataList& l, rnd::DifficultyDataSo&) { l.levels[1].stationaryData[2].items.push_back(static_cast<NodeItemType>(-1)); },
        "level record 1 (levelIndex 2): stationaryData[2] holds the unknown colour value -1"},
       {"tutorials only", [](LevelDataList& l, rnd::DifficultyDataSo&) { for (auto& lv : l.levels) lv.isTutorial = true; },

@@ -125,7 +125,8 @@ TEST_F(RandomItemTest, TheDrawThatWouldMakeAMatchEndsTheNode) {
   sort::NodeHelper::MatchCount = 5;
   // With more colours no generated node ever holds a full match.
   for (const auto& n : Generate(Board({"RRRB", "GG"}), Level("RBG", 12, 12, 10.0f), 300)) {
-    for (char c : std::string("RBG")) EXPECT_LT(std::count(Letters(n).begin(), Letters(n).end(), c), 5);
+    const std::string letters = Letters(n);
+    for (char c : std::string("RBG")) EXPECT_LT(std::count(letters.begin(), letters.end(), c), 5);
   }
 }
 

@@ -1,0 +1,104 @@
+#include "level/LevelAssets.h"
+
+#include <memory>
+
+#include "board/Node.h"
+#include "board/NodeItem.h"
+#include "board/NodeSlot.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefab.h"
+#include "engine/io/Resources.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "level/ItemColourNames.h"
+#include "level/ScoreAnimation.h"
+#include "level/ScoreAnimationHandler.h"
+
+namespace Main::Scripts::Sort {
+
+using Pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Pool<engine::Component>;
+
+namespace {
+std::unique_ptr<ParticleColorDataSo> g_colors;
+
+engine::Color ToColor(const ColorRecord& c) { return {c.r, c.g, c.b, c.a}; }
+
+constexpr NodeItemType kColours[] = {NodeItemType::Red,    NodeItemType::Blue,   NodeItemType::Green,
+                                     NodeItemType::Yellow, NodeItemType::Purple, NodeItemType::Orange};
+}  // namespace
+
+ParticleColorDataSo LevelAssets::ToParticleColorData(const ParticleColorDataFile& file) {
+  ParticleColorDataSo so;
+  so.blue = ToColor(file.blue);
+  so.red = ToColor(file.red);
+  so.yellow = ToColor(file.yellow);
+  so.orange = ToColor(file.orange);
+  so.green = ToColor(file.green);
+  so.purple = ToColor(file.purple);
+  return so;
+}
+
+ParticleColorDataSo* LevelAssets::ParticleColors() {
+  if (!g_colors) {
+    g_colors = std::make_unique<ParticleColorDataSo>();
+    if (auto file = engine::Resources::Load<ParticleColorDataFile>("ParticleColorData"))
+      *g_colors = ToParticleColorData(*file);
+  }
+  return g_colors.get();
+}
+
+std::vector<Pool> LevelAssets::ToScriptPools(const LevelPoolsFile& file) {
+  using engine::PrefabComponent;
+  std::vector<Pool> pools;
+  for (const auto& r : file.scriptPools) {
+    Pool p;
+    p.tag = r.tag;
+    p.softCap = r.softCap;
+    p.hardCap = r.hardCap;
+    p.createAtStart = r.createAtStart;
+    const engine::Prefab prefab(r.prefab);
+    if (r.component == "Node")
+      p.prefab = PrefabComponent<engine::Component>::Of<Node>(prefab);
+    else if (r.component == "NodeSlot")
+      p.prefab = PrefabComponent<engine::Component>::Of<NodeSlot>(prefab);
+    else if (r.component == "NodeItem")
+      p.prefab = PrefabComponent<engine::Component>::Of<NodeItem>(prefab);
+    else if (r.component == "ScoreAnimation")
+      p.prefab = PrefabComponent<engine::Component>::Of<ScoreAnimation>(prefab);
+    else {
+      engine::Debug::LogError("LevelPools: pool \"" + r.tag + "\" names the unknown component \"" + r.component + "\"");
+      continue;
+    }
+    pools.push_back(std::move(p));
+  }
+  return pools;
+}
+
+std::vector<Pool> LevelAssets::ScriptPools() {
+  auto file = engine::Resources::Load<LevelPoolsFile>("LevelPools");
+  return file ? ToScriptPools(*file) : std::vector<Pool>{};
+}
+
+void LevelAssets::RegisterScoreSpritePrefabs() {
+  for (NodeItemType type : kColours) {
+    engine::Prefabs::Register(ScoreAnimationHandler::SpriteTag(type), [type](engine::Transform* parent) {
+      auto* go = engine::GameObject::CreateWith<engine::ui::RectTransform>(std::string(ColourName(type)) + "Sprite",
+                                                                          parent, false);
+      auto* rt = static_cast<engine::ui::RectTransform*>(go->transform());
+      rt->SetSizeDelta({48.0f, 48.0f});
+      go->transform()->SetLocalScale(glm::vec3(0.0f));
+      go->AddComponentWith<engine::ui::Image>([&](engine::ui::Image& image) {
+        image.color = ParticleColors()->GetColor(type);
+        image.raycastTarget = false;
+      });
+      go->AddComponent<ScoreAnimation>();
+      go->SetActive(true);
+      return go;
+    });
+  }
+}
+
+void LevelAssets::ResetStatics_() { g_colors.reset(); }
+
+}  // namespace Main::Scripts::Sort

@@ -1,0 +1,63 @@
+#pragma once
+// Settings assets of the level content that scenes read by name: the particle colour table
+// ("ParticleColorData") and the component pools of the node supply and the score sprites
+// ("LevelPools").
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "board/ParticleColorDataSo.h"
+#include "common/GenericObjectPool.h"
+
+namespace Main::Scripts::Sort {
+
+struct ColorRecord {
+  float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ColorRecord, r, g, b, a)
+
+struct ParticleColorDataFile {
+  ColorRecord blue, red, yellow, orange, green, purple;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ParticleColorDataFile, blue, red, yellow, orange, green, purple)
+
+// One component pool: `component` names the pooled component ("Node", "NodeSlot", "NodeItem",
+// "ScoreAnimation").
+struct ComponentPoolRecord {
+  std::string tag;
+  std::string prefab;
+  std::string component;
+  std::int32_t softCap = 0;
+  std::int32_t hardCap = 1;
+  bool createAtStart = false;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ComponentPoolRecord, tag, prefab, component, softCap, hardCap,
+                                                createAtStart)
+
+struct LevelPoolsFile {
+  std::vector<ComponentPoolRecord> scriptPools;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelPoolsFile, scriptPools)
+
+class LevelAssets {
+ public:
+  // The authored colour table, loaded once for the process; white for every colour when unreadable.
+  static ParticleColorDataSo* ParticleColors();
+  static ParticleColorDataSo ToParticleColorData(const ParticleColorDataFile& file);
+
+  // The pool entries of "LevelPools", to append to a GenericObjectPool's scriptPools before it wakes.
+  // An entry naming an unknown component is logged and left out.
+  static std::vector<CairnSortAlgorithm::Utilities::GenericObjectPool::Pool<engine::Component>> ScriptPools();
+  static std::vector<CairnSortAlgorithm::Utilities::GenericObjectPool::Pool<engine::Component>> ToScriptPools(
+      const LevelPoolsFile& file);
+
+  // Registers the six score sprite templates ("RedSprite" …): a small coloured UI image with a
+  // ScoreAnimation, at scale 0.
+  static void RegisterScoreSpritePrefabs();
+
+  static void ResetStatics_();
+};
+
+}  // namespace Main::Scripts::Sort
