@@ -1,0 +1,173 @@
+#include "content/prefabs/ShelfPrefab.h"
+
+#include <algorithm>
+#include <string>
+
+#include <glm/common.hpp>
+
+#include "board/NodeColliderSizeHandler.h"
+#include "board/NodeMovement.h"
+#include "board/NodePinHandler.h"
+#include "board/NodePressDetector.h"
+#include "board/NodeRaycaster.h"
+#include "board/NodeShelfHover.h"
+#include "board/Shelf.h"
+#include "board/ShelfNeighbourHandler.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefab.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
+
+namespace content {
+
+namespace shelf = Main::Scripts::Sort::Shelf;
+namespace input = Main::Scripts::Input;
+
+namespace {
+constexpr int kIgnoreRaycastLayer = 2;
+constexpr std::int32_t kMaxCapacity = 64;
+
+const engine::MaterialPtr& LockMaterial() {
+  static const engine::MaterialPtr m = engine::Material::Create("ShelfLock", {0.22f, 0.22f, 0.26f, 1.0f});
+  return m;
+}
+}  // namespace
+
+void RegisterBoardLayers() {
+  engine::LayerMask::SetLayerName(kNodeLayer, kNodeLayerName);
+  engine::LayerMask::SetLayerName(kShelfLayer, kShelfLayerName);
+}
+
+const std::shared_ptr<shelf::ShelfMaterialDataSo>& ShelfMaterials() {
+  static const std::shared_ptr<shelf::ShelfMaterialDataSo> data = shelf::ShelfMaterialDataSo::Load(kShelfMaterialsAsset);
+  return data;
+}
+
+std::vector<ShelfTrigger> CrossTriggers() {
+  return {{{0.0f, 0.0f, 0.0f}, {3.5f, 0.6f, 0.4f}}, {{0.0f, 0.0f, 0.0f}, {0.4f, 0.6f, 2.5f}}};
+}
+
+shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
+  ShelfParams p = params;
+  if (p.capacity < 1 || p.capacity > kMaxCapacity) {
+    engine::Debug::LogError("Shelf \"" + p.name + "\": capacity " + std::to_string(p.capacity) +
+                            " is outside 1 to " + std::to_string(kMaxCapacity) + "; it is clamped");
+    p.capacity = std::clamp(p.capacity, std::int32_t{1}, kMaxCapacity);
+  }
+  if (p.isWithNode && static_cast<std::int32_t>(p.itemData.items.size()) > p.capacity) {
+    engine::Debug::LogError("Shelf \"" + p.name + "\": its preset node has more items than its capacity; "
+                            "the shelf starts empty");
+    p.isWithNode = false;
+  }
+  if (!p.materials) p.materials = ShelfMaterials();
+  p.size = glm::max(p.size, glm::vec3(0.01f));
+
+  RegisterBoardLayers();
+  auto* go = engine::GameObject::Create(p.name, parent, false);
+  go->layer = kShelfLayer;
+  go->transform()->SetLocalPosition(p.position);
+  go->AddComponent<engine::Rigidbody>();
+  auto* box = go->AddComponent<engine::BoxCollider>();
+  box->size = p.size;
+  box->center = {0.0f, -p.size.y * 0.5f, 0.0f};
+
+  auto* surfaceGo = engine::GameObject::Create("Surface", go->transform());
+  surfaceGo->layer = kShelfLayer;
+  auto* surface = surfaceGo->AddComponent<engine::BoxRenderer>();
+  surface->size = p.size;
+  surface->center = {0.0f, -p.size.y * 0.5f, 0.0f};
+  surface->SetSharedMaterial(p.materials->normal);
+
+  auto* place = engine::GameObject::Create("PlaceTransform", go->transform());
+  place->transform()->SetLocalPosition({-static_cast<float>(p.capacity - 1) * kSlotSpacing * 0.5f, 0.0f, 0.0f});
+
+  auto* triggers = engine::GameObject::Create("Triggers", go->transform(), false);
+  triggers->layer = kIgnoreRaycastLayer;
+  for (const ShelfTrigger& t : p.triggers) {
+    auto* c = triggers->AddComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->center = t.center;
+    c->size = t.size;
+  }
+
+  auto* lock = engine::GameObject::Create("Lock", go->transform(), false);
+  lock->transform()->SetLocalPosition({0.0f, 0.3f, 0.0f});
+  auto* lockBox = lock->AddComponent<engine::BoxRenderer>();
+  lockBox->size = {0.6f, 0.6f, 0.2f};
+  lockBox->SetSharedMaterial(LockMaterial());
+  auto* label = engine::GameObject::Create("ScoreText", lock->transform());
+  label->transform()->SetLocalPosition({0.0f, 0.55f, 0.0f});
+  auto* text = label->AddComponent<engine::TextMesh>();
+  text->characterSize = 0.1f;
+  text->fontSize = 48;
+
+  auto* s = go->AddComponentWith<shelf::Shelf>([&](shelf::Shelf& sh) {
+    sh.placeTransform = place->transform();
+    sh.rnd = surface;
+    sh.materialData = p.materials;
+    sh.isWithNode = p.isWithNode;
+    sh.itemData = p.itemData;
+    sh.capacity = p.capacity;
+    sh.isLocked = p.isLocked;
+    sh.isTutorialLock = p.isTutorialLock;
+    sh.score = p.score;
+    sh.lockObject = lock;
+    sh.scoreText = text;
+  });
+  auto* handler = go->AddComponentWith<shelf::ShelfNeighbourHandler>([&](shelf::ShelfNeighbourHandler& h) {
+    h.triggers = triggers;
+    h.shelf = s;
+  });
+  s->neighbourHandler = handler;
+  go->SetActive(true);
+  return s;
+}
+
+void RegisterShelfPrefab() {
+  engine::Prefabs::Register(kShelfPrefab, [](engine::Transform* parent) -> engine::GameObject* {
+    ShelfParams p;
+    p.triggers = CrossTriggers();
+    shelf::Shelf* s = BuildShelf(p, parent);
+    return s ? s->gameObject() : nullptr;
+  });
+}
+
+void AddNodeInput(engine::GameObject* node, const NodeInputParams& params) {
+  if (!node) {
+    engine::Debug::LogError("AddNodeInput: no node object");
+    return;
+  }
+  RegisterBoardLayers();
+  node->layer = kNodeLayer;
+  if (!node->GetComponent<engine::Rigidbody>()) node->AddComponent<engine::Rigidbody>();
+  auto* origin = engine::GameObject::Create("RayOrigin", node->transform());
+  origin->transform()->SetLocalPosition(params.rayOrigin);
+
+  const auto castData = [&](float radius) {
+    auto data = std::make_shared<input::SphereCastData>();
+    data->layerMask = engine::LayerMask::Bit(kShelfLayer);
+    data->sphereRadius = radius;
+    data->maxDistance = params.maxDistance;
+    data->direction = {0.0f, -1.0f, 0.0f};
+    return data;
+  };
+  // Siblings are looked up when each part is enabled, so the ones looked up come first.
+  node->AddComponent<input::NodeMovement>();
+  node->AddComponentWith<input::NodeRaycaster>([&](input::NodeRaycaster& r) {
+    r.shellCastData = castData(params.pinRadius);
+    r.shellHoverCast = castData(params.hoverRadius);
+    r.rayOrigin = origin->transform();
+  });
+  node->AddComponent<input::NodePinHandler>();
+  node->AddComponent<input::NodeShelfHover>();
+  node->AddComponentWith<input::NodeColliderSizeHandler>(
+      [&](input::NodeColliderSizeHandler& h) { h.boxCollider = node->GetComponent<engine::BoxCollider>(); });
+  node->AddComponent<input::NodePressDetector>();
+}
+
+}  // namespace content
