@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "engine/core/Application.h"
@@ -23,6 +24,20 @@ struct Client {
 Client& C() {
   static Client c;
   return c;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Bytes moved so far in either direction, headers included.
+long long BytesMoved(CURL* easy) {
+  curl_off_t up = 0, down = 0;
+  long headers = 0;
+  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+  curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+  curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headers);
+  return static_cast<long long>(up) + static_cast<long long>(down) + headers;
 }
 
 }  // namespace
@@ -136,6 +151,8 @@ bool HttpClient::Start(const std::shared_ptr<WebRequest>& request) {
     r.error_ = "Cannot start the HTTP transfer";
     return false;
   }
+  r.seenBytes_ = 0;
+  r.lastActivity_ = SteadySeconds();
   c.active.push_back(request);
   if (c.stageId < 0) c.stageId = Engine::AddStage(FrameStage::Network, [] { Poll(0); });
   return true;
@@ -153,6 +170,9 @@ void HttpClient::Finish(WebRequest& r, int code) {
     } else {
       r.result_ = WebRequestResult::Success;
     }
+  } else if (r.stalled_) {
+    r.result_ = WebRequestResult::ConnectionError;
+    r.error_ = "No data moved for " + std::to_string(r.stallSeconds) + " s";
   } else if (code == CURLE_WRITE_ERROR && r.overflow_) {
     r.result_ = WebRequestResult::DataProcessingError;
     r.error_ = "Response larger than " + std::to_string(r.maxResponseBytes) + " bytes";
@@ -186,6 +206,20 @@ void HttpClient::Poll(int waitMs) {
     HttpClient::Finish(*r, static_cast<int>(msg->data.result));
     auto it = std::find_if(c.active.begin(), c.active.end(), [&](const auto& p) { return p.get() == r; });
     if (it != c.active.end()) finished.push_back(*it);
+  }
+  // Transfers that moved nothing for too long end as connection errors.
+  const double now = SteadySeconds();
+  for (auto& r : c.active) {
+    if (r->done_ || r->stallSeconds <= 0) continue;
+    long long bytes = BytesMoved(static_cast<CURL*>(r->easy_));
+    if (bytes != r->seenBytes_) {
+      r->seenBytes_ = bytes;
+      r->lastActivity_ = now;
+    } else if (now - r->lastActivity_ > static_cast<double>(r->stallSeconds)) {
+      r->stalled_ = true;
+      HttpClient::Finish(*r, CURLE_OPERATION_TIMEDOUT);
+      finished.push_back(r);
+    }
   }
   // Completions run after the multi handle is done with its messages: they may start new requests.
   for (auto& r : finished) {

@@ -49,6 +49,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
   // Whole-transfer limit in seconds; 0 means none (the default).
   long timeout = 0;
+  // A transfer that moves no data at all for this many seconds is given up as a connection error,
+  // so a peer that went silent cannot hold a request forever; 0 turns the check off.
+  long stallSeconds = 60;
   // A larger answer ends the transfer as a data-processing error.
   std::size_t maxResponseBytes = 16u << 20;
   // Runs on the main thread when the request is done (not when the engine is reset).
@@ -66,6 +69,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool started_ = false;
   bool done_ = false;
   bool overflow_ = false;
+  bool stalled_ = false;
+  long long seenBytes_ = -1;
+  double lastActivity_ = 0;  // steady-clock seconds
   void* easy_ = nullptr;
   void* headerList_ = nullptr;
   char errorBuffer_[256] = {};

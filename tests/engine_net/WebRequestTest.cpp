@@ -27,7 +27,7 @@ class WebRequests : public testsupport::HeadlessTest {
   }
   static bool Wait(const std::shared_ptr<WebRequest>& r) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; i < 1000 && !r->isDone() && std::chrono::steady_clock::now() < until; ++i) {
+    for (int i = 0; i < 5000 && !r->isDone() && std::chrono::steady_clock::now() < until; ++i) {
       HttpClient::Poll(5);
       engine::Engine::Tick();
     }
@@ -71,6 +71,16 @@ TEST_F(WebRequests, ResultKinds) {
     EXPECT_EQ(r->responseCode(), c.code) << c.name;
     EXPECT_EQ(r->error().empty(), c.result == WebRequestResult::Success) << c.name;
   }
+  server.SetRule(path, ServerRule{});
+  // A peer that goes silent is given up after the stall limit.
+  server.SetRule(path, ServerRule{200, std::nullopt, 2000});
+  auto silent = Signed(server.BaseUrl() + path, "{}");
+  silent->stallSeconds = 1;
+  silent->SendWebRequest();
+  ASSERT_TRUE(Wait(silent));
+  EXPECT_EQ(silent->result(), WebRequestResult::ConnectionError) << silent->error();
+  EXPECT_NE(silent->error().find("No data moved"), std::string::npos) << silent->error();
+
   server.SetRule(path, ServerRule{});
   auto big = Signed(server.BaseUrl() + path, "{}");
   big->maxResponseBytes = 4;
