@@ -98,8 +98,9 @@ class ObjectPool {
     }
   }
 
-  int CountAll() const { return countAll_; }
-  int CountActive() const { return countAll_ - CountInactive(); }
+  // Made and not destroyed by the pool (idle ones destroyed elsewhere no longer count).
+  int CountAll() const { return countAll_ - DeadIdle(); }
+  int CountActive() const { return CountAll() - CountInactive(); }
   int CountInactive() const {
     int n = 0;
     for (const auto& slot : idle_)
@@ -116,6 +117,7 @@ class ObjectPool {
     if constexpr (kEngineObject) return s.Get();
     else return s;
   }
+  int DeadIdle() const { return static_cast<int>(idle_.size()) - CountInactive(); }
   bool IsIdle(T* element) const {
     for (const auto& slot : idle_)
       if (Unwrap(slot) == element) return true;

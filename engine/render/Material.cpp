@@ -1,6 +1,5 @@
 #include "engine/render/Material.h"
 
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
