@@ -112,6 +112,33 @@ TEST_F(UiTest, APointerDownEntryRunsOnThePress) {
   EXPECT_EQ(ups, 1);
 }
 
+TEST_F(UiTest, DragEntriesFollowThePointerPastTheThreshold) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  auto* area = Box("Area", canvas->transform(), {0, 0}, {400, 400});
+  area->AddComponent<Image>();
+  auto* trigger = area->AddComponent<EventTrigger>();
+  int begins = 0, drags = 0, ends = 0, clicks = 0;
+  glm::vec2 last{0.0f};
+  trigger->AddEntry(EventTriggerType::BeginDrag, [&](const PointerEventData&) { ++begins; });
+  trigger->AddEntry(EventTriggerType::Drag, [&](const PointerEventData& e) {
+    ++drags;
+    last = e.position;
+  });
+  trigger->AddEntry(EventTriggerType::EndDrag, [&](const PointerEventData&) { ++ends; });
+  trigger->AddEntry(EventTriggerType::PointerClick, [&](const PointerEventData&) { ++clicks; });
+  engine::ScriptedPointer p;
+  p.PressAt(kCentre).DragTo(kCentre + glm::vec2(5, 0), 1).Release();  // under the threshold: a click
+  p.Play();
+  EXPECT_EQ(begins, 0);
+  EXPECT_EQ(clicks, 1);
+  p.PressAt(kCentre).DragTo(kCentre + glm::vec2(60, 0), 6).Release();
+  p.Play();
+  EXPECT_EQ(begins, 1);
+  EXPECT_GE(drags, 5);
+  EXPECT_EQ(last, kCentre + glm::vec2(60, 0));
+  EXPECT_EQ(ends, 1);
+}
+
 TEST_F(UiTest, ACanvasSwitchedOffTakesNoPointer) {
   Canvas* back = MakeCanvas("Back", 0);
   Canvas* panel = MakeCanvas("Panel", 5);
