@@ -51,16 +51,16 @@ void NodePinHandler::Pin(Sort::Shelf::Shelf* shelf) {
   BoardHaptics::MediumImpact();
   if (_status) _status->ChangeStatus(NodeStatus::Status::OnBoard);
   Sort::Node* node = _node.Get();
+  // The first pass runs inside NodePlaced; a move that empties this node destroys it there. The
+  // steps below stay safe on a destroyed node (its memory lives to the end of the frame), and the
+  // pin is still announced.
   shelf->NodePlaced(node);
-  // The first pass runs inside NodePlaced; a move that emptied this node has destroyed it already.
-  if (IsDestroyed() || shelf->IsDestroyed()) return;
   shelf->SetNormalMaterial();
   engine::Transform* place = shelf->PlaceTransform() ? shelf->PlaceTransform() : shelf->transform();
   transform()->SetParent(place, true);
   if (_movement) _movement->SetPosition(place->position());
   StartCoroutine(node->PinItemAnimation());
   node->OnPin.Raise();
-  if (IsDestroyed()) return;
   node->PlaceParticle();
 }
 

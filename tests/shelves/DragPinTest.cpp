@@ -231,7 +231,7 @@ TEST_F(DragPinTest, APresetNodeIsPinnedByItsShelfEventWhateverItsStatus) {
   EXPECT_EQ(newInputSearches, 1);
 }
 
-TEST_F(DragPinTest, APinWhoseFirstMoveEmptiesTheNodeStopsThere) {
+TEST_F(DragPinTest, APinWhoseFirstMoveEmptiesTheNodeEndsSafely) {
   // Four reds wait on `locked` (unlocked now); a single red dropped on a one-slot shelf next to it
   // can only go over, and the first pass moves it inside the pin, which empties and destroys it.
   locked->CheckCanUnlock(40.0f);
@@ -243,10 +243,13 @@ TEST_F(DragPinTest, APinWhoseFirstMoveEmptiesTheNodeStopsThere) {
   locked->TryAddNeighbour(one);
   sort::Node* single = MakeInputNode("R", MakeHolder({4.0f, 0, -3.0f}));
   const engine::Ref<sort::Node> singleRef(single);
+  int pins = 0;
+  single->OnPin.Add([&] { ++pins; });
   engine::ScriptedPointer p;
   p.PressAt(OverNode(single)).DragTo(OverShelf(one), 12).Release();
   p.Play();
   EXPECT_FALSE(singleRef);
+  EXPECT_EQ(pins, 1);  // the pin is still announced
   EXPECT_EQ(four->ItemCount(), 5);
   EXPECT_FALSE(handler->IsHandling());
   EXPECT_TRUE(one->IsEmpty());
