@@ -43,7 +43,11 @@ GameObject* HandlerObject(GameObject* go) {
 
 template <class I, class F>
 void Execute(GameObject* go, F&& call) {
-  for (I* h : HandlersOn<I>(go)) call(h);
+  for (I* h : HandlersOn<I>(go)) {
+    // An earlier handler may have switched this one off or destroyed its object.
+    auto* c = dynamic_cast<Component*>(h);
+    if (c && !c->IsDestroyed() && c->isActiveAndEnabled()) call(h);
+  }
 }
 }  // namespace
 

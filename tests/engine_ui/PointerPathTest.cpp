@@ -80,6 +80,23 @@ TEST_F(UiTest, AButtonClicksOnlyWhenReleasedOverItself) {
   EXPECT_EQ(right, 1);
 }
 
+TEST_F(UiTest, AButtonMayDestroyItsOwnObjectWhenClicked) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  int clicks = 0;
+  Button* b = MakeButton("Close", canvas->transform(), {0, 0}, {100, 100}, &clicks);
+  engine::GameObject* go = b->gameObject();
+  b->onClick.Add([go] { engine::Destroy(go); });
+  auto* trigger = go->AddComponent<EventTrigger>();
+  int ups = 0;
+  trigger->AddEntry(EventTriggerType::PointerClick, [&](const PointerEventData&) { ++ups; });
+  Tap(kCentre);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ups, 0);  // its object was gone before the trigger's turn
+  Tap(kCentre);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(EventSystem::IsPointerOverUI());
+}
+
 TEST_F(UiTest, ALabelOnAButtonPassesThePressToTheButton) {
   Canvas* canvas = MakeCanvas("Canvas");
   int clicks = 0;
