@@ -175,6 +175,22 @@ TEST_F(DragPinTest, AFingerThatStaysNearTheRestPositionMovesNothing) {
   EXPECT_LT(glm::distance(node->transform()->position(), rest), 1e-5f);
 }
 
+class DragPlaneTest : public testsupport::ShelfSceneTest {};
+
+TEST_F(DragPlaneTest, TheDraggedNodeRidesTheHandlersPlanePlusTheOffset) {
+  MakeInput({0.0f, 2.0f, 0.0f}, {0.25f, 0.0f, 0.75f});
+  sort::Node* n = MakeInputNode("RB", MakeHolder({0, 0, -3.0f}));
+  handler->SetCanHandleTrue();
+  engine::ScriptedPointer p;
+  p.PressAt(OverNode(n)).DragTo(Screen({3.0f, 0.0f, 1.0f}), 8);
+  p.Play();
+  // Straight down from the camera the finger's point on the plane is (3, 2, 1).
+  const glm::vec3 at = n->transform()->position();
+  EXPECT_NEAR(at.x, 3.25f, 1e-3f);
+  EXPECT_NEAR(at.y, 2.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 1.75f, 1e-3f);
+}
+
 TEST_F(DragPinTest, AFingerThatLandsBesideANodeAndSlidesOntoItPicksItUp) {
   engine::ScriptedPointer p;
   p.PressAt(Screen({5.0f, 0, -3.0f})).Wait(2);

@@ -68,7 +68,7 @@ class ShelfSceneTest : public HeadlessTest {
 
   // A camera straight above the board, looking down, and the pointer path. The drag plane lies at
   // the holders' height; the offset puts the middle of a five-slot row under the finger.
-  void MakeInput() {
+  void MakeInput(glm::vec3 planeAt = glm::vec3(0.0f), glm::vec3 offset = {-0.5f, 0.0f, 0.0f}) {
     auto* camGo = engine::GameObject::Create("Main Camera");
     camGo->tag = "MainCamera";
     camGo->transform()->SetPosition({0.0f, 20.0f, 0.0f});
@@ -77,8 +77,10 @@ class ShelfSceneTest : public HeadlessTest {
       c.orthographic = true;
       c.orthographicSize = 8.0f;
     });
-    handler = engine::GameObject::Create("InputHandler")->AddComponentWith<input::InputHandler>(
-        [](input::InputHandler& h) { h.offset = {-0.5f, 0.0f, 0.0f}; });
+    auto* handlerGo = engine::GameObject::Create("InputHandler", nullptr, false);
+    handlerGo->transform()->SetPosition(planeAt);
+    handler = handlerGo->AddComponentWith<input::InputHandler>([&](input::InputHandler& h) { h.offset = offset; });
+    handlerGo->SetActive(true);
     raycaster = engine::GameObject::Create("InputRaycaster")->AddComponentWith<input::InputRaycaster>(
         [](input::InputRaycaster& r) { r.interactableLayer = engine::LayerMask::Bit(content::kNodeLayer); });
   }
