@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -25,8 +26,10 @@ std::vector<NodeItem*> NodeItemCreator::SortedItems(const std::vector<NodeItem*>
     }
     it->items.push_back(item);
   }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const Group& a, const Group& b) { return a.items.size() > b.items.size(); });
+  // Stable by size, largest first: an insertion sort (a handful of colours; no temporary buffer).
+  for (std::size_t i = 1; i < groups.size(); ++i)
+    for (std::size_t j = i; j > 0 && groups[j - 1].items.size() < groups[j].items.size(); --j)
+      std::swap(groups[j - 1], groups[j]);
   std::vector<NodeItem*> out;
   out.reserve(nodeItemList.size());
   for (const Group& g : groups) out.insert(out.end(), g.items.begin(), g.items.end());
