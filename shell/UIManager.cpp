@@ -1,28 +1,74 @@
 #include "shell/UIManager.h"
 
 #include "board/InputHandler.h"
+#include "engine/core/Log.h"
+#include "engine/io/Prefs.h"
+#include "shell/InGameUI.h"
+#include "shell/LevelManager.h"
+#include "shell/SettingsUI.h"
 
 namespace Quarn::Loft::UI {
 
 namespace {
-// Until the level lifecycle exists, the outcome turns board input off here, as its level-complete
-// and level-fail events will.
+// The money counter of the economy takes this over with its animated add; until then the stored
+// amount grows directly.
+void AddMoney(float amount) {
+  const float stored = engine::PlayerPrefs::GetFloat("PlayerMoney", 0.0f);
+  engine::PlayerPrefs::SetFloat("PlayerMoney", stored + amount);
+}
+
+// Board input also stops on LevelManager's complete and fail events once it listens to them; until
+// then the outcome stops it here (stopping twice is harmless).
 void StopBoardInput() {
   if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleFalse();
 }
 }  // namespace
 
+void UIManager::Awake() {
+  // The cached look-up may still point at the last scene's manager, which is gone by now.
+  _instance = this;
+  if (inGameUI) inGameUI->Initialize();
+  if (currencyUI) currencyUI->Initialize();
+  if (settingsUI) settingsUI->Initialize();
+  _defaultCanvasValues.clear();
+  for (const auto& panel : focusablePanels) _defaultCanvasValues.push_back(panel && panel->IsCanvasEnable());
+}
+
+void UIManager::FocusPanel(std::type_index focusingPanelType) {
+  for (const auto& panel : focusablePanels)
+    if (panel) panel->SetCanvasEnable(std::type_index(typeid(*panel.Get())) == focusingPanelType);
+  _focusingPanelType = focusingPanelType;
+  _isFocusingPanel = true;
+  OnPanelFocus.Raise(focusingPanelType);
+}
+
+void UIManager::UnfocusPanel() {
+  for (std::size_t i = 0; i < focusablePanels.size() && i < _defaultCanvasValues.size(); ++i)
+    if (focusablePanels[i]) focusablePanels[i]->SetCanvasEnable(_defaultCanvasValues[i]);
+  _isFocusingPanel = false;
+  // An unfocus with nothing focused still tells its listeners, with no panel type of note.
+  OnPanelUnfocus.Raise(_focusingPanelType.value_or(std::type_index(typeid(void))));
+  _focusingPanelType.reset();
+}
+
 void UIManager::SuccessGame() {
   if (isContinueOrFailed) return;
+  SceneManagement::LevelManager::InitLevelComplete();
   isContinueOrFailed = true;
   _won = true;
   StopBoardInput();
+  if (inGameUI) inGameUI->OpenSuccessPanel();
+  else engine::Debug::LogError("UIManager: no in-game panel to show the success screen on", this);
+  AddMoney(WinReward);
 }
 
 void UIManager::FailGame() {
   if (isContinueOrFailed) return;
+  SceneManagement::LevelManager::InitLevelFail();
   isContinueOrFailed = true;
   StopBoardInput();
+  if (inGameUI) inGameUI->OpenFailPanel();
+  else engine::Debug::LogError("UIManager: no in-game panel to show the fail screen on", this);
 }
 
 }  // namespace Quarn::Loft::UI

@@ -1,12 +1,46 @@
 #pragma once
+#include <typeindex>
+#include <optional>
+#include <vector>
+
 #include "common/Singleton.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "shell/UIPanel.h"
+
+class SettingsUI;
+
+namespace Quarn::Loft::UI::InGame {
+class InGameUI;
+}
 
 namespace Quarn::Loft::UI {
 
-// The level's outcome: the first of a win and a loss counts, once per level (a scene load makes a
-// new manager). The screens, the level counters and the money come with the in-game UI.
+// Owns the game scene's panels and turns a full goal bar or full shelves into a won or lost level:
+// the first of the two counts, once per level (a scene load makes a new manager).
 class UIManager : public Singleton<UIManager> {
  public:
+  static constexpr float WinReward = 100.0f;
+
+  // Authored: the panels (set before the manager wakes).
+  engine::Ref<::SettingsUI> settingsUI;
+  // The money panel; the shell only initialises it.
+  engine::Ref<UIPanel> currencyUI;
+  engine::Ref<InGame::InGameUI> inGameUI;
+  std::vector<engine::Ref<UIPanel>> focusablePanels;
+
+  ::SettingsUI* SettingsUI() const { return settingsUI.Get(); }
+  UIPanel* CurrencyUI() const { return currencyUI.Get(); }
+  InGame::InGameUI* InGameUI() const { return inGameUI.Get(); }
+  bool IsFocusingPanel() const { return _isFocusingPanel; }
+
+  void FocusPanel(std::type_index focusingPanelType);
+  template <class TPanel>
+  void FocusPanel() {
+    FocusPanel(std::type_index(typeid(TPanel)));
+  }
+  void UnfocusPanel();
+
   void SuccessGame();
   void FailGame();
 
@@ -14,7 +48,15 @@ class UIManager : public Singleton<UIManager> {
   bool HasWon() const { return _won; }
   bool HasFailed() const { return isContinueOrFailed && !_won; }
 
+  static inline engine::Event<std::type_index> OnPanelFocus;
+  static inline engine::Event<std::type_index> OnPanelUnfocus;
+
+  void Awake() override;
+
  private:
+  std::vector<bool> _defaultCanvasValues;
+  bool _isFocusingPanel = false;
+  std::optional<std::type_index> _focusingPanelType;
   bool isContinueOrFailed = false;
   bool _won = false;
 };

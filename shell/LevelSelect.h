@@ -1,0 +1,61 @@
+#pragma once
+// The level-select screen of the debug level-select scene: one button per level for two rounds of
+// the game scenes, marked won, current or locked by the reached level.
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+namespace Quarn::Loft::UI::LevelScene {
+
+enum class LevelUIStage : int32_t { Success = 0, CurrentLevel = 1, Locked = 2 };
+
+class LevelUIController;
+
+// One level button. Its parts are found by name: "StatusHolder" with the children "SuccessPanel",
+// "CurrentLevelPanel" and "LockedPanel", the first label and the first button.
+class LevelUI : public engine::Component {
+ public:
+  void Awake() override;
+  void Setup(int32_t levelID, LevelUIController* controller, LevelUIStage stage);
+
+  int32_t LevelID() const { return levelID; }
+  engine::ui::Button* GetButton() const { return button.Get(); }
+  engine::ui::Text* LevelText() const { return levelText.Get(); }
+  engine::GameObject* SuccessPanel() const { return successPanel.Get(); }
+  engine::GameObject* CurrentLevelPanel() const { return currentLevelPanel.Get(); }
+  engine::GameObject* LockedPanel() const { return lockedPanel.Get(); }
+
+ private:
+  int32_t levelID = 0;
+  engine::Ref<LevelUIController> controller;
+  engine::Ref<engine::ui::Text> levelText;
+  engine::Ref<engine::ui::Button> button;
+  engine::Ref<engine::GameObject> successPanel;
+  engine::Ref<engine::GameObject> currentLevelPanel;
+  engine::Ref<engine::GameObject> lockedPanel;
+  engine::Subscriptions _subscriptions;
+};
+
+class LevelUIController : public engine::Component {
+ public:
+  // Authored: the button template (a registered template with a LevelUI on its root), where the
+  // copies go (this object when unset), and whether every level is open.
+  engine::PrefabComponent<LevelUI> template_;
+  engine::Ref<engine::Transform> content;
+  bool UnlockAll = false;
+
+  void Start() override;
+  void OnLevelUIClicked(int32_t buttonId);
+  bool IsLoadingScene() const { return isLoadingScene; }
+
+ private:
+  bool isLoadingScene = false;
+};
+
+}  // namespace Quarn::Loft::UI::LevelScene

@@ -1,0 +1,26 @@
+#include "shell/ShellStatics.h"
+
+#include "engine/core/Engine.h"
+#include "shell/GameManager.h"
+#include "shell/HapticManager.h"
+#include "shell/LevelManager.h"
+#include "shell/UIManager.h"
+
+namespace Quarn::Loft {
+
+void ResetShellStatics() {
+  Haptic::HapticManager::ResetStatics_();
+  SceneManagement::LevelManager::ResetStatics_();
+  SceneManagement::GameManager::OnGameSceneLoaded.Clear();
+  SceneManagement::GameManager::ResetStatics_();
+  UI::UIManager::ResetStatics_();
+}
+
+void EnsureShellResetHook() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  engine::Engine::AddResetHook([] { ResetShellStatics(); });
+}
+
+}  // namespace Quarn::Loft
