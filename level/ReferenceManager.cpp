@@ -61,19 +61,21 @@ std::optional<std::string> ReferenceManager::RemoteValue(const std::string& key)
   return std::nullopt;
 }
 
-void ReferenceManager::GetLevelRemote() {
-  if (!isRemote) return;
+void ReferenceManager::GetLevelRemote() { ApplyRemoteLevelList(*Data(), isRemote); }
+
+bool ReferenceManager::ApplyRemoteLevelList(Randomizer::LevelDataListSo& so, bool isRemote) {
+  if (!isRemote) return false;
   auto text = RemoteValue(RemoteLevelsKey);
-  if (!text) return;
+  if (!text) return false;
   OrvoLogger::Log(*text);
-  auto* so = Data();
-  const auto& table = so->difficultyDataSo ? *so->difficultyDataSo : *Randomizer::DifficultyDataSo::Shared();
+  const auto& table = so.difficultyDataSo ? *so.difficultyDataSo : *Randomizer::DifficultyDataSo::Shared();
   auto list = Randomizer::LevelDataReader::Read(*text, table, RemoteLevelsKey);
   if (!list) {
     engine::Debug::LogError("ReferenceManager: the remote level list was refused; the authored list stays");
-    return;
+    return false;
   }
-  so->data = std::move(*list);
+  so.data = std::move(*list);
+  return true;
 }
 
 }  // namespace Main::Scripts::Sort

@@ -22,6 +22,9 @@ class ReferenceManager : public Singleton<ReferenceManager> {
   // The record itself, not a copy; none only when the list is empty (logged).
   Randomizer::LevelData* GetCurrentLevelData();
   void GetLevelRemote();
+  // The same replacement for start-up code that runs before any game scene has a manager; answers
+  // whether the list was replaced.
+  static bool ApplyRemoteLevelList(Randomizer::LevelDataListSo& so, bool isRemote);
 
   // The current level number from the prefs store, at least 1.
   static int CurrentLevelNumber();
