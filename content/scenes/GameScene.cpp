@@ -1,0 +1,186 @@
+#include "content/scenes/GameScene.h"
+
+#include "board/AlgoManager.h"
+#include "board/AllNodes.h"
+#include "board/InputHandler.h"
+#include "board/NodeAnimationManager.h"
+#include "board/NodeItemCreator.h"
+#include "board/Shelf.h"
+#include "board/ShelfManager.h"
+#include "common/GenericObjectPool.h"
+#include "common/ParticlePool.h"
+#include "content/prefabs/BoardPrefabs.h"
+#include "content/prefabs/ShelfPrefab.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "level/BookHolder.h"
+#include "level/BookHolderHandler.h"
+#include "level/GoalBar.h"
+#include "level/LevelAssets.h"
+#include "level/LevelData.h"
+#include "level/NodeCreator.h"
+#include "level/NodeCreatorManager.h"
+#include "level/ReferenceManager.h"
+#include "level/ScoreAnimationHandler.h"
+#include "level/SlotCreator.h"
+#include "shell/UIManager.h"
+
+namespace content {
+
+namespace {
+namespace sort = Main::Scripts::Sort;
+using engine::GameObject;
+using engine::ui::RectTransform;
+
+RectTransform* Rect(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
+
+GameObject* UiObject(const std::string& name, engine::Transform* parent, engine::ui::AnchorPresets preset,
+                     glm::vec2 pos, glm::vec2 size) {
+  auto* go = GameObject::CreateWith<RectTransform>(name, parent);
+  auto* rt = Rect(go);
+  rt->SetAnchorPreset(preset, true);
+  rt->SetAnchoredPosition(pos);
+  rt->SetSizeDelta(size);
+  return go;
+}
+
+void BuildCamera(const CameraLayout& c) {
+  auto* go = GameObject::Create("Main Camera", nullptr, false);
+  go->tag = "MainCamera";
+  go->transform()->SetPosition(ToVec3(c.position));
+  go->transform()->SetEulerAngles(ToVec3(c.rotation));
+  auto* cam = go->AddComponent<engine::Camera>();
+  cam->fieldOfView = c.fieldOfView;
+  cam->backgroundColor = {0.93f, 0.86f, 0.74f, 1.0f};
+  go->SetActive(true);
+}
+
+// The goal bar at the top of the screen, with the score sprites' canvas and landing point.
+void BuildGoalUi() {
+  using engine::ui::AnchorPresets;
+  auto* canvasGo = GameObject::CreateWith<RectTransform>("GameCanvas", nullptr, false);
+  auto* canvas = canvasGo->AddComponent<engine::ui::Canvas>();
+  canvas->referenceResolution = {720.0f, 1280.0f};
+  canvas->matchWidthOrHeight = 0.5f;
+  canvas->sortingOrder = 1;
+
+  auto* bar = UiObject("GoalBar", canvasGo->transform(), AnchorPresets::TopCenter, {0, -150}, {520, 44});
+  bar->AddComponent<engine::ui::Image>()->color = {0.25f, 0.22f, 0.3f, 0.9f};
+  auto* fillGo = UiObject("Fill", bar->transform(), AnchorPresets::StretchAll, {0, 0}, {-8, -8});
+  auto* fill = fillGo->AddComponent<engine::ui::Image>();
+  fill->color = {0.36f, 0.8f, 0.42f, 1.0f};
+  fill->type = engine::ui::Image::Type::Filled;
+  fill->fillMethod = engine::ui::Image::FillMethod::Horizontal;
+  fill->SetFillAmount(0.0f);
+  auto* marker = UiObject("Target", bar->transform(), AnchorPresets::MiddleLeft, {0, 0}, {56, 56});
+  auto* markerImage = marker->AddComponent<engine::ui::Image>();
+  markerImage->sprite = "circle";
+  markerImage->color = {1.0f, 0.85f, 0.3f, 1.0f};
+  auto* textGo = UiObject("GoalText", bar->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  auto* text = textGo->AddComponent<engine::ui::Text>();
+  text->fontSize = 28;
+  text->alignment = engine::TextAnchor::MiddleCenter;
+  text->color = engine::Colors::white;
+
+  auto* goal = bar->AddComponentWith<sort::Goal::GoalBar>([&](sort::Goal::GoalBar& g) {
+    g.target = Rect(marker);
+    g.startX = 0.0f;
+    g.endX = 520.0f;
+    g.fillImage = fill;
+    g.goalText = text;
+  });
+  (void)goal;
+
+  auto* flight = UiObject("ScoreAnimations", canvasGo->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  flight->AddComponentWith<sort::ScoreAnimationHandler>([&](sort::ScoreAnimationHandler& h) { h.target = marker->transform(); });
+  canvasGo->SetActive(true);
+}
+}  // namespace
+
+const std::vector<std::string>& BoardNames() {
+  static const std::vector<std::string> names{"Tutorial", "Grid", "Cross", "Ladder", "Wide"};
+  return names;
+}
+
+std::string GameSceneName(const std::string& board) { return "GameScene_" + board; }
+
+void BuildGameScene(const BoardLayout& layout) {
+  RegisterBoardLayers();
+  RegisterBoardPrefabs();
+  RegisterShelfPrefab();
+  sort::LevelAssets::RegisterScoreSpritePrefabs();
+
+  BuildCamera(layout.camera);
+
+  // Services first: the pools must be awake before anything that takes from them.
+  auto* services = GameObject::Create("Services", nullptr, false);
+  services->AddComponentWith<Main::Scripts::CairnSortAlgorithm::Utilities::GenericObjectPool>(
+      [](auto& pool) { pool.scriptPools = sort::LevelAssets::ScriptPools(); });
+  services->AddComponentWith<Utilities::ParticlePool>([](auto& pool) { pool.particles = BoardParticleClasses(); });
+  services->AddComponentWith<sort::ReferenceManager>(
+      [](sort::ReferenceManager& r) { r.leveData = sort::Randomizer::LevelDataListSo::Shared(); });
+  services->AddComponent<sort::NodeCreator>();
+  services->AddComponent<sort::Slot::SlotCreator>();
+  services->AddComponent<sort::NodeItemCreator>();
+  services->AddComponent<Quarn::Loft::UI::UIManager>();
+  services->SetActive(true);
+
+  auto* board = GameObject::Create(kBoardRoot, nullptr, false);
+  board->AddComponent<sort::AllNodes>();
+  board->AddComponent<sort::AlgoManager>();
+  board->AddComponent<sort::NodeAnimationManager>();
+  // The drag plane is the board's own plane (its up axis through its origin).
+  board->AddComponent<Main::Scripts::Input::InputHandler>();
+
+  // The node supply wakes before the shelf manager, which listens to it for the preset nodes.
+  auto* holders = GameObject::Create(kHoldersName, board->transform(), false);
+  std::vector<engine::Ref<sort::BookHolder::BookHolder>> holderList;
+  for (std::size_t i = 0; i < layout.holders.size(); ++i) {
+    auto* h = GameObject::Create("BookHolder" + std::to_string(i + 1), holders->transform());
+    h->transform()->SetPosition(ToVec3(layout.holders[i]));
+    auto* place = GameObject::Create("PlaceTransform", h->transform());
+    holderList.push_back(h->AddComponentWith<sort::BookHolder::BookHolder>(
+        [&](sort::BookHolder::BookHolder& b) { b.placeTransform = place->transform(); }));
+  }
+  holders->AddComponentWith<sort::BookHolder::BookHolderHandler>(
+      [&](sort::BookHolder::BookHolderHandler& b) { b.bookHolders = holderList; });
+  holders->AddComponent<sort::NodeCreatorManager>();
+
+  auto* shelves = GameObject::Create(kShelfManagerName, board->transform(), false);
+  for (const ShelfLayout& s : layout.shelves) {
+    ShelfParams p;
+    p.name = s.name;
+    p.position = ToVec3(s.position);
+    p.capacity = s.capacity;
+    p.isLocked = s.isLocked;
+    p.isTutorialLock = s.isTutorialLock;
+    p.score = s.score;
+    p.isWithNode = s.isWithNode;
+    for (int c : s.itemData) p.itemData.items.push_back(static_cast<sort::NodeItemType>(c));
+    for (const TriggerBox& t : s.triggers) p.triggers.push_back({ToVec3(t.center), ToVec3(t.size)});
+    BuildShelf(p, shelves->transform());
+  }
+  shelves->AddComponent<sort::Shelf::ShelfManager>();
+
+  holders->SetActive(true);
+  shelves->SetActive(true);
+  board->SetActive(true);
+  BuildGoalUi();
+}
+
+void RegisterGameScenes() {
+  for (const std::string& board : BoardNames()) {
+    engine::SceneManager::RegisterScene(GameSceneName(board), [board] {
+      if (auto layout = LoadBoardLayout(board)) BuildGameScene(*layout);
+      else engine::Debug::LogError("Game scene \"" + GameSceneName(board) + "\" has no board to build");
+    });
+  }
+}
+
+}  // namespace content

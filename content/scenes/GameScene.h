@@ -1,0 +1,29 @@
+#pragma once
+// Game scenes: one per authored board layout, named "GameScene_<board>", each building the whole
+// level from its layout and the current level record.
+#include <string>
+#include <vector>
+
+#include "content/scenes/BoardLayout.h"
+
+namespace content {
+
+// The authored boards, tutorial first.
+const std::vector<std::string>& BoardNames();
+std::string GameSceneName(const std::string& board);
+
+// Builds a level in the current scene: camera, pools, registry, search and animation, shelves,
+// holders and node supply, input, goal bar, score flight and the UI manager.
+void BuildGameScene(const BoardLayout& layout);
+
+// Registers "GameScene_<board>" for every authored board (a board that does not load builds an
+// empty scene and logs why).
+void RegisterGameScenes();
+
+// The three holders' world positions of a built scene are where the layout puts them; the camera
+// stands where the layout says. Names of the objects a player (or a test) looks for:
+inline constexpr const char* kBoardRoot = "Board";
+inline constexpr const char* kShelfManagerName = "ShelfManager";
+inline constexpr const char* kHoldersName = "BookHolders";
+
+}  // namespace content
