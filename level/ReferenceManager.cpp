@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/io/Prefs.h"
+#include "shell/PlayerPrefKeys.h"
 #include "level/LevelDataReader.h"
 #include "telemetry/OrvoLogger.h"
 #include "telemetry/RemoteConfigs.h"
@@ -21,9 +21,9 @@ LevelDataListSo* ReferenceManager::Data() {
 }
 
 int ReferenceManager::CurrentLevelNumber() {
-  // TODO(shell): read through PlayerPrefKeys once the shell has it; same key and default.
-  const int level = engine::PlayerPrefs::GetInt("CurrentLevel", 1);
+  const int level = PlayerPrefKeys::CurrentLevel();
   if (level < 1) {
+    // A damaged store must not index before the list.
     engine::Debug::LogWarning("ReferenceManager: stored CurrentLevel " + std::to_string(level) +
                               " is below 1; level 1 is used");
     return 1;
