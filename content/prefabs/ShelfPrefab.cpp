@@ -22,11 +22,15 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
+#include "level/SlotCreator.h"
 
 namespace content {
 
 namespace shelf = Main::Scripts::Sort::Shelf;
 namespace input = Main::Scripts::Input;
+
+static_assert(kSlotSpacing == Main::Scripts::Sort::Slot::SlotCreator::XOffset,
+              "the place point centres the row the slot creator lays out");
 
 namespace {
 constexpr int kIgnoreRaycastLayer = 2;
