@@ -1,8 +1,10 @@
 #include "shell/InGameUI.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneQuery.h"
 #include "level/ReferenceManager.h"
 #include "shell/FillBar.h"
 #include "shell/GameManager.h"
@@ -24,6 +26,14 @@ float CurrentScore() {
 #else
   return 0.0f;
 #endif
+}
+
+// The goal the bar counts toward, when a bar is in the scene.
+std::optional<float> BarGoal() {
+#ifdef SHELFSORT_SHELL_HAS_GOAL_BAR
+  if (auto* bar = engine::FindObjectOfType<Main::Scripts::Sort::Goal::GoalBar>()) return bar->Goal();
+#endif
+  return std::nullopt;
 }
 
 float CurrentLevelGoal() {
@@ -98,7 +108,7 @@ void InGameUI::TapToStart() {
 void InGameUI::TapToContinue() {
   if (isTyringLoadScene) return;
   OrvoSDK::DataModels::CustomData data;
-  data.AddObject("total_goal_count", static_cast<int32_t>(_levelGoal));
+  data.AddObject("total_goal_count", static_cast<int32_t>(BarGoal().value_or(_levelGoal)));
   ProgressionReport::SendProgressionData(LevelEvent::Complete, &data);
   isTyringLoadScene = true;
   LoadCurrentLevel();

@@ -4,7 +4,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/ui/RawImage.h"
+#include "engine/ui/Graphic.h"
 #include "shell/LevelManager.h"
 
 namespace Quarn::Loft::UI::TapFeedback {
@@ -18,7 +18,7 @@ std::int32_t ProgressId() {
 
 void TapFeedback::Awake() {
   _rectTransform = dynamic_cast<engine::ui::RectTransform*>(transform());
-  auto* image = GetComponent<engine::ui::RawImage>();
+  auto* image = GetComponent<engine::ui::Graphic>();
   // Each ring animates its own copy, so rings never share a progress value.
   _material = image && image->material ? std::make_shared<engine::Material>(*image->material)
                                        : engine::Material::Create("TapRing", DefaultColor);

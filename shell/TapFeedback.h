@@ -15,7 +15,7 @@
 
 namespace Quarn::Loft::UI::TapFeedback {
 
-// One ring: a raw image whose own material copy draws the ring's progress ("_R") in "_Color".
+// One ring: a UI graphic (a raw image, or an image of a ring sprite) whose own material copy draws the ring's progress ("_R") in "_Color".
 class TapFeedback : public engine::Component {
  public:
   static constexpr engine::Color DefaultColor{0.94f, 0.58f, 0.34f, 1.0f};

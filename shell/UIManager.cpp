@@ -27,6 +27,10 @@ void StopBoardInput() {
 void UIManager::Awake() {
   // The cached look-up may still point at the last scene's manager, which is gone by now.
   _instance = this;
+  InitializePanels();
+}
+
+void UIManager::InitializePanels() {
   if (inGameUI) inGameUI->Initialize();
   if (currencyUI) currencyUI->Initialize();
   if (settingsUI) settingsUI->Initialize();

@@ -52,6 +52,9 @@ class UIManager : public Singleton<UIManager> {
   static inline engine::Event<std::type_index> OnPanelUnfocus;
 
   void Awake() override;
+  // Initialises the panels and records the focusable panels' canvas states; runs when the manager
+  // wakes, and again for panels authored after that (a builder that adds the UI later).
+  void InitializePanels();
 
  private:
   std::vector<bool> _defaultCanvasValues;

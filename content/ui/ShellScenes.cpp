@@ -1,0 +1,167 @@
+#include "content/ui/ShellScenes.h"
+
+#include "content/ui/InGameUIBuilder.h"
+#include "content/ui/UiBuild.h"
+#include "engine/core/Application.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RawImage.h"
+#include "shell/GameConfigsSO.h"
+#include "shell/GameManager.h"
+#include "shell/GameSettings.h"
+#include "shell/HapticManager.h"
+#include "shell/LevelSelect.h"
+#include "shell/LoadingAnimations.h"
+#include "shell/SplashLoadingScreen.h"
+#include "shell/TapFeedback.h"
+
+namespace content::ui {
+
+using engine::GameObject;
+using engine::ui::AnchorPresets;
+namespace shell = Quarn::Loft;
+
+namespace {
+
+constexpr engine::Color kBackground{0.93f, 0.86f, 0.74f, 1.0f};
+
+void BuildMenuCamera() {
+  auto* go = GameObject::Create("Main Camera", nullptr, false);
+  go->tag = "MainCamera";
+  go->transform()->SetPosition({0, 0, -10});
+  go->AddComponent<engine::Camera>()->backgroundColor = kBackground;
+  go->SetActive(true);
+}
+
+std::string ProductName() {
+  auto configs = shell::GameConfigsSO::GetGameConfigsSO();
+  if (configs && !configs->productName.empty()) return configs->productName;
+  return engine::Application::productName;
+}
+
+void AddTapRings(int sortingOrder) {
+  RegisterShellPrefabs();
+  auto* tapRoot = CanvasObject(kTapFeedbackCanvasName, sortingOrder);
+  tapRoot->AddComponentWith<shell::UI::TapFeedback::TapFeedbackController>(
+      [](shell::UI::TapFeedback::TapFeedbackController& c) {
+        c.ringTemplate = engine::PrefabComponent<shell::UI::TapFeedback::TapFeedback>(kTapRingPrefab);
+        c.animationTime = 0.4f;
+        c.size = 220.0f;
+      });
+  tapRoot->SetActive(true);
+}
+
+std::string SceneName(const SceneReference& ref, const char* fallback) {
+  std::string name = ref.Name();
+  return name.empty() ? fallback : name;
+}
+
+void RegisterLevelButton() {
+  engine::Prefabs::Register(kLevelButtonPrefab, [](engine::Transform* parent) {
+    auto* go = UiObject(kLevelButtonPrefab, parent, AnchorPresets::TopCenter, {0, 0}, {140, 140}, false);
+    AddImage(go, palette::panel);
+    go->AddComponent<engine::ui::Button>();
+    auto* holder = UiObject("StatusHolder", go->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+    AddImage(UiObject("SuccessPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10}),
+             palette::green)->raycastTarget = false;
+    AddImage(UiObject("CurrentLevelPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10}),
+             palette::orange)->raycastTarget = false;
+    AddImage(UiObject("LockedPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10}),
+             palette::grey)->raycastTarget = false;
+    Label(go->transform(), "LevelText", "1", 52, palette::cream);
+    go->AddComponent<shell::UI::LevelScene::LevelUI>();
+    return go;
+  });
+}
+
+}  // namespace
+
+void EnsurePersistentManagers() {
+  if (shell::SceneManagement::GameManager::Instance()) return;
+  auto* go = GameObject::Create("GameManager", nullptr, false);
+  go->AddComponent<shell::SceneManagement::GameManager>();
+  go->AddComponent<shell::Haptic::HapticManager>();
+  go->SetActive(true);
+}
+
+void BuildSplashScene() {
+  EnsurePersistentManagers();
+  BuildMenuCamera();
+  auto* root = CanvasObject("SplashCanvas", 0);
+  AddImage(UiObject("Background", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::ink);
+  auto* icon = UiObject("GameIcon", root->transform(), AnchorPresets::MiddleCenter, {0, 160}, {260, 260});
+  auto* iconImage = icon->AddComponent<engine::ui::RawImage>();
+  iconImage->texture = "AppIcon";
+  iconImage->color = palette::orange;
+  auto* nameText = AddText(UiObject("ProductName", root->transform(), AnchorPresets::MiddleCenter, {0, -60}, {680, 110}),
+                           ProductName(), 72, palette::cream);
+  auto* loadingText = AddText(UiObject("LoadingText", root->transform(), AnchorPresets::BottomCenter, {0, 160}, {500, 70}),
+                              "LOADING", 40, palette::gold);
+  root->AddComponentWith<SplashLoadingScreen>([&](SplashLoadingScreen& s) {
+    s.gameIconAnimation = iconImage;
+    s.productNameText = nameText;
+    s.loadingText = loadingText;
+  });
+  root->AddComponent<SplashStartup>();
+  root->SetActive(true);
+}
+
+void BuildLoadingScene() {
+  BuildMenuCamera();
+  auto* root = CanvasObject("LoadingCanvas", 50);
+  AddImage(UiObject("Background", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::ink);
+  auto* dots = UiObject("Dots", root->transform(), AnchorPresets::MiddleCenter, {0, 40}, {400, 80});
+  for (int i = 0; i < 5; ++i)
+    AddImage(UiObject("Dot" + std::to_string(i), dots->transform(), AnchorPresets::MiddleCenter,
+                      {-160.0f + 80.0f * static_cast<float>(i), 0.0f}, {44, 44}),
+             palette::orange, "circle");
+  dots->AddComponent<shell::UI::LoadingSphereAnimation>();
+  auto* squares = UiObject("Squares", root->transform(), AnchorPresets::MiddleCenter, {0, -200}, {120, 120});
+  auto* pivot = UiObject("Pivot", squares->transform(), AnchorPresets::MiddleCenter, {0, 0}, {120, 120});
+  const glm::vec2 corners[4] = {{-30, 30}, {30, 30}, {30, -30}, {-30, -30}};
+  for (int i = 0; i < 4; ++i)
+    AddImage(UiObject(i == 0 ? "Corner" : "Square" + std::to_string(i), pivot->transform(), AnchorPresets::MiddleCenter,
+                      corners[i], {50, 50}),
+             palette::gold);
+  squares->AddComponent<LoadingSquareAnimation>();
+  AddText(UiObject("LoadingText", root->transform(), AnchorPresets::BottomCenter, {0, 160}, {500, 70}), "LOADING", 40,
+          palette::cream);
+  root->SetActive(true);
+}
+
+void BuildLevelSelectScene() {
+  EnsurePersistentManagers();
+  RegisterLevelButton();
+  BuildMenuCamera();
+  auto* root = CanvasObject("LevelSelectCanvas", 0);
+  AddImage(UiObject("Background", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::ink);
+  AddText(UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -80}, {680, 100}), "SELECT LEVEL", 60,
+          palette::gold);
+  auto* content = UiObject("Content", root->transform(), AnchorPresets::TopCenter, {0, -220}, {660, 900});
+  content->AddComponent<GridLayout>();
+  root->AddComponentWith<shell::UI::LevelScene::LevelUIController>([&](shell::UI::LevelScene::LevelUIController& c) {
+    c.template_ = engine::PrefabComponent<shell::UI::LevelScene::LevelUI>(kLevelButtonPrefab);
+    c.content = content->transform();
+  });
+  root->SetActive(true);
+  AddTapRings(10);
+}
+
+void RegisterShellScenes() {
+  auto settings = shell::GameSettings::SelectedSceneLoadSettings();
+  const SceneLoadSettingsSO none;
+  const SceneLoadSettingsSO& s = settings ? *settings : none;
+  engine::SceneManager::RegisterScene(SceneName(s.splashScene, kSplashScene), [] { BuildSplashScene(); });
+  engine::SceneManager::RegisterScene(SceneName(s.loadingScene, kLoadingScene), [] { BuildLoadingScene(); });
+  engine::SceneManager::RegisterScene(SceneName(s.levelSelectScene, kLevelSelectScene), [] { BuildLevelSelectScene(); });
+}
+
+std::string FirstSceneName() {
+  auto settings = shell::GameSettings::SelectedSceneLoadSettings();
+  return settings ? SceneName(settings->splashScene, kSplashScene) : kSplashScene;
+}
+
+void StartGame() { engine::SceneManager::LoadSceneNow(FirstSceneName()); }
+
+}  // namespace content::ui
