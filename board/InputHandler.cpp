@@ -4,15 +4,17 @@
 #include "engine/core/Input.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "shell/LevelManager.h"
 
 namespace Main::Scripts::Input {
 
 void InputHandler::Awake() { _plane = engine::Plane(transform()->up(), transform()->position()); }
 
 void InputHandler::OnEnable() {
-  // Call point: subscribe SetCanHandleTrue to LevelManager::LevelStart and SetCanHandleFalse to
-  // LevelManager::LevelComplete and LevelFail once the level lifecycle exists. Until then the scene
-  // builder starts input and UIManager's outcome stops it.
+  using Quarn::Loft::SceneManagement::LevelManager;
+  _subscriptions.Add(LevelManager::LevelStart, [this] { SetCanHandleTrue(); });
+  _subscriptions.Add(LevelManager::LevelComplete, [this] { SetCanHandleFalse(); });
+  _subscriptions.Add(LevelManager::LevelFail, [this] { SetCanHandleFalse(); });
 }
 
 void InputHandler::OnDisable() { _subscriptions.Clear(); }

@@ -1,10 +1,10 @@
 #include "board/ShelfLinks.h"
 
 #include "engine/core/Log.h"
-#include "engine/io/Prefs.h"
 #include "level/BookHolderHandler.h"
 #include "level/GoalBar.h"
 #include "level/NodeCreatorManager.h"
+#include "shell/PlayerPrefKeys.h"
 #include "shell/UIManager.h"
 
 namespace Main::Scripts::Sort::Shelf {
@@ -27,7 +27,7 @@ std::vector<std::int32_t> ShelfLinks::WaitingNodeItemCounts() {
   return counts;
 }
 
-bool ShelfLinks::IsTutorialFinished() { return engine::PlayerPrefs::GetInt("IsTutorialFinished", 0) == 1; }
+bool ShelfLinks::IsTutorialFinished() { return PlayerPrefKeys::IsTutorialFinished(); }
 
 void ShelfLinks::FailGame() {
   if (auto* ui = Quarn::Loft::UI::UIManager::Instance())

@@ -9,6 +9,9 @@
 #include "board/NodePressDetector.h"
 #include "engine/core/Input.h"
 #include "engine/core/ScriptedPointer.h"
+#include "engine/render/Haptics.h"
+#include "shell/HapticManager.h"
+#include "shell/LevelManager.h"
 #include "support/ShelfScene.h"
 
 namespace {
@@ -60,6 +63,8 @@ class DragPinTest : public testsupport::ShelfSceneTest {
 };
 
 TEST_F(DragPinTest, ADroppedNodeIsPinnedOnTheFittingShelfAndTheSearchRuns) {
+  engine::GameObject::Create("Haptics")->AddComponent<Quarn::Loft::Haptic::HapticManager>();
+  engine::Haptics::ClearRecord();
   int onDrag = 0, onPin = 0;
   node->OnDrag.Add([&] { ++onDrag; });
   node->OnPin.Add([&] { ++onPin; });
@@ -85,6 +90,11 @@ TEST_F(DragPinTest, ADroppedNodeIsPinnedOnTheFittingShelfAndTheSearchRuns) {
   EXPECT_EQ(sort::AllNodes::Instance()->allPlacedNodeList[0].Get(), node);
   EXPECT_EQ(onPin, 1);
   EXPECT_EQ(MaterialOf(open), open->materialData->normal.get());
+  // A medium impact when picked up and another when pinned.
+  constexpr int kMediumImpact = static_cast<int>(Quarn::Loft::Haptic::HapticType::MediumImpact);
+  ASSERT_EQ(engine::Haptics::PlayedCount(), 2);
+  EXPECT_EQ(engine::Haptics::played()[0].preset, kMediumImpact);
+  EXPECT_EQ(engine::Haptics::played()[1].preset, kMediumImpact);
 
   // On the board it is never picked up again.
   engine::ScriptedPointer again;
@@ -224,6 +234,28 @@ TEST_F(DragPinTest, InputOutsideARunningLevelOrOnANodeThatIsNotResting) {
     EXPECT_LT(glm::distance(node->transform()->position(), rest), 1e-5f);
     EXPECT_TRUE(open->IsEmpty());
   }
+}
+
+TEST_F(DragPinTest, InputFollowsTheLevelsStartCompleteAndFail) {
+  using Quarn::Loft::SceneManagement::LevelManager;
+  struct Case {
+    const char* name;
+    void (*end)();
+  };
+  const Case cases[] = {{"complete", [] { LevelManager::InitLevelComplete(); }},
+                        {"fail", [] { LevelManager::InitLevelFail(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    handler->SetCanHandleFalse();
+    LevelManager::StartLevel();
+    EXPECT_TRUE(handler->CanHandle());
+    c.end();
+    EXPECT_FALSE(handler->CanHandle());
+  }
+  // A disabled handler hears none of them.
+  handler->SetEnabled(false);
+  LevelManager::StartLevel();
+  EXPECT_FALSE(handler->CanHandle());
 }
 
 TEST_F(DragPinTest, ALevelThatEndsWhileANodeIsHeldLeavesItWhereItIs) {
