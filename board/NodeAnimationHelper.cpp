@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "engine/tween/TweenShortcuts.h"
 
 namespace Main::Scripts::Sort {
@@ -86,15 +85,12 @@ engine::Tween NodeAnimationHelper::RotationDecision(engine::Transform* t, const 
 engine::Tween NodeAnimationHelper::RotationMovement(engine::Transform* t, float duration, const glm::vec3& direction,
                                                     engine::Ease ease, float angle) {
   if (!t) return {};
-  // A plain vector tween, not one of t's own (completing t's tweens does not reach it). The weak
-  // handle keeps a destroyed item from being written to.
-  const engine::Ref<engine::Transform> target(t);
-  return engine::DOTween::To([] { return glm::vec3(0.0f); },
-                             [target](glm::vec3 v) {
-                               if (engine::Transform* tt = target.Get()) tt->SetEulerAngles(v);
-                             },
+  // A plain vector tween, not one of t's own: completing t's tweens does not reach it. It is linked
+  // only so that it dies with the item rather than write to a destroyed transform.
+  return engine::DOTween::To([] { return glm::vec3(0.0f); }, [t](glm::vec3 v) { t->SetEulerAngles(v); },
                              direction * angle, duration)
-      .SetEase(ease);
+      .SetEase(ease)
+      .SetLink(t->gameObject());
 }
 
 }  // namespace Main::Scripts::Sort

@@ -94,13 +94,10 @@ void NodeAnimationManager::TransferAnimationFromToTarget(NodeSlot* fromNodeSlot,
   NodeItem* item = fromNodeSlot->GetItem();
   if (!item || !targetNodeSlot || targetNodeSlot->IsDestroyed()) return;
   engine::Transform* t = item->transform();
-  const engine::Ref<engine::Transform> landing(t);
-  NodeAnimationHelper::NodeItemLocalJumpZero(t, targetNodeSlot->transform(), kJumpDuration, engine::Ease::InOutSine,
-                                             [landing] {
-                                               if (engine::Transform* lt = landing.Get())
-                                                 NodeAnimationHelper::ItemSlotMovementEndScaleAnimation(
-                                                     lt, kLandingDuration, engine::Ease::InOutSine);
-                                             });
+  // The jump is linked to the item: its completion (the landing pop) only runs while the item lives.
+  NodeAnimationHelper::NodeItemLocalJumpZero(t, targetNodeSlot->transform(), kJumpDuration, engine::Ease::InOutSine, [t] {
+    NodeAnimationHelper::ItemSlotMovementEndScaleAnimation(t, kLandingDuration, engine::Ease::InOutSine);
+  });
   item->IncreaseVisitedCount();
   NodeAnimationHelper::RotateItem(t, NodePosition(fromNodeSlot), NodePosition(targetNodeSlot), kFlipDuration,
                                   engine::Ease::InOutSine);
