@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct FailCase {
   bool recentClear;
   bool expectLost;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class FailRuleCases : public FailRuleTest, public ::testing::WithParamInterface<FailCase> {};
 
