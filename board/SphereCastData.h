@@ -1,6 +1,5 @@
 #pragma once
 #include <glm/vec3.hpp>
-#include <nlohmann/json.hpp>
 
 #include "engine/physics/LayerMask.h"
 

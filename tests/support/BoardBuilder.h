@@ -15,6 +15,7 @@
 #include "board/NodeItem.h"
 #include "board/NodeSlot.h"
 #include "board/NodeStatus.h"
+#include "board/ShelfManager.h"
 #include "engine/core/GameObject.h"
 
 namespace testsupport {
@@ -27,6 +28,7 @@ inline void ResetBoardStatics() {
   sort::AllNodes::ResetStatics_();
   sort::Node::ResetStatics_();
   sort::NodeAnimationManager::ResetStatics_();
+  sort::Shelf::ShelfManager::ResetStatics_();
 }
 
 inline char ColourLetter(sort::NodeItemType type) {

@@ -40,7 +40,6 @@ class ShelfSceneTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     ResetBoardStatics();
-    shelves::ShelfManager::ResetStatics_();
     board = std::make_unique<BoardBuilder>();
     engine::GameObject::Create("NodeAnimationManager")->AddComponent<sort::NodeAnimationManager>();
     ui = engine::GameObject::Create("UIManager")->AddComponent<Quarn::Loft::UI::UIManager>();
@@ -63,7 +62,6 @@ class ShelfSceneTest : public HeadlessTest {
     board.reset();
     HeadlessTest::TearDown();
     ResetBoardStatics();
-    shelves::ShelfManager::ResetStatics_();
   }
 
   // A camera straight above the board, looking down, and the pointer path. The drag plane lies at
