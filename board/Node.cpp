@@ -17,8 +17,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Haptics.h"
 #include "engine/tween/TweenShortcuts.h"
+#include "shell/HapticManager.h"
 
 namespace Main::Scripts::Sort {
 
@@ -39,11 +39,8 @@ constexpr float kSamePositionSqr = 9.9999994e-11f;
 constexpr const char* kCompletedTag = "Completed";
 constexpr const char* kPutTheBookTag = "PutTheBook";
 
-// HapticManager.Haptic(HapticType.RigidImpact) of Part 3.3. The game shell (a later subsystem, which
-// the board cannot call) owns the rate limit and the stored vibration switch; until it offers them
-// to the board, the clear plays the RigidImpact preset (7, the haptics library's number) directly.
-constexpr int kRigidImpactPreset = 7;
-void HapticRigidImpact() { engine::Haptics::Play(kRigidImpactPreset); }
+// Rate-limited, and silent while the stored vibration setting is off (Part 3.3).
+void HapticRigidImpact() { Quarn::Loft::Haptic::HapticManager::Haptic(Quarn::Loft::Haptic::HapticType::RigidImpact); }
 
 bool warnedNoParticlePool = false;
 

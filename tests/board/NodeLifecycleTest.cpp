@@ -19,6 +19,7 @@
 #include "common/ParticlePool.h"
 #include "content/prefabs/BoardPrefabs.h"
 #include "level/LevelAssets.h"
+#include "shell/PlayerPrefKeys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
@@ -170,6 +171,15 @@ TEST_F(NodeLifecycleTest, TwoColoursClearTogetherAsOneReportWithTheTotal) {
   EXPECT_TRUE((colours[0] == table->red && colours[1] == table->blue) ||
               (colours[0] == table->blue && colours[1] == table->red));
   EXPECT_EQ(engine::Haptics::PlayedCount(), 1);
+}
+
+TEST_F(NodeLifecycleTest, AClearVibratesThroughTheHapticManagerOnlyWhenVibrationIsOn) {
+  Make();
+  PlayerPrefKeys::SetVibrationState(false);
+  Node* node = board->MakeNode("RRRRRB");
+  LiveBoard::Place(node, {});
+  ASSERT_TRUE(RunUntil([&] { return !events->destroys.empty(); }, 3.0f));
+  EXPECT_EQ(engine::Haptics::PlayedCount(), 0);
 }
 
 TEST_F(NodeLifecycleTest, ANodeEmptiedByAClearIsDestroyedLaterAndStaysRegistered) {
