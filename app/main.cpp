@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "board/lab/BoardFile.h"
 #include "board/lab/Lab.h"
+#include "content/scenes/AutoPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "frontend/Window.h"
@@ -23,6 +25,13 @@ int Run(int argc, char** argv) {
   app.add_option("--data-dir", dataDir, "Folder for prefs and files (default: $XDG_DATA_HOME/shelfsort)");
   app.add_flag("--headless", headless, "Run without a window");
   app.add_option("--screenshot", screenshot, "Render offscreen and write the last frame to this PNG file");
+  bool autoplay = false, boardText = false;
+  int levels = 1;
+  unsigned seed = 1;
+  app.add_flag("--autoplay", autoplay, "Let a simple bot play (with --headless)");
+  app.add_option("--levels", levels, "Levels the bot plays (default 1)")->check(CLI::Range(1, 100000));
+  app.add_option("--seed", seed, "Seed of the random generator (default 1)");
+  app.add_flag("--board-text", boardText, "Print the board as coloured text after every settled placement");
 
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
   labCmd->footer(lab::BoardFileHelp());
@@ -51,6 +60,16 @@ int Run(int argc, char** argv) {
   }
 
   if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
+
+  if (autoplay) {
+    engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
+    content::AutoPlayOptions options;
+    options.levels = levels;
+    options.seed = seed;
+    options.boardText = boardText;
+    content::AutoPlay(options, std::cout);
+    return 0;
+  }
 
   if (!screenshot.empty()) {
     frontend::WindowOptions options;

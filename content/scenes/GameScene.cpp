@@ -3,6 +3,7 @@
 #include "board/AlgoManager.h"
 #include "board/AllNodes.h"
 #include "board/InputHandler.h"
+#include "board/InputRaycaster.h"
 #include "board/NodeAnimationManager.h"
 #include "board/NodeItemCreator.h"
 #include "board/Shelf.h"
@@ -135,8 +136,13 @@ void BuildGameScene(const BoardLayout& layout) {
   board->AddComponent<sort::AllNodes>();
   board->AddComponent<sort::AlgoManager>();
   board->AddComponent<sort::NodeAnimationManager>();
-  // The drag plane is the board's own plane (its up axis through its origin).
-  board->AddComponent<Main::Scripts::Input::InputHandler>();
+  // The drag plane is the board's own plane (its up axis through its origin); the offset puts the
+  // middle of a five-slot row, where its casts start, under the finger.
+  board->AddComponentWith<Main::Scripts::Input::InputHandler>(
+      [](Main::Scripts::Input::InputHandler& h) { h.offset = {-2.0f * kSlotSpacing, 0.0f, 0.0f}; });
+  board->AddComponentWith<Main::Scripts::Input::InputRaycaster>([](Main::Scripts::Input::InputRaycaster& r) {
+    r.interactableLayer = engine::LayerMask::Bit(kNodeLayer);
+  });
 
   // The node supply wakes before the shelf manager, which listens to it for the preset nodes.
   auto* holders = GameObject::Create(kHoldersName, board->transform(), false);

@@ -1,0 +1,266 @@
+#include "content/scenes/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "board/InputHandler.h"
+#include "board/Node.h"
+#include "board/NodeAnimationManager.h"
+#include "board/NodeItem.h"
+#include "board/NodeSlot.h"
+#include "board/NodeStatus.h"
+#include "board/Shelf.h"
+#include "board/ShelfManager.h"
+#include "content/prefabs/ShelfPrefab.h"
+#include "content/scenes/GameScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneQuery.h"
+#include "engine/core/ScriptedPointer.h"
+#include "engine/core/Time.h"
+#include "engine/io/Prefs.h"
+#include "engine/render/Camera.h"
+#include "level/BookHolder.h"
+#include "level/BookHolderHandler.h"
+#include "level/GoalBar.h"
+#include "level/LevelData.h"
+#include "level/ReferenceManager.h"
+#include "shell/UIManager.h"
+
+namespace content {
+
+namespace {
+namespace sort = Main::Scripts::Sort;
+using Status = Main::Scripts::Input::NodeStatus::Status;
+
+constexpr int kDragFrames = 18;
+
+char Letter(sort::NodeItemType t) { return " RBGYPO"[std::clamp(static_cast<int>(t), 0, 6)]; }
+const char* Ansi(sort::NodeItemType t) {
+  static const char* codes[] = {"", "\x1b[31m", "\x1b[34m", "\x1b[32m", "\x1b[33m", "\x1b[35m", "\x1b[38;5;208m"};
+  return codes[std::clamp(static_cast<int>(t), 0, 6)];
+}
+
+std::string NodeText(const sort::Node* node) {
+  std::string s;
+  for (const auto& slot : node->nodeSlots) {
+    const sort::NodeItem* item = slot ? slot->GetItem() : nullptr;
+    if (!item) {
+      s += '.';
+      continue;
+    }
+    s += Ansi(item->nodeItemType);
+    s += Letter(item->nodeItemType);
+    s += "\x1b[0m";
+  }
+  return s;
+}
+
+std::set<sort::NodeItemType> Colours(const sort::Node* node) {
+  std::set<sort::NodeItemType> out;
+  for (const auto* item : node->GetAllItem()) out.insert(item->nodeItemType);
+  return out;
+}
+
+// Over the middle of a resting node's pick-up box (its row runs along +X from its origin).
+glm::vec3 GrabPoint(const sort::Node* node) {
+  return node->transform()->position() + glm::vec3(2.0f * kSlotSpacing, 0.3f, 0.0f);
+}
+
+class Bot {
+ public:
+  Bot(const AutoPlayOptions& o, std::ostream& out) : options_(o), out_(out) {}
+
+  LevelResult PlayLevel(int level) {
+    LevelResult r;
+    r.level = level;
+    engine::PlayerPrefs::SetInt("CurrentLevel", level);
+    r.board = SceneForLevel(level);
+    engine::SceneManager::LoadSceneNow(r.board);
+    const double start = engine::Time::timeAsDouble();
+    if (auto* refs = sort::ReferenceManager::Instance(); refs && refs->leveData) {
+      const sort::Randomizer::LevelData* data = refs->GetCurrentLevelData();
+      const auto& levels = refs->leveData->data.levels;
+      for (std::size_t i = 0; i < levels.size(); ++i)
+        if (&levels[i] == data) r.record = static_cast<int>(i);
+    }
+    Step(2);
+    if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
+
+    std::set<std::pair<const void*, const void*>> refused;  // (node, shelf) drops that did not take
+    while (!Outcome() && engine::Time::timeAsDouble() - start < options_.maxLevelSeconds) {
+      if (!Ready(r.placements == 0)) {
+        Step(1);
+        continue;
+      }
+      auto [node, shelf] = Choose(refused);
+      if (!node) {
+        Step(6);  // nothing fits: the loss rule decides once the board rests
+        continue;
+      }
+      if (Drop(node, shelf)) {
+        ++r.placements;
+        refused.clear();
+        WaitSettled();
+        if (options_.boardText) PrintBoard(level, r.placements);
+      } else {
+        refused.insert({node, shelf});
+      }
+    }
+    auto* ui = Quarn::Loft::UI::UIManager::Instance();
+    r.won = ui && ui->HasWon();
+    r.reason = r.won ? "" : (Outcome() ? "no fit" : "time");
+    r.score = static_cast<int>(sort::Goal::GoalBar::CurrentGoal);
+    r.seconds = engine::Time::timeAsDouble() - start;
+    return r;
+  }
+
+ private:
+  static bool Outcome() {
+    auto* ui = Quarn::Loft::UI::UIManager::Instance();
+    return ui && ui->IsContinueOrFailed();
+  }
+
+  static void Step(int frames) {
+    for (int i = 0; i < frames; ++i) engine::Engine::Tick();
+  }
+
+  // No path playing (none has played before the first placement), no clear in the last moments,
+  // the finger free and a node waiting.
+  static bool Ready(bool firstPlacement) {
+    if (!firstPlacement && !sort::NodeAnimationManager::IsTotalAnimationEnded) return false;
+    if (!sort::NodeAnimationManager::IsAllNodeAnimationEnded) return false;
+    if (auto* input = Main::Scripts::Input::InputHandler::Instance(); input && input->IsHandling()) return false;
+    return !Waiting().empty();
+  }
+
+  static std::vector<sort::Node*> Waiting() {
+    std::vector<sort::Node*> nodes;
+    auto* holders = sort::BookHolder::BookHolderHandler::Instance();
+    if (!holders) return nodes;
+    for (int i = 0; i < 3; ++i) {
+      auto* h = holders->GetBookHolder(i);
+      sort::Node* n = h ? h->GetNode() : nullptr;
+      if (n && n->Status() && n->Status()->nodeStatus == Status::Stationary) nodes.push_back(n);
+    }
+    return nodes;
+  }
+
+  static std::vector<sort::Shelf::Shelf*> Shelves() {
+    std::vector<sort::Shelf::Shelf*> out;
+    if (auto* m = engine::FindObjectOfType<sort::Shelf::ShelfManager>())
+      for (const auto& s : m->Shelves())
+        if (s) out.push_back(s.Get());
+    return out;
+  }
+
+  // The waiting node and free shelf whose neighbours share the most colours with it (the first such
+  // pair in holder and shelf order).
+  static std::pair<sort::Node*, sort::Shelf::Shelf*> Choose(const std::set<std::pair<const void*, const void*>>& refused) {
+    std::pair<sort::Node*, sort::Shelf::Shelf*> best{nullptr, nullptr};
+    int bestScore = -1;
+    for (sort::Node* node : Waiting()) {
+      auto colours = Colours(node);
+      for (sort::Shelf::Shelf* shelf : Shelves()) {
+        if (!shelf->CanNodePlace(node) || refused.count({node, shelf})) continue;
+        int score = 0;
+        for (sort::Node* n : shelf->GetNeighbourNodes())
+          for (auto c : Colours(n)) score += colours.count(c) ? 1 : 0;
+        if (score > bestScore) bestScore = score, best = {node, shelf};
+      }
+    }
+    return best;
+  }
+
+  // Drags the node onto the shelf with the pointer; true when the shelf took it.
+  static bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return false;
+    engine::Ref<sort::Node> ref(node);
+    // The finger goes over the shelf's middle, on the drag plane; the handler's offset then brings the
+    // node's casts over the shelf.
+    glm::vec3 onPlane = shelf->transform()->position();
+    onPlane.y = 0.0f;
+    engine::ScriptedPointer pointer;
+    pointer.PressAt(cam->WorldToScreenPoint(GrabPoint(node)))
+        .DragTo(cam->WorldToScreenPoint(onPlane), kDragFrames)
+        .Wait(2)
+        .Release()
+        .Wait(2);
+    pointer.Play();
+    return ref && shelf->ShelfNode() == ref.Get();
+  }
+
+  void WaitSettled() {
+    const double limit = engine::Time::timeAsDouble() + 60.0;
+    Step(2);
+    while (!Outcome() && engine::Time::timeAsDouble() < limit &&
+           !(sort::NodeAnimationManager::IsTotalAnimationEnded && sort::NodeAnimationManager::IsAllNodeAnimationEnded))
+      Step(1);
+  }
+
+  void PrintBoard(int level, int placement) {
+    out_ << "  level " << level << " placement " << placement << ":";
+    for (sort::Shelf::Shelf* s : Shelves()) {
+      out_ << "  " << s->gameObject()->name << "[";
+      if (s->isLocked) out_ << "locked " << s->score;
+      else if (sort::Node* n = s->ShelfNode()) out_ << NodeText(n);
+      else out_ << std::string(static_cast<std::size_t>(s->capacity), '_');
+      out_ << "]";
+    }
+    out_ << "  holders:";
+    for (sort::Node* n : Waiting()) out_ << " " << NodeText(n);
+    out_ << "\n";
+  }
+
+  const AutoPlayOptions& options_;
+  std::ostream& out_;
+};
+
+}  // namespace
+
+std::string SceneForLevel(int level) {
+  const auto& boards = BoardNames();  // tutorial first, then the game boards
+  const int tutorials = 1;
+  const int games = static_cast<int>(boards.size()) - tutorials;
+  if (level <= tutorials) return GameSceneName(boards[static_cast<std::size_t>(std::max(level, 1) - 1)]);
+  int r = (level - tutorials) % games;
+  int index = r == 0 ? games - 1 : r - 1;
+  return GameSceneName(boards[static_cast<std::size_t>(tutorials + index)]);
+}
+
+std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out) {
+  engine::Random::InitState(options.seed);
+  RegisterGameScenes();
+  Bot bot(options, out);
+  std::vector<LevelResult> results;
+  for (int level = 1; level <= options.levels; ++level) {
+    LevelResult r = bot.PlayLevel(level);
+    char line[200];
+    std::snprintf(line, sizeof line, "level %d (record %d, %s): %s, score %d, placements %d, time %.1f s\n", r.level,
+                  r.record + 1, r.board.c_str(), r.won ? "won" : ("lost, " + r.reason).c_str(), r.score, r.placements,
+                  r.seconds);
+    out << line;
+    results.push_back(std::move(r));
+  }
+  // Win rate per level record (levels cycle over the records).
+  std::map<int, std::pair<int, int>> perRecord;
+  int wins = 0;
+  for (const auto& r : results) {
+    auto& [won, played] = perRecord[r.record];
+    won += r.won ? 1 : 0;
+    ++played;
+    wins += r.won ? 1 : 0;
+  }
+  out << "summary: " << wins << " of " << results.size() << " levels won\n";
+  for (const auto& [record, wp] : perRecord)
+    out << "  record " << record + 1 << ": " << wp.first << "/" << wp.second << " won\n";
+  return results;
+}
+
+}  // namespace content

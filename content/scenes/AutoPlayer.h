@@ -1,0 +1,34 @@
+#pragma once
+// The headless player: plays levels with a simple bot that drags a waiting node onto the free shelf
+// whose neighbours share the most colours with it, through the same pointer a person would use.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace content {
+
+struct AutoPlayOptions {
+  int levels = 1;
+  unsigned seed = 1;
+  bool boardText = false;       // print the board after every settled placement
+  float maxLevelSeconds = 900;  // game time after which a level counts as lost
+};
+
+struct LevelResult {
+  int level = 0;
+  int record = 0;  // index of the level record it played (levels cycle over the list)
+  std::string board;
+  bool won = false;
+  std::string reason;  // why a lost level ended: "no fit" (the loss rule) or "time"
+  int score = 0;
+  int placements = 0;
+  double seconds = 0;
+};
+
+// Plays levels 1 to `levels` once each, in order, writing one line per level and a summary.
+std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out);
+
+// The scene of a level number: the tutorial board for level 1, then the game boards in turn.
+std::string SceneForLevel(int level);
+
+}  // namespace content
