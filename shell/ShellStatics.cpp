@@ -4,6 +4,7 @@
 #include "shell/GameManager.h"
 #include "shell/HapticManager.h"
 #include "shell/LevelManager.h"
+#include "shell/ProgressionReport.h"
 #include "shell/UIManager.h"
 
 namespace Quarn::Loft {
@@ -14,6 +15,9 @@ void ResetShellStatics() {
   SceneManagement::GameManager::OnGameSceneLoaded.Clear();
   SceneManagement::GameManager::ResetStatics_();
   UI::UIManager::ResetStatics_();
+  UI::UIManager::OnPanelFocus.Clear();
+  UI::UIManager::OnPanelUnfocus.Clear();
+  ProgressionReport::OnProgressionSent.Clear();
 }
 
 void EnsureShellResetHook() {

@@ -16,17 +16,21 @@ std::int32_t ProgressId() {
 }
 }  // namespace
 
-void TapFeedback::Awake() {
+void TapFeedback::Awake() { ResetRing(); }
+
+// A ring made inactive is set up by its controller before it first wakes.
+void TapFeedback::EnsureParts() {
+  if (_material) return;
   _rectTransform = dynamic_cast<engine::ui::RectTransform*>(transform());
   auto* image = GetComponent<engine::ui::Graphic>();
   // Each ring animates its own copy, so rings never share a progress value.
   _material = image && image->material ? std::make_shared<engine::Material>(*image->material)
                                        : engine::Material::Create("TapRing", DefaultColor);
   if (image) image->material = _material;
-  ResetRing();
 }
 
 void TapFeedback::ResetRing() {
+  EnsureParts();
   _material->SetFloat(ProgressId(), 0.0f);
   _material->SetColor("_Color", _color);
 }
@@ -41,6 +45,7 @@ void TapFeedback::InitParticle(const engine::Color& color, const engine::Animati
 void TapFeedback::InitParticle(float animationTime, float length) {
   _animationTime = animationTime;
   _length = length;
+  EnsureParts();
   if (_rectTransform) _rectTransform->SetSizeDelta({length, length});
   ResetRing();
 }

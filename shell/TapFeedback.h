@@ -31,6 +31,7 @@ class TapFeedback : public engine::Component {
 
  private:
   void ResetRing();
+  void EnsureParts();
   engine::Routine Animate();
 
   engine::Ref<engine::ui::RectTransform> _rectTransform;
