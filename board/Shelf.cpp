@@ -85,6 +85,7 @@ std::vector<Node*> Shelf::GetNeighbourNodes() const {
 
 void Shelf::Place(const std::vector<Interfaces::IPlaceableTile*>& tiles) {
   _placedTiles = tiles;
+  _hasPlacedTiles = true;
   for (auto* tile : tiles) {
     if (!tile) continue;
     tile->SetPlacedObject(this);
@@ -94,6 +95,7 @@ void Shelf::Place(const std::vector<Interfaces::IPlaceableTile*>& tiles) {
 
 void Shelf::Remove(const std::vector<Interfaces::IPlaceableTile*>& tiles) {
   _placedTiles.clear();
+  _hasPlacedTiles = false;
   for (auto* tile : tiles) {
     if (!tile) continue;
     tile->SetPlacedObjectNull(this);
@@ -101,7 +103,14 @@ void Shelf::Remove(const std::vector<Interfaces::IPlaceableTile*>& tiles) {
   }
 }
 
-void Shelf::SetPlacedTile(const std::vector<Interfaces::IPlaceableTile*>& tiles) { _placedTiles = tiles; }
-void Shelf::SetPlacedTileNull(const std::vector<Interfaces::IPlaceableTile*>&) { _placedTiles.clear(); }
+void Shelf::SetPlacedTile(const std::vector<Interfaces::IPlaceableTile*>& tiles) {
+  _placedTiles = tiles;
+  _hasPlacedTiles = true;
+}
+
+void Shelf::SetPlacedTileNull(const std::vector<Interfaces::IPlaceableTile*>&) {
+  _placedTiles.clear();
+  _hasPlacedTiles = false;
+}
 
 }  // namespace Main::Scripts::Sort::Shelf

@@ -36,6 +36,7 @@ class Shelf : public engine::Component, public Interfaces::IPlaceableObject {
  private:
   std::vector<engine::Ref<Shelf>> _neighbourShelves;
   std::vector<Interfaces::IPlaceableTile*> _placedTiles;
+  bool _hasPlacedTiles = false;  // set by Place or SetPlacedTile, even to no tiles
   engine::Ref<Node> _node;
 
  public:
@@ -48,7 +49,7 @@ class Shelf : public engine::Component, public Interfaces::IPlaceableObject {
   engine::Ref<engine::TextMesh> scoreText;
 
   engine::Transform* PlaceTransform() const { return placeTransform.Get(); }
-  bool IsPlaced() const { return !_placedTiles.empty(); }
+  bool IsPlaced() const { return _hasPlacedTiles; }
   Node* ShelfNode() const { return _node.Get(); }
   // No node, or its object has been destroyed.
   bool IsEmpty() const { return !_node; }

@@ -170,6 +170,15 @@ TEST_F(GridTest, ShelvesPlacedOnTilesAreReportedFoundAsNeighboursAndRemoved) {
   EXPECT_EQ(g->GetViableNeighbours(centre), (std::vector<shelves::Shelf*>{nullptr}));
   g->ClearTile(g->GetFTile(0, 1));
   EXPECT_TRUE(g->GetViableNeighbours(centre).empty());
+
+  // Storing tiles only records them; the tiles and the grid hear nothing.
+  right->SetPlacedTile({g->GetFTile(2, 1)});
+  EXPECT_TRUE(right->IsPlaced());
+  EXPECT_TRUE(g->GetFTile(2, 1)->IsEmpty());
+  right->SetPlacedTileNull({g->GetFTile(2, 1)});
+  EXPECT_FALSE(right->IsPlaced());
+  EXPECT_EQ(placed.size(), 2u);
+  EXPECT_EQ(removed.size(), 1u);
 }
 
 TEST_F(GridTest, FindEmptySlotScansRowsFirstAndAnswersNothingWhenFull) {
