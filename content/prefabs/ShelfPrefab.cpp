@@ -5,6 +5,7 @@
 
 #include <glm/common.hpp>
 
+#include "board/InputRaycaster.h"
 #include "board/NodeColliderSizeHandler.h"
 #include "board/NodeMovement.h"
 #include "board/NodePinHandler.h"
@@ -172,6 +173,16 @@ void AddNodeInput(engine::GameObject* node, const NodeInputParams& params) {
   node->AddComponentWith<input::NodeColliderSizeHandler>(
       [&](input::NodeColliderSizeHandler& h) { h.boxCollider = node->GetComponent<engine::BoxCollider>(); });
   node->AddComponent<input::NodePressDetector>();
+}
+
+input::InputRaycaster* AddPointerRaycaster(engine::GameObject* go) {
+  if (!go) {
+    engine::Debug::LogError("AddPointerRaycaster: no object");
+    return nullptr;
+  }
+  RegisterBoardLayers();
+  return go->AddComponentWith<input::InputRaycaster>(
+      [](input::InputRaycaster& r) { r.interactableLayer = engine::LayerMask::Bit(kNodeLayer); });
 }
 
 }  // namespace content

@@ -30,6 +30,9 @@ class Transform;
 namespace Main::Scripts::Sort::Shelf {
 class Shelf;
 }
+namespace Main::Scripts::Input {
+class InputRaycaster;
+}
 
 namespace content {
 
@@ -92,5 +95,9 @@ struct NodeInputParams {
   float maxDistance = 4.0f;
 };
 void AddNodeInput(engine::GameObject* node, const NodeInputParams& params = {});
+
+// The scene's pointer ray onto the "Node" layer (the InputRaycaster that hands pressed nodes to the
+// InputHandler), on `go`.
+Main::Scripts::Input::InputRaycaster* AddPointerRaycaster(engine::GameObject* go);
 
 }  // namespace content

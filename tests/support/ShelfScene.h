@@ -79,8 +79,7 @@ class ShelfSceneTest : public HeadlessTest {
     handlerGo->transform()->SetPosition(planeAt);
     handler = handlerGo->AddComponentWith<input::InputHandler>([&](input::InputHandler& h) { h.offset = offset; });
     handlerGo->SetActive(true);
-    raycaster = engine::GameObject::Create("InputRaycaster")->AddComponentWith<input::InputRaycaster>(
-        [](input::InputRaycaster& r) { r.interactableLayer = engine::LayerMask::Bit(content::kNodeLayer); });
+    raycaster = content::AddPointerRaycaster(engine::GameObject::Create("InputRaycaster"));
   }
 
   // The shelf manager, inactive until Activate(), so that it finds every shelf made under it.
