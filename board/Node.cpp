@@ -39,7 +39,7 @@ constexpr float kSamePositionSqr = 9.9999994e-11f;
 constexpr const char* kCompletedTag = "Completed";
 constexpr const char* kPutTheBookTag = "PutTheBook";
 
-// Rate-limited, and silent while the stored vibration setting is off (Part 3.3).
+// Rate-limited, and silent while the stored vibration setting is off.
 void HapticRigidImpact() { Quarn::Loft::Haptic::HapticManager::Haptic(Quarn::Loft::Haptic::HapticType::RigidImpact); }
 
 bool warnedNoParticlePool = false;

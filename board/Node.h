@@ -20,7 +20,7 @@ namespace Shelf {
 class Shelf;
 }
 
-// A stack of slots: the model and its queries (Part 1.1) and its life on the board (Part 1.3):
+// A stack of slots: the model and its queries and its life on the board:
 // set-up by the node supply, placement on a shelf, the check routine after every played path
 // (clear matched colours, then sort or vanish), the stray-item sweep and destruction.
 class Node : public engine::Component {
@@ -100,7 +100,7 @@ class Node : public engine::Component {
   // The world position of slots[count / 2]; the node's position for an empty list.
   glm::vec3 GetSpritePos(const std::vector<NodeSlot*>& slots) const;
   // The pin routine: each item pops from 1.15 to 1 (0.15 s), 0.075 s apart. Start it with
-  // StartCoroutine (the pin handler does, Part 1.6).
+  // StartCoroutine (the pin handler does).
   engine::Routine PinItemAnimation();
   // Turns the node's local rotation back to zero over 0.1 s, the shortest way.
   void LocalRotateZero();

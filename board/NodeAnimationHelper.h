@@ -1,5 +1,5 @@
 #pragma once
-// The tween recipes used for items and nodes throughout the board (Part 1.4). Every recipe takes the
+// The tween recipes used for items and nodes throughout the board. Every recipe takes the
 // ease to use. "Complete t's tweens" makes every running tween of t jump to its end at once without
 // its callbacks; a linked tween dies with its object.
 #include <functional>

@@ -11,7 +11,7 @@ void NodeSlot::Initialize(Node* node) { parentNode = node; }
 Node* NodeSlot::GetParentNode() const { return parentNode.Get(); }
 
 void NodeSlot::DestroyItem() {
-  // The explode tween of Part 1.4: uniform scale to 0 over 0.25 s, in-back.
+  // The explode tween: uniform scale to 0 over 0.25 s, in-back.
   if (NodeItem* item = nodeItem.Get())
     NodeAnimationHelper::Explode(item->transform(), NodeItem::NodeItemAnimationDuration, engine::Ease::InBack);
   nodeItem = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// The particle colour table (a settings asset, Part 2.3): the colour of a node's clear effect per
+// The particle colour table (a settings asset): the colour of a node's clear effect per
 // item colour. The nodes read it through GetColor; the goal and score Part may extend the asset
 // (loading it by name, for one) but keeps these fields and this answer.
 #include "board/NodeItemType.h"

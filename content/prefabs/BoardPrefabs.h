@@ -9,7 +9,7 @@
 //                     material per colour
 //   "Completed"       the clear effect: a burst, tinted per colour by the node
 //   "PutTheBook"      the placement effect: a small puff above the middle item
-// The pool tags are the template names (Part 8.1: the node supply takes "Node", "NodeSlot" and the
+// The pool tags are the template names (the node supply takes "Node", "NodeSlot" and the
 // "<Colour>Item" tags; the nodes spawn "Completed" and "PutTheBook").
 #include <memory>
 #include <string>

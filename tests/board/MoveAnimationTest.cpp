@@ -1,4 +1,4 @@
-// Part 1.4: the move animation, driven frame by frame on the virtual clock with hand-made paths.
+// The move animation, driven frame by frame on the virtual clock with hand-made paths.
 #include <gtest/gtest.h>
 
 #include <cmath>

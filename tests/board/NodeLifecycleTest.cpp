@@ -1,4 +1,4 @@
-// Part 1.3: the node's life on a headless board, driven frame by frame on the virtual clock.
+// The node's life on a headless board, driven frame by frame on the virtual clock.
 #include <gtest/gtest.h>
 
 #include <cmath>
