@@ -39,7 +39,7 @@ ResultScreen BuildResultScreen(engine::Transform* parent, const char* name, bool
 
   auto* noteGo = UiObject("Note", card->transform(), AnchorPresets::TopCenter, {0, -270}, {560, 80});
   if (isSuccess) {
-    auto* coin = UiObject("Coin", noteGo->transform(), AnchorPresets::MiddleCenter, {-70, 0}, {64, 64});
+    auto* coin = UiObject("Coin", noteGo->transform(), AnchorPresets::MiddleCenter, {-90, 0}, {64, 64});
     AddImage(coin, palette::gold, "circle")->raycastTarget = false;
     auto* amountGo = UiObject("Amount", noteGo->transform(), AnchorPresets::MiddleCenter, {40, 0}, {160, 80});
     AddText(amountGo, "+100", 48, palette::gold, engine::TextAnchor::MiddleLeft);
