@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -9,12 +10,24 @@
 #include "engine/core/Engine.h"
 #include "board/lab/BoardFile.h"
 #include "board/lab/Lab.h"
+#include "board/InputHandler.h"
 #include "content/scenes/AutoPlayer.h"
+#include "content/scenes/GameScene.h"
+#include "engine/core/Scene.h"
+#include "engine/io/Prefs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "frontend/Window.h"
 
 namespace {
+// The scene of the stored current level, with the board's input on.
+void StartGame() {
+  content::RegisterGameScenes();
+  engine::SceneManager::LoadSceneNow(content::SceneForLevel(std::max(1, engine::PlayerPrefs::GetInt("CurrentLevel", 1))));
+  engine::Engine::Tick();
+  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
+}
+
 int Run(int argc, char** argv) {
   CLI::App app{"shelfsort: a sort puzzle game"};
   app.set_version_flag("--version", std::string("shelfsort ") + SHELFSORT_VERSION);
@@ -31,6 +44,8 @@ int Run(int argc, char** argv) {
   app.add_flag("--autoplay", autoplay, "Let a simple bot play (with --headless)");
   app.add_option("--levels", levels, "Levels the bot plays (default 1)")->check(CLI::Range(1, 100000));
   app.add_option("--seed", seed, "Seed of the random generator (default 1)");
+  int startLevel = 0;
+  app.add_option("--level", startLevel, "Play this level (it becomes the stored current level)")->check(CLI::Range(1, 100000));
   app.add_flag("--board-text", boardText, "Print the board as coloured text after every settled placement");
 
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
@@ -60,6 +75,7 @@ int Run(int argc, char** argv) {
   }
 
   if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
+  if (startLevel > 0) engine::PlayerPrefs::SetInt("CurrentLevel", startLevel);
 
   if (autoplay) {
     engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
@@ -71,6 +87,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  if (!screenshot.empty() || (!headless && frames < 0)) StartGame();
   if (!screenshot.empty()) {
     frontend::WindowOptions options;
     options.offscreen = true;
