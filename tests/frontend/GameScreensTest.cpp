@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "board/InputHandler.h"
+#include "board/NodeAnimationManager.h"
+#include "content/scenes/AutoPlayer.h"
+#include "content/scenes/GameScene.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneQuery.h"
+#include "engine/core/ScriptedPointer.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "frontend/Png.h"
+#include "frontend/Window.h"
+#include "support/BoardBuilder.h"
+#include "support/Headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reference pictures live beside this file; SHELFSORT_UPDATE_REFERENCES=1 writes them anew.
+fs::path ReferencePath(const std::string& name) { return fs::path(SHELFSORT_TESTS_DIR) / "frontend/reference" / name; }
+
+// Mean difference per channel, 0 to 255.
+double MeanDifference(const frontend::Image& a, const frontend::Image& b) {
+  if (a.width != b.width || a.height != b.height) return 255.0;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+  return sum / static_cast<double>(a.rgba.size());
+}
+
+class GameScreensTest : public testsupport::HeadlessTest {
+ protected:
+  frontend::Window window;
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    testsupport::ResetBoardStatics();
+    frontend::WindowOptions o;
+    o.offscreen = true;  // 720 x 1280, portrait
+    ASSERT_TRUE(window.Open(o));
+    content::RegisterGameScenes();
+  }
+  void TearDown() override {
+    window.Close();
+    HeadlessTest::TearDown();
+    testsupport::ResetBoardStatics();
+    engine::SceneManager::ClearRegisteredScenes();
+  }
+  frontend::Image Shot(const std::string& name) {
+    std::string path = dataDir + "/" + name;
+    EXPECT_TRUE(window.SaveScreenshot(path));
+    auto img = frontend::ReadPng(path);
+    if (!img) return {};
+    if (std::getenv("SHELFSORT_UPDATE_REFERENCES")) {
+      fs::create_directories(ReferencePath("").parent_path());
+      fs::copy_file(path, ReferencePath(name), fs::copy_options::overwrite_existing);
+    }
+    return *img;
+  }
+  void ExpectLike(const frontend::Image& img, const std::string& name) {
+    auto ref = frontend::ReadPng(ReferencePath(name).string());
+    ASSERT_TRUE(ref) << "missing reference " << name;
+    EXPECT_LT(MeanDifference(img, *ref), 3.0) << name;
+  }
+  // Pixels inside a label's rectangle that differ from the rectangle's corner (its background).
+  static int LitPixels(const frontend::Image& img, const engine::ui::Text* text) {
+    auto r = text->ScreenRect();
+    int x0 = static_cast<int>(r.x), x1 = static_cast<int>(r.x + r.width);
+    int y0 = img.height - static_cast<int>(r.y + r.height), y1 = img.height - static_cast<int>(r.y);
+    std::uint32_t bg = img.At(x0 + 1, y0 + 1);
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) lit += img.At(x, y) != bg;
+    return lit;
+  }
+};
+
+TEST_F(GameScreensTest, TheFirstFrameOfLevelOneShowsTheBoardHoldersAndGoal) {
+  engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
+  RunFrames(60);
+  auto img = Shot("level1.png");
+  engine::ui::Text* goal = nullptr;
+  for (auto* t : engine::FindObjectsOfType<engine::ui::Text>())
+    if (t->gameObject()->name == "GoalText") goal = t;
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->text, "0/10");
+  EXPECT_GT(LitPixels(img, goal), 150);
+  ExpectLike(img, "level1.png");
+}
+
+TEST_F(GameScreensTest, ABoardInTheMiddleOfAMove) {
+  engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
+  RunFrames(2);
+  Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
+  RunFrames(30);
+  // The tutorial's preset shelf holds three reds; the first holder's node carries reds too, and
+  // dropping it next door makes the search move them over.
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  int frames = 0;
+  bool caught = false;
+  engine::ScriptedPointer p;
+  auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
+  ASSERT_NE(shelves, nullptr);
+  auto* target = shelves->transform()->Find("Shelf1");
+  auto* holder = engine::GameObject::Find("BookHolder1");
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(holder, nullptr);
+  glm::vec3 from = holder->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f);
+  glm::vec3 to = target->position();
+  to.y = 0;
+  p.PressAt(cam->WorldToScreenPoint(from)).DragTo(cam->WorldToScreenPoint(to), 18).Wait(2).Release();
+  p.Play();
+  while (frames++ < 120 && !caught) {
+    RunFrames(1);
+    caught = !Main::Scripts::Sort::NodeAnimationManager::IsTotalAnimationEnded;
+  }
+  ASSERT_TRUE(caught) << "no path played after the drop";
+  RunFrames(6);  // an item in the air
+  auto img = Shot("midmove.png");
+  ExpectLike(img, "midmove.png");
+}
+
+}  // namespace
