@@ -110,7 +110,13 @@ TelemetryServer::TelemetryServer(double maxLifetimeSeconds) : server_(std::make_
     port_ = 0;
     return;
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenerDone_ = true;
+  });
+  // A stop() that comes before the accept loop runs would be lost, and the listener would never end.
+  for (int i = 0; i < 5000 && !server_->is_running() && !listenerDone_; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   watchdog_ = std::thread([this, maxLifetimeSeconds] {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::duration<double>(maxLifetimeSeconds), [this] { return stopping_; });
@@ -126,7 +132,11 @@ TelemetryServer::~TelemetryServer() {
   }
   changed_.notify_all();
   if (watchdog_.joinable()) watchdog_.join();
-  server_->stop();
+  // Repeated until the listener has seen it (bounded: the listener is known to be running).
+  for (int i = 0; i < 5000 && thread_.joinable() && !listenerDone_; ++i) {
+    server_->stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (thread_.joinable()) thread_.join();
 }
 

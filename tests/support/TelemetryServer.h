@@ -3,6 +3,7 @@
 // ephemeral port), checks every request's headers and signature (401 otherwise), records what it
 // got, and can be told to fail, delay, drop the connection or answer bad bodies. It runs on its own
 // thread and stops by itself after `maxLifetimeSeconds`, or when the object goes.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <map>
@@ -75,6 +76,7 @@ class TelemetryServer {
   std::map<std::string, ServerRule> rules_;
   std::vector<RecordedRequest> records_;
   bool stopping_ = false;
+  std::atomic<bool> listenerDone_{false};
 };
 
 }  // namespace testsupport
