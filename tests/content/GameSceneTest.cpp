@@ -35,8 +35,8 @@ TEST_F(GameSceneTest, ALevelBuildsItsBoardHoldersAndPresetNodes) {
   RunFor(1.0f);
   auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
   ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(manager->Shelves().size(), 5u);
-  // The middle shelf of the cross touches the four others.
+  EXPECT_EQ(manager->Shelves().size(), 8u);
+  // The shelves in the middle of the cross touch four others.
   int most = 0;
   for (auto& s : manager->Shelves()) most = std::max(most, static_cast<int>(s->NeighbourShelves().size()));
   EXPECT_EQ(most, 4);
