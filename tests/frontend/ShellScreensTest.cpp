@@ -138,4 +138,16 @@ TEST_F(ShellScreensTest, TheInGameLevelLabelIsVisibleWhilePlaying) {
   EXPECT_LT(ChannelDistance(centre, 0xEDDBBDFFu), 30) << std::hex << centre;
 }
 
+TEST_F(ShellScreensTest, TheSettingsPanelShowsItsTitleAndBothSwitchRows) {
+  ui.settingsUI->HandleSettingsButtonClick();
+  auto img = Shot();
+  for (const char* name : {"Title", "VibrationRow", "SoundRow", "CloseButton"}) {
+    auto* go = Quarn::Loft::UI::InGame::InGameUI::FindByName(ui.settingsUI->transform(), name);
+    ASSERT_NE(go, nullptr) << name;
+    auto* label = go->GetComponentInChildren<engine::ui::Text>(true);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_GT(LabelPixels(img, label), 40) << name << " \"" << label->text << "\" is not visible";
+  }
+}
+
 }  // namespace
