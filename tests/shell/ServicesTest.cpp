@@ -13,6 +13,8 @@
 #include "shell/CameraManager.h"
 #include "shell/CameraShake.h"
 #include "shell/FillBar.h"
+#include "shell/GameConfigsSO.h"
+#include "shell/RestartScene.h"
 #include "shell/GameManager.h"
 #include "shell/HapticButton.h"
 #include "shell/HapticManager.h"
@@ -381,6 +383,34 @@ TEST_F(ShellTest, TheLoadingSceneDecorationsMoveAndThenTheSceneGoes) {
   EXPECT_GT(first->localPosition().x, startX);  // the first dot slides toward the far end
   RunFor(1.0f);
   EXPECT_GE(squares->ColorIndex(), 1);
+}
+
+TEST_F(ShellTest, RestartReloadsTheCurrentLevelsScene) {
+  RegisterMarkerScene("GameScene_Grid");
+  RegisterMarkerScene("GameScene_Cross");
+  PlayerPrefKeys::SetCurrentLevel(3);
+  auto* go = engine::GameObject::CreateWith<engine::ui::RectTransform>("Restart", nullptr, false);
+  go->AddComponent<engine::ui::Image>();
+  auto* button = go->AddComponent<engine::ui::Button>();
+  go->AddComponent<Quarn::Loft::UI::InGame::RestartScene>();
+  go->SetActive(true);
+  button->onClick.Raise();
+  RunFrames(4);
+  EXPECT_EQ(ActiveScene(), "GameScene_Cross");  // level 3 with one tutorial: the second game scene
+}
+
+TEST_F(ShellTest, TheBuildIdentityReadsFromItsAssetAndItsCopyDropsTheSecret) {
+  auto configs = Quarn::Loft::GameConfigsSO::GetGameConfigsSO();
+  ASSERT_TRUE(configs);
+  EXPECT_EQ(configs->drdBuildNo, 1);
+  EXPECT_FALSE(configs->productName.empty());
+  configs->tovarGameSecret = "s3cret";
+  configs->icon = "Icon";
+  auto copy = Quarn::Loft::GameConfigsSO::CopyWithoutSecret(*configs);
+  EXPECT_EQ(copy.bundleID, configs->bundleID);
+  EXPECT_EQ(copy.productName, configs->productName);
+  EXPECT_EQ(copy.tovarGameSecret, "");
+  EXPECT_EQ(copy.icon, "");
 }
 
 }  // namespace
