@@ -197,6 +197,10 @@ TEST_F(RandomItemTest, CurvePicksTheRankOfItsValue) {
   std::set<T> seen;
   for (int i = 0; i < 200; ++i) seen.insert(RandomItem::GetRandomMaterialWithCountRatio(nodes, &straight));
   EXPECT_EQ(seen.size(), 4u);
+  // Without a curve (no difficulty row was found) the drawn rank is used as it is.
+  seen.clear();
+  for (int i = 0; i < 200; ++i) seen.insert(RandomItem::GetRandomMaterialWithCountRatio(nodes, nullptr));
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(RandomItemTest, DataErrorsStopWithALogLine) {
