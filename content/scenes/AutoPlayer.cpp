@@ -89,6 +89,7 @@ class Bot {
       for (std::size_t i = 0; i < levels.size(); ++i)
         if (&levels[i] == data) r.record = static_cast<int>(i);
     }
+    if (options_.onLevelLoaded) options_.onLevelLoaded(level);
     Step(2);
     if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
 
@@ -108,6 +109,7 @@ class Bot {
         refused.clear();
         WaitSettled();
         if (options_.boardText) PrintBoard(level, r.placements);
+        if (options_.onPlacement) options_.onPlacement(level, r.placements);
       } else {
         refused.insert({node, shelf});
       }

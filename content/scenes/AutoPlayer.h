@@ -1,6 +1,7 @@
 #pragma once
 // The headless player: plays levels with a simple bot that drags a waiting node onto the free shelf
 // whose neighbours share the most colours with it, through the same pointer a person would use.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ struct AutoPlayOptions {
   unsigned seed = 1;
   bool boardText = false;       // print the board after every settled placement
   float maxLevelSeconds = 900;  // game time after which a level counts as lost
+  // Called once a level's scene is built, and after each settled placement (for observers).
+  std::function<void(int level)> onLevelLoaded;
+  std::function<void(int level, int placement)> onPlacement;
 };
 
 struct LevelResult {

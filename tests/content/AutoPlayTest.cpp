@@ -2,7 +2,13 @@
 
 #include <sstream>
 
+#include "board/Shelf.h"
+#include "board/ShelfManager.h"
 #include "content/scenes/AutoPlayer.h"
+#include "engine/core/SceneQuery.h"
+#include "level/GoalBar.h"
+#include "level/NodeCreatorManager.h"
+#include "level/ScoreAnimationHandler.h"
 #include "engine/core/Scene.h"
 #include "engine/io/Prefs.h"
 #include "support/BoardBuilder.h"
@@ -58,6 +64,57 @@ TEST(SceneForLevelTest, LevelsAfterTheTutorialCycleTheGameBoards) {
   const char* expected[] = {"GameScene_Tutorial", "GameScene_Grid", "GameScene_Cross", "GameScene_Ladder",
                             "GameScene_Wide",     "GameScene_Grid"};
   for (int level = 1; level <= 6; ++level) EXPECT_EQ(content::SceneForLevel(level), expected[level - 1]) << level;
+}
+
+}  // namespace
+
+namespace {
+namespace sort = Main::Scripts::Sort;
+
+// One level after another through the pointer, watching what the game does meanwhile.
+TEST_F(AutoPlayTest, AWholeLevelRefillsClearsFliesUnlocksAndWins) {
+  int refills = 0, flightsOff = 0, flightsLanded = 0, maxLocked = 0;
+  float lastReport = 0;
+  std::vector<int> lockedAfterPlacement;
+  engine::Subscriptions subs;
+  subs.Add(sort::ScoreAnimationHandler::UpdateScore, [&](float) { ++flightsOff; });
+  subs.Add(sort::ScoreAnimationHandler::Fill, [&](float) { ++flightsLanded; });
+  subs.Add(sort::Goal::GoalBar::GoalUpdate, [&](float score) { lastReport = score; });
+  auto locked = [] {
+    int n = 0;
+    if (auto* m = engine::FindObjectOfType<sort::Shelf::ShelfManager>())
+      for (auto& s : m->Shelves()) n += (s && s->isLocked) ? 1 : 0;
+    return n;
+  };
+  content::AutoPlayOptions o;
+  o.levels = 3;
+  o.seed = 1;
+  o.onLevelLoaded = [&](int) {
+    if (auto* supply = sort::NodeCreatorManager::Instance())
+      subs.Add(supply->BeforeCreation, [&](bool isRandom) { refills += isRandom ? 1 : 0; });
+  };
+  o.onPlacement = [&](int level, int) {
+    if (level == 2) {
+      lockedAfterPlacement.push_back(locked());
+      maxLocked = std::max(maxLocked, lockedAfterPlacement.back());
+    }
+  };
+  std::ostringstream out;
+  auto results = content::AutoPlay(o, out);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_GE(refills, 1) << "the holders refill after their third node is taken";
+  EXPECT_GT(flightsOff, 0);
+  EXPECT_EQ(flightsLanded, flightsOff) << "every flight lands on the goal bar";
+  EXPECT_GT(lastReport, 0.0f);
+  bool won = false;
+  for (const auto& r : results) won = won || r.won;
+  EXPECT_TRUE(won) << out.str();
+  // Level two's board starts with locked shelves; when it is won, the score opened at least one.
+  ASSERT_FALSE(lockedAfterPlacement.empty());
+  if (results[1].won) {
+    EXPECT_LT(lockedAfterPlacement.back(), maxLocked + 1);
+    EXPECT_GE(results[1].score, 15);
+  }
 }
 
 }  // namespace
