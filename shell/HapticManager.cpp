@@ -1,5 +1,6 @@
 #include "shell/HapticManager.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/Haptics.h"
 #include "shell/PlayerPrefKeys.h"
@@ -14,6 +15,10 @@ void HapticManager::Haptic(HapticType hapticType) {
   isLocked = true;
   // The desktop build plays the requested preset; a phone build for Android would play Selection.
   engine::Haptics::Play(static_cast<int>(hapticType));
+}
+
+void HapticManager::Awake() {
+  if (!transform()->parent()) engine::DontDestroyOnLoad(gameObject());
 }
 
 void HapticManager::OnEnable() {

@@ -34,6 +34,7 @@ class HapticManager : public engine::Component {
   // Honours the stored vibration setting.
   static void Haptic(HapticType hapticType);
 
+  void Awake() override;
   void OnEnable() override;
   void Update() override;
 
