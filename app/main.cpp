@@ -10,7 +10,7 @@
 #include "engine/core/Engine.h"
 #include "board/lab/BoardFile.h"
 #include "board/lab/Lab.h"
-#include "board/InputHandler.h"
+#include "content/ui/ShellScenes.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
 #include "engine/core/Scene.h"
@@ -20,12 +20,11 @@
 #include "frontend/Window.h"
 
 namespace {
-// The scene of the stored current level, with the board's input on.
+// Every scene registered, then the splash, which hands over to the stored current level.
 void StartGame() {
   content::RegisterGameScenes();
-  engine::SceneManager::LoadSceneNow(content::SceneForLevel(std::max(1, engine::PlayerPrefs::GetInt("CurrentLevel", 1))));
-  engine::Engine::Tick();
-  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
+  content::ui::RegisterShellScenes();
+  content::ui::StartGame();
 }
 
 int Run(int argc, char** argv) {

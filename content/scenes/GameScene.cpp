@@ -31,6 +31,8 @@
 #include "level/ScoreAnimationHandler.h"
 #include "level/SlotCreator.h"
 #include "shell/UIManager.h"
+#include "content/ui/InGameUIBuilder.h"
+#include "content/ui/ShellScenes.h"
 
 namespace content {
 
@@ -62,16 +64,15 @@ void BuildCamera(const CameraLayout& c) {
   go->SetActive(true);
 }
 
-// The goal bar at the top of the screen, with the score sprites' canvas and landing point.
-void BuildGoalUi() {
+// The goal bar in the in-game panel's place for it, with the score sprites' layer and landing point.
+void BuildGoalUi(RectTransform* holder) {
   using engine::ui::AnchorPresets;
-  auto* canvasGo = GameObject::CreateWith<RectTransform>("GameCanvas", nullptr, false);
-  auto* canvas = canvasGo->AddComponent<engine::ui::Canvas>();
-  canvas->referenceResolution = {720.0f, 1280.0f};
-  canvas->matchWidthOrHeight = 0.5f;
-  canvas->sortingOrder = 1;
+  auto* canvasGo = GameObject::CreateWith<RectTransform>("GoalLayer", holder, false);
+  Rect(canvasGo)->SetAnchorPreset(AnchorPresets::StretchAll, true);
+  Rect(canvasGo)->SetAnchoredPosition({0, 0});
+  Rect(canvasGo)->SetSizeDelta({0, 0});
 
-  auto* bar = UiObject("GoalBar", canvasGo->transform(), AnchorPresets::TopCenter, {0, -150}, {520, 44});
+  auto* bar = UiObject("GoalBar", canvasGo->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
   bar->AddComponent<engine::ui::Image>()->color = {0.25f, 0.22f, 0.3f, 0.9f};
   auto* fillGo = UiObject("Fill", bar->transform(), AnchorPresets::StretchAll, {0, 0}, {-8, -8});
   auto* fill = fillGo->AddComponent<engine::ui::Image>();
@@ -98,7 +99,8 @@ void BuildGoalUi() {
   });
   (void)goal;
 
-  auto* flight = UiObject("ScoreAnimations", canvasGo->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  // The flights start anywhere on the screen: their layer covers the whole canvas.
+  auto* flight = UiObject("ScoreAnimations", holder->transform()->root(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
   flight->AddComponentWith<sort::ScoreAnimationHandler>([&](sort::ScoreAnimationHandler& h) { h.target = marker->transform(); });
   canvasGo->SetActive(true);
 }
@@ -177,7 +179,10 @@ void BuildGameScene(const BoardLayout& layout) {
   holders->SetActive(true);
   shelves->SetActive(true);
   board->SetActive(true);
-  BuildGoalUi();
+
+  content::ui::EnsurePersistentManagers();
+  auto parts = content::ui::BuildInGameUI(Quarn::Loft::UI::UIManager::Instance());
+  BuildGoalUi(parts.goalBarHolder);
 }
 
 void RegisterGameScenes() {

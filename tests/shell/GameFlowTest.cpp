@@ -23,13 +23,7 @@ class GameFlowTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     content::ui::RegisterShellScenes();
-    for (const std::string& board : content::BoardNames())
-      engine::SceneManager::RegisterScene(content::GameSceneName(board), [board] {
-        auto layout = content::LoadBoardLayout(board);
-        ASSERT_TRUE(layout) << board;
-        content::BuildGameScene(*layout);
-        content::ui::BuildInGameUI(Quarn::Loft::UI::UIManager::Instance());
-      });
+    content::RegisterGameScenes();  // each game scene builds its in-game UI too
     Quarn::Loft::ProgressionReport::OnProgressionSent.Add(
         [this](LevelEvent e, const std::string&) { reports.push_back(e); });
   }
