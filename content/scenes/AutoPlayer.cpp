@@ -84,10 +84,8 @@ class Bot {
     engine::SceneManager::LoadSceneNow(r.board);
     const double start = engine::Time::timeAsDouble();
     if (auto* refs = sort::ReferenceManager::Instance(); refs && refs->leveData) {
-      const sort::Randomizer::LevelData* data = refs->GetCurrentLevelData();
-      const auto& levels = refs->leveData->data.levels;
-      for (std::size_t i = 0; i < levels.size(); ++i)
-        if (&levels[i] == data) r.record = static_cast<int>(i);
+      // The record's own number: positions shift once the tutorials leave the list.
+      if (const sort::Randomizer::LevelData* data = refs->GetCurrentLevelData()) r.record = data->levelIndex - 1;
     }
     if (options_.onLevelLoaded) options_.onLevelLoaded(level);
     Step(2);

@@ -20,7 +20,7 @@ struct AutoPlayOptions {
 
 struct LevelResult {
   int level = 0;
-  int record = 0;  // index of the level record it played (levels cycle over the list)
+  int record = 0;  // the level record it played, from 0 (its levelIndex - 1; levels cycle over the list)
   std::string board;
   bool won = false;
   std::string reason;  // why a lost level ended: "no fit" (the loss rule) or "time"
