@@ -23,13 +23,30 @@ class Shelf;
 // A stack of slots: the model and its queries and its life on the board:
 // set-up by the node supply, placement on a shelf, the check routine after every played path
 // (clear matched colours, then sort or vanish), the stray-item sweep and destruction.
+// A node's own slot. The node owns its slots and a slot takes itself out of its node's list when it is
+// destroyed, so a plain pointer does what a weak handle would, one load cheaper: the search reads
+// these in its innermost loop.
+class SlotHandle {
+ public:
+  SlotHandle() = default;
+  SlotHandle(NodeSlot* slot) : slot_(slot) {}
+  NodeSlot* Get() const { return slot_; }
+  NodeSlot* operator->() const { return slot_; }
+  NodeSlot& operator*() const { return *slot_; }
+  explicit operator bool() const { return slot_ != nullptr; }
+  operator NodeSlot*() const { return slot_; }
+
+ private:
+  NodeSlot* slot_ = nullptr;
+};
+
 class Node : public engine::Component {
  public:
   static constexpr float NodeSortItemAnimationDuration = 0.4f;
 
   ParticleColorDataSo* colorDataSo = nullptr;
   engine::Ref<Input::NodeStatus> nodeStatus;
-  std::vector<engine::Ref<NodeSlot>> nodeSlots;
+  std::vector<SlotHandle> nodeSlots;
   // Replaced as a whole whenever the neighbours are looked up again.
   std::vector<engine::Ref<Node>> neighbourNodeList;
 

@@ -8,6 +8,12 @@ namespace Main::Scripts::Sort {
 
 void NodeSlot::Initialize(Node* node) { parentNode = node; }
 
+void NodeSlot::OnDestroy() {
+  if (Node* node = parentNode.Get())
+    for (auto& slot : node->nodeSlots)
+      if (slot.Get() == this) slot = nullptr;
+}
+
 Node* NodeSlot::GetParentNode() const { return parentNode.Get(); }
 
 void NodeSlot::DestroyItem() {

@@ -12,6 +12,8 @@ class Node;
 class NodeSlot : public engine::Component {
  public:
   void Initialize(Node* node);
+  // Leaves its node's list of slots, so the node never holds a destroyed slot.
+  void OnDestroy() override;
   void AddItem(NodeItem* item) { nodeItem = item; }
   void ChangeItem(NodeItem* item) { nodeItem = item; }
   // The item object stays where it is.
