@@ -80,7 +80,7 @@ class Bot {
     LevelResult r;
     r.level = level;
     engine::PlayerPrefs::SetInt("CurrentLevel", level);
-    r.board = SceneForLevel(level);
+    r.board = options_.sceneForLevel ? options_.sceneForLevel(level) : SceneForLevel(level);
     engine::SceneManager::LoadSceneNow(r.board);
     const double start = engine::Time::timeAsDouble();
     if (auto* refs = sort::ReferenceManager::Instance(); refs && refs->leveData) {

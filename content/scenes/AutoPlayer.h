@@ -13,6 +13,8 @@ struct AutoPlayOptions {
   unsigned seed = 1;
   bool boardText = false;       // print the board after every settled placement
   float maxLevelSeconds = 900;  // game time after which a level counts as lost
+  // The scene a level plays in (SceneForLevel when unset).
+  std::function<std::string(int level)> sceneForLevel;
   // Called once a level's scene is built, and after each settled placement (for observers).
   std::function<void(int level)> onLevelLoaded;
   std::function<void(int level, int placement)> onPlacement;

@@ -5,6 +5,7 @@
 #include "board/Shelf.h"
 #include "board/ShelfManager.h"
 #include "content/scenes/AutoPlayer.h"
+#include "content/scenes/GameScene.h"
 #include "engine/core/SceneQuery.h"
 #include "level/GoalBar.h"
 #include "level/NodeCreatorManager.h"
@@ -109,12 +110,36 @@ TEST_F(AutoPlayTest, AWholeLevelRefillsClearsFliesUnlocksAndWins) {
   bool won = false;
   for (const auto& r : results) won = won || r.won;
   EXPECT_TRUE(won) << out.str();
-  // Level two's board starts with locked shelves; when it is won, the score opened at least one.
+  // Level two's board starts with three shelves locked at score 15; the won level opened them.
   ASSERT_FALSE(lockedAfterPlacement.empty());
-  if (results[1].won) {
-    EXPECT_LT(lockedAfterPlacement.back(), maxLocked + 1);
-    EXPECT_GE(results[1].score, 15);
-  }
+  EXPECT_EQ(maxLocked, 3);
+  ASSERT_TRUE(results[1].won) << out.str();
+  EXPECT_GE(results[1].score, 15);
+  EXPECT_EQ(lockedAfterPlacement.back(), 0);
+}
+
+// Two small shelves far apart: the first two nodes fit, nothing can clear, and the third waits with
+// nowhere to go once the board rests.
+TEST_F(AutoPlayTest, ALevelIsLostWhenNoWaitingNodeFits) {
+  content::BoardLayout tiny = *content::LoadBoardLayout("Grid");
+  tiny.name = "Tiny";
+  tiny.shelves.resize(2);
+  for (auto& s : tiny.shelves) s.capacity = 3, s.isLocked = false, s.isWithNode = false, s.itemData.clear();
+  tiny.shelves[0].position = {-2.9f, 0.0f, 0.0f};
+  tiny.shelves[1].position = {2.9f, 0.0f, 3.8f};  // no trigger reaches the other shelf
+  content::AutoPlayOptions o;
+  o.levels = 2;  // level 2's first contents: three nodes of two or three items in three colours
+  o.seed = 1;
+  o.sceneForLevel = [&](int) {
+    engine::SceneManager::RegisterScene("GameScene_Tiny", [tiny] { content::BuildGameScene(tiny); });
+    return std::string("GameScene_Tiny");
+  };
+  std::ostringstream out;
+  auto results = content::AutoPlay(o, out);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_FALSE(results[1].won);
+  EXPECT_EQ(results[1].reason, "no fit") << out.str();
+  EXPECT_EQ(results[1].placements, 2);
 }
 
 }  // namespace
