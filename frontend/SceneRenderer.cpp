@@ -52,6 +52,11 @@ std::string StripTags(const std::string& s) {
   return out;
 }
 
+std::int32_t RingProgressId() {
+  static const std::int32_t id = engine::Shader::PropertyToID("_R");
+  return id;
+}
+
 // The light comes from above, a little from the viewer's side.
 const glm::vec3 kLight = glm::normalize(glm::vec3(-0.35f, 1.0f, -0.6f));
 }  // namespace
@@ -260,6 +265,23 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
       std::string s = text->richText ? StripTags(text->text) : text->text;
       int px = std::max(4, static_cast<int>(static_cast<float>(text->fontSize) * scale));
       DrawText(s, px, color, x, y, w, h, static_cast<int>(text->alignment), true);
+    } else if (g->material && g->material->HasFloat(RingProgressId())) {
+      // A progress ring: the arc drawn so far, from the top, clockwise, in the material's colour.
+      float progress = std::clamp(g->material->GetFloat(RingProgressId()), 0.0f, 1.0f);
+      if (progress <= 0.0f) continue;
+      glm::vec4 ringColor = g->material->HasColor(engine::Shader::PropertyToID("_Color"))
+                                ? g->material->GetColor("_Color")
+                                : color;
+      ringColor.a *= color.a;
+      glm::vec2 c(x + w * 0.5f, y + h * 0.5f), outer(w * 0.5f, h * 0.5f), inner = outer * 0.78f;
+      int steps = std::max(6, static_cast<int>(64 * progress));
+      for (int i = 0; i < steps; ++i) {
+        float a0 = glm::radians(-90.0f + 360.0f * progress * static_cast<float>(i) / static_cast<float>(steps));
+        float a1 = glm::radians(-90.0f + 360.0f * progress * static_cast<float>(i + 1) / static_cast<float>(steps));
+        glm::vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+        glm::vec2 seg[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
+        FillQuad(seg, ringColor);
+      }
     } else if (auto* img = dynamic_cast<Image*>(g)) {
       bool round = img->sprite.find("circle") != std::string::npos || img->sprite.find("ring") != std::string::npos;
       float fill = img->type == Image::Type::Filled ? img->fillAmount() : 1.0f;

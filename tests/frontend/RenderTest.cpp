@@ -89,3 +89,29 @@ TEST_F(RenderTest, UiImageAndTextDrawInTheirRectangles) {
 }
 
 }  // namespace
+
+namespace {
+using namespace engine;
+
+class RingRenderTest : public RenderTest {};
+
+TEST_F(RingRenderTest, AGraphicWithARingMaterialDrawsTheArcOfItsProgress) {
+  auto* canvasGo = GameObject::CreateWith<ui::RectTransform>("Canvas");
+  canvasGo->AddComponent<ui::Canvas>();
+  auto* ringGo = GameObject::CreateWith<ui::RectTransform>("Ring", canvasGo->transform());
+  auto* rt = static_cast<ui::RectTransform*>(ringGo->transform());
+  rt->SetAnchorPreset(ui::AnchorPresets::MiddleCenter, true);
+  rt->SetAnchoredPosition({0, 0});
+  rt->SetSizeDelta({200, 200});
+  auto* image = ringGo->AddComponent<ui::Image>();
+  image->material = Material::Create("ring", Colors::green);
+  image->material->SetFloat("_R", 0.5f);  // the right half, from the top round to the bottom
+  RunFrames(1);
+  auto img = Shot();
+  auto green = [&](int x, int y) { return (img.At(x, y) >> 16 & 0xff) > 0x80 && (img.At(x, y) >> 24) < 0x40; };
+  EXPECT_TRUE(green(180 + 90, 320));   // right side of the ring
+  EXPECT_FALSE(green(180 - 90, 320));  // left side: not reached yet
+  EXPECT_FALSE(green(180, 320));       // the middle stays open
+}
+
+}  // namespace
