@@ -90,14 +90,13 @@ void BuildGoalUi(RectTransform* holder) {
   text->alignment = engine::TextAnchor::MiddleCenter;
   text->color = engine::Colors::white;
 
-  auto* goal = bar->AddComponentWith<sort::Goal::GoalBar>([&](sort::Goal::GoalBar& g) {
+  bar->AddComponentWith<sort::Goal::GoalBar>([&](sort::Goal::GoalBar& g) {
     g.target = Rect(marker);
     g.startX = 0.0f;
     g.endX = 520.0f;
     g.fillImage = fill;
     g.goalText = text;
   });
-  (void)goal;
 
   // The flights start anywhere on the screen: their layer covers the whole canvas.
   auto* flight = UiObject("ScoreAnimations", holder->transform()->root(), AnchorPresets::StretchAll, {0, 0}, {0, 0});

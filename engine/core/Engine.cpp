@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace {
 struct Stage {
   int id;
   FrameStage stage;
-  std::function<void()> fn;
+  std::shared_ptr<const std::function<void()>> fn;  // shared, so a running stage may remove itself
 };
 struct Delayed {
   Ref<Object> object;
@@ -46,8 +47,8 @@ void RunStage(FrameStage stage) {
   auto& st = W().stages;
   for (std::size_t i = 0; i < st.size(); ++i)
     if (st[i].stage == stage) {
-      auto fn = st[i].fn;  // a stage may remove itself
-      fn();
+      auto fn = st[i].fn;  // keeps the function alive without copying it every frame
+      (*fn)();
     }
 }
 
@@ -272,7 +273,7 @@ void Engine::Reset() {
 
 int Engine::AddStage(FrameStage stage, std::function<void()> fn) {
   int id = ++W().nextStageId;
-  W().stages.push_back({id, stage, std::move(fn)});
+  W().stages.push_back({id, stage, std::make_shared<const std::function<void()>>(std::move(fn))});
   return id;
 }
 

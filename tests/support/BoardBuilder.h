@@ -73,8 +73,17 @@ class BoardBuilder {
     status->ChangeStatus(Main::Scripts::Input::NodeStatus::Status::OnBoard);
     auto* node = go->AddComponent<sort::Node>();
     node->nodeStatus = status;
+    AddSlots(node, slots);
+    nodes.push_back(node);
+    return node;
+  }
+
+  // One slot per letter under the node, `spacing` apart along X, with its item when the letter is
+  // a colour.
+  static void AddSlots(sort::Node* node, std::string_view slots, float spacing = 0.0f) {
     for (std::size_t i = 0; i < slots.size(); ++i) {
-      auto* slotGo = engine::GameObject::Create("Slot" + std::to_string(i), go->transform());
+      auto* slotGo = engine::GameObject::Create("Slot" + std::to_string(i), node->transform());
+      slotGo->transform()->SetLocalPosition({static_cast<float>(i) * spacing, 0.0f, 0.0f});
       auto* slot = slotGo->AddComponent<sort::NodeSlot>();
       slot->Initialize(node);
       const int colour = ColourOfLetter(slots[i]);
@@ -85,8 +94,6 @@ class BoardBuilder {
       }
       node->nodeSlots.push_back(slot);
     }
-    nodes.push_back(node);
-    return node;
   }
 
   // A node that is registered at once.

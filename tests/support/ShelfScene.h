@@ -123,19 +123,7 @@ class ShelfSceneTest : public HeadlessTest {
     auto* box = go->AddComponent<engine::BoxCollider>();
     box->size = {1.3f, 0.6f, 0.55f};
     box->center = {0.5f, 0.3f, 0.0f};
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      auto* slotGo = engine::GameObject::Create("Slot" + std::to_string(i), go->transform());
-      slotGo->transform()->SetLocalPosition({static_cast<float>(i) * content::kSlotSpacing, 0.0f, 0.0f});
-      auto* slot = slotGo->AddComponent<sort::NodeSlot>();
-      slot->Initialize(node);
-      const int colour = ColourOfLetter(slots[i]);
-      if (colour >= 0) {
-        auto* item = engine::GameObject::Create("Item", slotGo->transform())->AddComponent<sort::NodeItem>();
-        item->nodeItemType = static_cast<sort::NodeItemType>(colour);
-        slot->AddItem(item);
-      }
-      node->nodeSlots.push_back(slot);
-    }
+    BoardBuilder::AddSlots(node, slots, content::kSlotSpacing);
     go->transform()->SetLocalPosition(glm::vec3(0.0f));
     go->SetActive(true);
     content::AddNodeInput(go);
