@@ -17,7 +17,9 @@
 #include "engine/io/Prefs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/net/WebRequest.h"
 #include "frontend/Window.h"
+#include "telemetry/OrvoBase.h"
 
 namespace {
 // Every scene registered, then the splash, which hands over to the stored current level.
@@ -46,6 +48,11 @@ int Run(int argc, char** argv) {
   int startLevel = 0;
   app.add_option("--level", startLevel, "Play this level (it becomes the stored current level)")->check(CLI::Range(1, 100000));
   app.add_flag("--board-text", boardText, "Print the board as coloured text after every settled placement");
+  std::string telemetryUrl;
+  bool noTelemetry = false;
+  app.add_option("--telemetry-url", telemetryUrl,
+                 "Base address of the telemetry backend (default: the \"OrvoSettings\" asset, else http://127.0.0.1:8787)");
+  app.add_flag("--no-telemetry", noTelemetry, "Run without the telemetry client");
 
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
   labCmd->footer(lab::BoardFileHelp());
@@ -75,25 +82,44 @@ int Run(int argc, char** argv) {
 
   if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
   if (startLevel > 0) engine::PlayerPrefs::SetInt("CurrentLevel", startLevel);
+  if (noTelemetry) content::ui::telemetryEnabled = false;
+  if (!telemetryUrl.empty()) {
+    if (telemetryUrl.rfind("http://", 0) != 0 && telemetryUrl.rfind("https://", 0) != 0) {
+      std::fprintf(stderr, "shelfsort: --telemetry-url takes an http:// or https:// address\n");
+      return 2;
+    }
+    OrvoSDK::OrvoBase::baseUrl = telemetryUrl;
+  }
 
   if (autoplay) {
     engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
+    content::RegisterGameScenes();
+    // The same start-up as the window: telemetry client, splash, remote configuration.
+    if (!content::ui::RunStartup()) std::fprintf(stderr, "shelfsort: the splash never handed over\n");
     content::AutoPlayOptions options;
     options.levels = levels;
     options.seed = seed;
     options.boardText = boardText;
     content::AutoPlay(options, std::cout);
+    content::ui::QuitGame();
     return 0;
   }
 
-  if (!screenshot.empty() || (!headless && frames < 0)) StartGame();
+  StartGame();
   if (!screenshot.empty()) {
     frontend::WindowOptions options;
     options.offscreen = true;
-    return frontend::RunWindowed(options, frames < 0 ? 1 : frames, screenshot);
+    int code = frontend::RunWindowed(options, frames < 0 ? 1 : frames, screenshot);
+    content::ui::QuitGame();
+    return code;
   }
   if (headless || frames >= 0) {
-    engine::Engine::RunFrames(frames < 0 ? 0 : frames);
+    // Real time between frames lets the network move as it would in a window.
+    for (int i = 0; i < (frames < 0 ? 0 : frames); ++i) {
+      engine::HttpClient::Poll(1);
+      engine::Engine::Tick();
+    }
+    content::ui::QuitGame();
     std::printf("ran %d frames, game time %.3f s\n", engine::Time::frameCount, static_cast<double>(engine::Time::time));
     return 0;
   }
@@ -104,7 +130,9 @@ int Run(int argc, char** argv) {
                  "or render offscreen: shelfsort --screenshot shot.png --frames 60\n");
     return 3;
   }
-  return frontend::RunWindowed(frontend::WindowOptions{}, -1, "");
+  int code = frontend::RunWindowed(frontend::WindowOptions{}, -1, "");
+  content::ui::QuitGame();
+  return code;
 }
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "shell/SplashLoadingScreen.h"
 
 #include "common/BetterWaitForSeconds.h"
-#include "shell/GameManager.h"
 
 void SplashLoadingScreen::Awake() {
   currentIndex = 0;
@@ -22,11 +21,4 @@ engine::Routine SplashLoadingScreen::Animate() {
     currentIndex = (currentIndex + 1) % static_cast<int>(loadingTextArray.size());
     Show();
   }
-}
-
-void SplashStartup::Start() { StartCoroutine(Run()); }
-
-engine::Routine SplashStartup::Run() {
-  co_await engine::WaitForSeconds(minimumSeconds);
-  Quarn::Loft::SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/UrlOpener.h"
 
 namespace testsupport {
 
@@ -31,6 +32,11 @@ void HeadlessTest::SetUp() {
   engine::Debug::echoToStderr = std::getenv("SHELFSORT_TEST_LOG") != nullptr;
   engine::Engine::Reset();
   engine::Random::InitState(kSeed);
+  // Tests never start a browser: pages asked for are only noted.
+  engine::UrlOpener::handler = [](const std::string& url) {
+    engine::Debug::Log("Would open " + url);
+    return true;
+  };
   g_dir = new TempDir();
   dataDir = g_dir->path();
   engine::Application::SetPersistentDataPath(dataDir);
