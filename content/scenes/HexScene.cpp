@@ -137,7 +137,7 @@ HexagonalGridMask LoadHexMask(const std::string& name) {
   return *mask;
 }
 
-void BuildHexScene(const HexagonalGridMask& mask) {
+void BuildHexScene(const HexagonalGridMask& mask, bool withTray) {
   RegisterHexPrefabs();
   content::ui::EnsurePersistentManagers();
 
@@ -189,7 +189,8 @@ void BuildHexScene(const HexagonalGridMask& mask) {
     place->transform()->SetLocalPosition({-1.35f + 1.35f * static_cast<float>(k), 0.0f, 0.0f});
     places.emplace_back(place->transform());
   }
-  tray->AddComponentWith<hex::Scripts::Node::Controller::NodeTray>([&](hex::Scripts::Node::Controller::NodeTray& t) {
+  if (withTray)
+    tray->AddComponentWith<hex::Scripts::Node::Controller::NodeTray>([&](hex::Scripts::Node::Controller::NodeTray& t) {
     t.places = places;
     t.nodeTemplate = engine::PrefabComponent<hex::Scripts::Node::Base::Node>(kHexNodePrefab);
   });

@@ -27,7 +27,9 @@ std::optional<Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::Hexa
 // hexmasks/<name>; a missing or refused mask logs why and answers the full 3 x 3 board.
 Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::HexagonalGridMask LoadHexMask(const std::string& name);
 
-void BuildHexScene(const Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::HexagonalGridMask& mask);
+// Without the tray the scene has no node until someone makes one (tests set up boards that way).
+void BuildHexScene(const Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::HexagonalGridMask& mask,
+                   bool withTray = true);
 void RegisterHexScenes();
 
 inline constexpr const char* kHexBoardRoot = "HexBoard";
