@@ -18,7 +18,7 @@ void OfferPromptBase::OpenPanel() {
   if (promptPanel) {
     promptPanel->transform()->SetLocalScale(glm::vec3(0.0f));
     promptPanel->SetActive(true);
-    engine::DOScale(promptPanel->transform(), 1.0f, 0.3f).SetEase(engine::Ease::OutQuart);
+    engine::ScaleTo(promptPanel->transform(), 1.0f, 0.3f).SetEase(engine::Ease::OutQuart);
   }
   if (overlay) overlay->SetActive(true);
 }
@@ -30,11 +30,11 @@ void OfferPromptBase::ClosePanel() {
   }
   engine::Transform* panel = promptPanel->transform();
   const glm::vec3 d = panel->position() - closeUpPosition;
-  if (glm::dot(d, d) >= 1e-10f) engine::DOMove(panel, closeUpPosition, 0.3f);
+  if (glm::dot(d, d) >= 1e-10f) engine::MoveTo(panel, closeUpPosition, 0.3f);
   engine::Ref<engine::GameObject> panelRef = promptPanel;
   engine::Ref<engine::GameObject> overlayRef = overlay;
   const glm::vec3 back = startPosition;
-  engine::DOScale(panel, 0.0f, 0.3f).SetEase(engine::Ease::OutQuart).OnComplete([panelRef, overlayRef, back] {
+  engine::ScaleTo(panel, 0.0f, 0.3f).SetEase(engine::Ease::OutQuart).OnComplete([panelRef, overlayRef, back] {
     if (overlayRef) overlayRef->SetActive(false);
     if (panelRef) {
       panelRef->SetActive(false);

@@ -38,7 +38,7 @@ void SpinnerBtn::UpdateButton(ads::RWStatus status) {
 void SpinnerBtn::Spin() {
   StopSpin();
   if (!spinnerIcon) return;
-  _rotationTween = engine::DOLocalRotate(spinnerIcon->transform(), glm::vec3(0.0f, 360.0f, 0.0f), 3.0f,
+  _rotationTween = engine::LocalRotateTo(spinnerIcon->transform(), glm::vec3(0.0f, 360.0f, 0.0f), 3.0f,
                                          engine::RotateMode::FastBeyond360)
                        .SetLoops(-1, engine::LoopType::Restart);
 }
