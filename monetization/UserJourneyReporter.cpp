@@ -11,6 +11,7 @@
 #include "monetization/RWConfig.h"
 #include "monetization/MonetizationStatics.h"
 #include "monetization/RWManager.h"
+#include "shell/SplashHooks.h"
 
 namespace {
 std::int32_t FromTable(const std::vector<std::int32_t>& table, std::int32_t journey, std::int32_t fallback) {
@@ -56,6 +57,14 @@ std::int32_t UserJourneyReporter::JourneyDelay(std::int32_t journey) {
 }
 
 void UserJourneyReporter::Awake() { QuarnLoft::Monetization::EnsureMonetizationResetHook(); }
+
+void UserJourneyReporter::OnEnable() {
+  _subscriptions.Add(SplashHooks::BeforeFirstLevel, [this] {
+    if (!_hasSetup) Setup();
+  });
+}
+
+void UserJourneyReporter::OnDisable() { _subscriptions.Clear(); }
 
 void UserJourneyReporter::Setup() {
   _hasSetup = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Singleton.h"
+#include "engine/core/Event.h"
 #include "engine/routine/Routine.h"
 
 class UserJourneyReporter : public Singleton<UserJourneyReporter> {
@@ -43,6 +44,9 @@ class UserJourneyReporter : public Singleton<UserJourneyReporter> {
   void Continue();
   void OnApplicationFocus(bool hasFocus) override;
   void Awake() override;
+  // Set up by the splash start-up's hook, once.
+  void OnEnable() override;
+  void OnDisable() override;
 
   // Seconds of journey n (1, 2, then the regular table, its last entry for every later one).
   static std::int32_t JourneyDuration(std::int32_t journey);
@@ -57,4 +61,5 @@ class UserJourneyReporter : public Singleton<UserJourneyReporter> {
   void StopTimer();
 
   bool _hasSetup = false;
+  engine::Subscriptions _subscriptions;
 };
