@@ -14,7 +14,7 @@ void ItemAnimationHandler::SetParent(engine::Transform* parent) {
 
 void ItemAnimationHandler::DoMoveLocalZero(float duration, engine::Ease ease) {
   if (!t) t = transform();
-  engine::DOLocalMove(t.Get(), glm::vec3(0.0f), duration).SetEase(ease);
+  engine::LocalMoveTo(t.Get(), glm::vec3(0.0f), duration).SetEase(ease);
 }
 
 void ItemAnimationHandler::SetParentAndMoveZero(engine::Transform* parent, float duration, engine::Ease ease) {

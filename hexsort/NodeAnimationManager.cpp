@@ -29,7 +29,7 @@ void NodeAnimationManager::FinishAtOnce() {
   if (_executeNodeAnimationRoutine.IsRunning()) StopCoroutine(_executeNodeAnimationRoutine);
   for (auto& item : _moving)
     if (item) {
-      engine::DOTween::Kill(item->transform());
+      engine::Tweens::Kill(item->transform());
       item->transform()->SetLocalPosition(glm::vec3(0.0f));
     }
   _moving.clear();
@@ -88,7 +88,7 @@ void NodeAnimationManager::Place(Item::Base::Item* item, const NodeSlotPtr& slot
     _moving.emplace_back(item);
     return;
   }
-  engine::DOTween::Kill(item->transform());
+  engine::Tweens::Kill(item->transform());
   item->transform()->SetParent(slot->transform.Get(), true);
   item->transform()->SetLocalPosition(glm::vec3(0.0f));
 }

@@ -1,7 +1,9 @@
 #include "content/ui/ShellScenes.h"
 
 #include "content/scenes/HexScene.h"
+#include "content/ui/DebugPanel.h"
 #include "content/ui/InGameUIBuilder.h"
+#include "content/ui/MonetizationObjects.h"
 #include "content/ui/UiBuild.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefab.h"
@@ -79,6 +81,8 @@ void RegisterLevelButton() {
 }  // namespace
 
 void EnsurePersistentManagers() {
+  EnsureMonetizationObjects();
+  EnsureDebugPanel();
   if (shell::SceneManagement::GameManager::Instance()) return;
   auto* go = GameObject::Create("GameManager", nullptr, false);
   go->AddComponent<shell::SceneManagement::GameManager>();
