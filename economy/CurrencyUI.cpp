@@ -50,8 +50,8 @@ float IconCount(float amount, bool multiple, float cap) {
 
 void PunchScale(engine::Transform* t, float strength) {
   if (!t) return;
-  engine::DOComplete(t);
-  engine::DOPunchScale(t, glm::vec3(strength), 0.2f, 2, 0.5f);
+  engine::CompleteTweens(t);
+  engine::PunchScale(t, glm::vec3(strength), 0.2f, 2, 0.5f);
 }
 
 void CurrencyUI::Initialize() {
@@ -85,7 +85,7 @@ void CurrencyUI::ShowMoney(float amount) {
 void CurrencyUI::PunchTarget(float strength) { PunchScale(target.Get(), strength); }
 
 void CurrencyUI::AddMoney(float amount, bool isAnimated) {
-  engine::DOTween::Complete(MoneyAnimationId, false);
+  engine::Tweens::Complete(MoneyAnimationId, false);
   // Stored before anything is shown: the routine below only animates.
   currentMoney = GameEconomy::PlayerMoney();
   nextMoney = currentMoney + amount;
@@ -127,7 +127,7 @@ engine::Routine CurrencyUI::AddMoneyCoroutine(float amount, glm::vec3 fromPositi
     if (icon && target) {
       icon->transform()->SetLocalScale(glm::vec3(1.0f));
       engine::Ref<engine::GameObject> iconRef(icon);
-      engine::DOMove(icon->transform(), target->position(), moneyAnimationDuration)
+      engine::MoveTo(icon->transform(), target->position(), moneyAnimationDuration)
           .SetEase(engine::Ease::InBack)
           .OnComplete([this, iconRef, worth] {
             currentMoney += worth;
@@ -158,8 +158,8 @@ bool CurrencyUI::SpendMoney(float amount, bool isAnimated) {
   currentMoney = stored;
   nextMoney = stored - amount;
   GameEconomy::AdjustPlayerMoney(-amount);
-  engine::DOTween::Complete(MoneyAnimationId, false);
-  engine::DOTween::To([this] { return currentMoney; }, [this](float v) { currentMoney = v; }, nextMoney,
+  engine::Tweens::Complete(MoneyAnimationId, false);
+  engine::Tweens::To([this] { return currentMoney; }, [this](float v) { currentMoney = v; }, nextMoney,
                       moneyAnimationDuration)
       .SetEase(engine::Ease::OutCubic)
       .SetId(MoneyAnimationId)
@@ -180,16 +180,16 @@ engine::Routine CurrencyUI::SpendMoneyCoroutine(float amount) {
       t->SetLocalScale(glm::vec3(1.0f));
       const std::string rotateId = "moneyRotate" + std::to_string(i);
       const glm::vec3 fall{engine::Random::Range(-100.0f, 100.0f), -engine::Random::Range(200.0f, 300.0f), 0.0f};
-      engine::DOLocalMove(t, fall, moneyAnimationDuration)
+      engine::LocalMoveTo(t, fall, moneyAnimationDuration)
           .SetEase(engine::Ease::OutCubic)
-          .OnComplete([rotateId] { engine::DOTween::Kill(rotateId); });
-      engine::DOLocalRotate(t, {0.0f, 0.0f, 360.0f}, engine::Random::Range(0.5f, 1.0f),
+          .OnComplete([rotateId] { engine::Tweens::Kill(rotateId); });
+      engine::LocalRotateTo(t, {0.0f, 0.0f, 360.0f}, engine::Random::Range(0.5f, 1.0f),
                             engine::RotateMode::FastBeyond360)
           .SetEase(engine::Ease::OutCubic)
           .SetLoops(-1, engine::LoopType::Incremental)
           .SetId(rotateId);
       engine::Ref<engine::ui::Image> imageRef(image);
-      engine::ui::DOFade(image, 0.0f, moneyAnimationDuration).OnComplete([imageRef] {
+      engine::ui::FadeTo(image, 0.0f, moneyAnimationDuration).OnComplete([imageRef] {
         if (!imageRef) return;
         imageRef->gameObject()->SetActive(false);
         imageRef->color.a = 1.0f;

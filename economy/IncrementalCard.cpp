@@ -89,15 +89,15 @@ void IncrementalCard::CurrencyPurchase() {
 }
 
 void IncrementalCard::FailClickAnim() {
-  engine::DOComplete(transform());
-  engine::DOShakeRotation(transform(), 0.2f, 20.0f, 6, 10.0f, true);
+  engine::CompleteTweens(transform());
+  engine::ShakeRotation(transform(), 0.2f, 20.0f, 6, 10.0f, true);
   Quarn::Loft::Haptic::HapticManager::Haptic(Quarn::Loft::Haptic::HapticType::HeavyImpact);
 }
 
 void IncrementalCard::SuccessClickAnim() {
-  engine::DOComplete(transform());
-  engine::DOShakeRotation(transform(), 0.25f, 10.0f, 3, 90.0f, true);
-  engine::DOScale(transform(), 0.8f, 0.2f).SetLoops(2, engine::LoopType::Yoyo).SetEase(engine::Ease::Linear);
+  engine::CompleteTweens(transform());
+  engine::ShakeRotation(transform(), 0.25f, 10.0f, 3, 90.0f, true);
+  engine::ScaleTo(transform(), 0.8f, 0.2f).SetLoops(2, engine::LoopType::Yoyo).SetEase(engine::Ease::Linear);
   Quarn::Loft::Haptic::HapticManager::Haptic(Quarn::Loft::Haptic::HapticType::MediumImpact);
 }
 

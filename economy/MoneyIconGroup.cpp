@@ -20,9 +20,9 @@ void MoneyIconAnimations::OnEnable() {
   startPos = t->position();
   const float d = duration();
   const float turn = static_cast<float>(engine::Random::Range(180, 720));
-  engine::DOLocalRotate(t, {0.0f, 0.0f, turn}, d, engine::RotateMode::LocalAxisAdd).SetEase(engine::Ease::InExpo);
+  engine::LocalRotateTo(t, {0.0f, 0.0f, turn}, d, engine::RotateMode::LocalAxisAdd).SetEase(engine::Ease::InExpo);
   if (!target) return;
-  engine::DOMove(t, target->position(), d).SetEase(engine::Ease::InBack).OnComplete([this] { onComplete.Raise(); });
+  engine::MoveTo(t, target->position(), d).SetEase(engine::Ease::InBack).OnComplete([this] { onComplete.Raise(); });
 }
 
 void MoneyIconAnimations::OnDisable() { transform()->SetPosition(startPos); }
