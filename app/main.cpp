@@ -13,6 +13,8 @@
 #include "content/ui/ShellScenes.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
+#include "content/scenes/HexAutoPlayer.h"
+#include "content/scenes/HexScene.h"
 #include "engine/core/Scene.h"
 #include "engine/io/Prefs.h"
 #include "engine/core/Log.h"
@@ -23,9 +25,13 @@
 
 namespace {
 // Every scene registered, then the splash, which hands over to the stored current level.
-void StartGame() {
+void RegisterScenes() {
   content::RegisterGameScenes();
   content::ui::RegisterShellScenes();
+  content::RegisterHexScenes();
+}
+void StartGame() {
+  RegisterScenes();
   content::ui::StartGame();
 }
 
@@ -53,6 +59,10 @@ int Run(int argc, char** argv) {
   app.add_option("--telemetry-url", telemetryUrl,
                  "Base address of the telemetry backend (default: the \"OrvoSettings\" asset, else http://127.0.0.1:8787)");
   app.add_flag("--no-telemetry", noTelemetry, "Run without the telemetry client");
+  bool hex = false;
+  std::string hexMask = "Large";
+  app.add_flag("--hex", hex, "Play the hex board (with --autoplay: seat nodes on random free cells until it is full)");
+  app.add_option("--hex-mask", hexMask, "The hex board's mask: Large (default), Full3x3 or Ring");
 
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
   labCmd->footer(lab::BoardFileHelp());
@@ -91,6 +101,22 @@ int Run(int argc, char** argv) {
     OrvoSDK::OrvoBase::baseUrl = telemetryUrl;
   }
 
+  if (hex && std::find(content::HexMaskNames().begin(), content::HexMaskNames().end(), hexMask) == content::HexMaskNames().end()) {
+    std::fprintf(stderr, "shelfsort: no hex mask named \"%s\" (known: Large, Full3x3, Ring)\n", hexMask.c_str());
+    return 2;
+  }
+  if (hex && autoplay) {
+    engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;
+    content::HexAutoPlayOptions options;
+    options.seed = seed;
+    options.mask = hexMask;
+    return content::HexAutoPlay(options, std::cout).placements > 0 ? 0 : 1;
+  }
+  if (hex) {
+    RegisterScenes();  // all of them, so the hex board's way back leads somewhere
+    engine::SceneManager::LoadSceneNow(content::HexSceneName(hexMask));
+  }
+
   if (autoplay) {
     engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
     content::RegisterGameScenes();
@@ -105,7 +131,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
-  StartGame();
+  if (!hex) StartGame();
   if (!screenshot.empty()) {
     frontend::WindowOptions options;
     options.offscreen = true;

@@ -6,6 +6,7 @@
 #include "shell/GameManager.h"
 #include "shell/GameSettings.h"
 #include "shell/RemoteManager.h"
+#include "shell/SplashHooks.h"
 #include "telemetry/Orvo.h"
 
 namespace Quarn::Loft::Analytics {
@@ -49,6 +50,8 @@ engine::Routine AnalyticsManager::LoadLevelScene() {
   if (auto* remote = RemoteManager::Instance()) remote->SetupRemote();
   else RemoteManager::SetupLevelRemote();
   co_await engine::NextFrame();
+  // The user-journey timer and any other service that starts with the first level.
+  SplashHooks::BeforeFirstLevel.Raise();
   handedOver_ = true;
   SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false);
 }
