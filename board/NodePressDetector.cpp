@@ -1,5 +1,6 @@
 #include "board/NodePressDetector.h"
 
+#include "board/BoardFeedback.h"
 #include "board/Node.h"
 #include "board/NodeMovement.h"
 #include "board/NodePinHandler.h"
@@ -24,7 +25,8 @@ void NodePressDetector::OnPressDown() {
   BoardHaptics::MediumImpact();
   if (_status) _status->ChangeStatus(NodeStatus::Status::Drag);
   if (_node) _node->OnDrag.Raise();
-  engine::DORotate(transform(), glm::vec3(0.0f), 0.1f, engine::RotateMode::Fast);
+  Sort::BoardFeedback::NodePickedUp.Raise();
+  engine::RotateTo(transform(), glm::vec3(0.0f), 0.1f, engine::RotateMode::Fast);
 }
 
 void NodePressDetector::OnRelease() {
