@@ -68,10 +68,23 @@ int Run(int argc, char** argv) {
   auto* playCmd = labCmd->add_subcommand(
       "play", "Play the board with its animation until it rests; prints paths, clears and the final board as JSON lines");
   playCmd->add_option("FILE", boardPath, "Board file")->required();
-  playCmd->add_option("--seconds", playSeconds, "At most this many seconds of game time (default 30)")
-      ->check(CLI::PositiveNumber);
+  // Checked by the lab itself, which names the problem (NaN passes a numeric check).
+  playCmd->add_option("--seconds", playSeconds, "At most this many seconds of game time (default 30)");
   playCmd->add_option("--seed", playSeed, "Seed of the random generator (default 1)");
-  CLI11_PARSE(app, argc, argv);
+  // CLI11 would call an unknown word after "lab" a missing subcommand; name it instead.
+  if (argc >= 3 && std::string(argv[1]) == "lab" && argv[2][0] != '-' && std::string(argv[2]) != "search" &&
+      std::string(argv[2]) != "play") {
+    std::fprintf(stderr, "shelfsort: unknown lab subcommand \"%s\" (search or play; see lab --help)\n", argv[2]);
+    return 2;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    // A usage error: one line that names it, and the usual exit code of a bad command line.
+    std::fprintf(stderr, "shelfsort: %s (see --help)\n", e.what());
+    return 2;
+  }
 
   if (*playCmd) {
     engine::Debug::echoToStderr = false;
