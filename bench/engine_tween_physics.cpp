@@ -28,15 +28,15 @@ void MakeTweens(int count, bool mixed) {
   for (int i = 0; i < count; ++i) {
     Transform* t = GameObject::Create("item")->transform();
     if (!mixed) {
-      DOLocalMove(t, {1, 2, 3}, 0.4f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo).SetLink(t->gameObject());
+      LocalMoveTo(t, {1, 2, 3}, 0.4f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo).SetLink(t->gameObject());
       continue;
     }
     switch (i % 5) {
-      case 0: DOLocalMove(t, {1, 2, 3}, 0.4f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo); break;
-      case 1: DOLocalJump(t, {0, 0, 2}, 4.0f, 1, 0.25f).SetEase(Ease::InOutSine).SetLoops(-1); break;
-      case 2: DOPunchScale(t, glm::vec3(0.4f), 0.2f, 2, 0.5f).SetLoops(-1); break;
-      case 3: DOShakeRotation(t, 0.25f, 10.0f, 3, 90.0f, true).SetLoops(-1); break;
-      case 4: DOLocalRotate(t, {0, 0, 360}, 0.7f, RotateMode::FastBeyond360).SetLoops(-1, LoopType::Incremental); break;
+      case 0: LocalMoveTo(t, {1, 2, 3}, 0.4f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo); break;
+      case 1: LocalJumpTo(t, {0, 0, 2}, 4.0f, 1, 0.25f).SetEase(Ease::InOutSine).SetLoops(-1); break;
+      case 2: PunchScale(t, glm::vec3(0.4f), 0.2f, 2, 0.5f).SetLoops(-1); break;
+      case 3: ShakeRotation(t, 0.25f, 10.0f, 3, 90.0f, true).SetLoops(-1); break;
+      case 4: LocalRotateTo(t, {0, 0, 360}, 0.7f, RotateMode::FastBeyond360).SetLoops(-1, LoopType::Incremental); break;
     }
   }
 }
@@ -46,7 +46,7 @@ void BM_TweenFrame(benchmark::State& state) {
   MakeTweens(static_cast<int>(state.range(0)), state.range(1) != 0);
   Engine::Tick();
   for (auto _ : state) Engine::Tick();
-  state.counters["tweens"] = static_cast<double>(DOTween::TotalActiveTweens());
+  state.counters["tweens"] = static_cast<double>(Tweens::TotalActiveTweens());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   Fresh();
 }

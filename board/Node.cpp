@@ -33,7 +33,7 @@ constexpr float kPinItemGap = 0.075f;
 constexpr float kLocalRotateZeroDuration = 0.1f;
 constexpr float kCompletedHeight = 2.0f;
 constexpr float kPutTheBookHeight = 1.0f;
-// Unity's vector equality: positions closer than this (squared) count as the same.
+// Vector equality with a tolerance: positions closer than this (squared) count as the same.
 constexpr float kSamePositionSqr = 9.9999994e-11f;
 
 constexpr const char* kCompletedTag = "Completed";
@@ -269,7 +269,7 @@ engine::Routine Node::PinItemAnimation() {
   for (const auto& ref : items) {
     NodeItem* item = ref.Get();
     if (!item) continue;
-    engine::DOScale(item->transform(), glm::vec3(1.0f), kPinScaleDuration)
+    engine::ScaleTo(item->transform(), glm::vec3(1.0f), kPinScaleDuration)
         .From(glm::vec3(1.15f))
         .SetEase(engine::Ease::InBack);
     co_await gap;
@@ -277,7 +277,7 @@ engine::Routine Node::PinItemAnimation() {
 }
 
 void Node::LocalRotateZero() {
-  engine::DOLocalRotate(transform(), glm::vec3(0.0f), kLocalRotateZeroDuration, engine::RotateMode::Fast);
+  engine::LocalRotateTo(transform(), glm::vec3(0.0f), kLocalRotateZeroDuration, engine::RotateMode::Fast);
 }
 
 void Node::ResetStatics_() {

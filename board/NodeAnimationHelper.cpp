@@ -24,17 +24,17 @@ engine::Tween WithCallback(engine::Tween tween, NodeAnimationHelper::Callback cb
 engine::Tween NodeAnimationHelper::NodeItemLocalZero(engine::Transform* t, float duration, engine::Ease ease,
                                                      Callback onCompleted) {
   if (!t) return {};
-  engine::DOComplete(t);
+  engine::CompleteTweens(t);
   return WithCallback(
-      engine::DOLocalMove(t, glm::vec3(0.0f), duration).SetEase(ease).SetLink(t->gameObject()), std::move(onCompleted));
+      engine::LocalMoveTo(t, glm::vec3(0.0f), duration).SetEase(ease).SetLink(t->gameObject()), std::move(onCompleted));
 }
 
 engine::Tween NodeAnimationHelper::NodeItemLocalJumpZero(engine::Transform* t, engine::Transform* parent,
                                                          float duration, engine::Ease ease, Callback onCompleted) {
   if (!t) return {};
-  engine::DOComplete(t);
+  engine::CompleteTweens(t);
   t->SetParent(parent, true);
-  return WithCallback(engine::DOLocalJump(t, glm::vec3(0.0f), kJumpPower, kNumJumps, duration)
+  return WithCallback(engine::LocalJumpTo(t, glm::vec3(0.0f), kJumpPower, kNumJumps, duration)
                           .SetEase(ease)
                           .SetLink(t->gameObject()),
                       std::move(onCompleted));
@@ -43,17 +43,17 @@ engine::Tween NodeAnimationHelper::NodeItemLocalJumpZero(engine::Transform* t, e
 engine::Tween NodeAnimationHelper::Explode(engine::Transform* t, float duration, engine::Ease ease,
                                            Callback onComplete) {
   if (!t) return {};
-  engine::DOComplete(t);
-  return WithCallback(engine::DOScale(t, 0.0f, duration).SetEase(ease).SetLink(t->gameObject()),
+  engine::CompleteTweens(t);
+  return WithCallback(engine::ScaleTo(t, 0.0f, duration).SetEase(ease).SetLink(t->gameObject()),
                       std::move(onComplete));
 }
 
 engine::Tween NodeAnimationHelper::Creation(engine::Transform* t, float duration, engine::Ease ease,
                                             Callback onComplete) {
   if (!t) return {};
-  engine::DOComplete(t);
+  engine::CompleteTweens(t);
   t->SetLocalScale(glm::vec3(0.0f));
-  return WithCallback(engine::DOScale(t, 1.0f, duration).SetEase(ease).SetLink(t->gameObject()),
+  return WithCallback(engine::ScaleTo(t, 1.0f, duration).SetEase(ease).SetLink(t->gameObject()),
                       std::move(onComplete));
 }
 
@@ -61,7 +61,7 @@ engine::Tween NodeAnimationHelper::ItemSlotMovementEndScaleAnimation(engine::Tra
                                                                      engine::Ease ease, Callback onComplete) {
   if (!t) return {};
   return WithCallback(
-      engine::DOScale(t, glm::vec3(1.0f), duration).From(glm::vec3(kLandingScale)).SetEase(ease),
+      engine::ScaleTo(t, glm::vec3(1.0f), duration).From(glm::vec3(kLandingScale)).SetEase(ease),
       std::move(onComplete));
 }
 
@@ -87,7 +87,7 @@ engine::Tween NodeAnimationHelper::RotationMovement(engine::Transform* t, float 
   if (!t) return {};
   // A plain vector tween, not one of t's own: completing t's tweens does not reach it. It is linked
   // only so that it dies with the item rather than write to a destroyed transform.
-  return engine::DOTween::To([] { return glm::vec3(0.0f); }, [t](glm::vec3 v) { t->SetEulerAngles(v); },
+  return engine::Tweens::To([] { return glm::vec3(0.0f); }, [t](glm::vec3 v) { t->SetEulerAngles(v); },
                              direction * angle, duration)
       .SetEase(ease)
       .SetLink(t->gameObject());

@@ -27,7 +27,7 @@ void NodeMovement::SetPosition(const glm::vec3& pos) {
 void NodeMovement::SetLocalPosAndRotZero() {
   if (!_transform) return;
   _transform->SetLocalPosition(glm::vec3(0.0f));
-  engine::DOLocalRotate(_transform.Get(), glm::vec3(0.0f), 0.1f, engine::RotateMode::Fast);
+  engine::LocalRotateTo(_transform.Get(), glm::vec3(0.0f), 0.1f, engine::RotateMode::Fast);
 }
 
 }  // namespace Main::Scripts::Input

@@ -24,7 +24,7 @@ void NodePressDetector::OnPressDown() {
   BoardHaptics::MediumImpact();
   if (_status) _status->ChangeStatus(NodeStatus::Status::Drag);
   if (_node) _node->OnDrag.Raise();
-  engine::DORotate(transform(), glm::vec3(0.0f), 0.1f, engine::RotateMode::Fast);
+  engine::RotateTo(transform(), glm::vec3(0.0f), 0.1f, engine::RotateMode::Fast);
 }
 
 void NodePressDetector::OnRelease() {

@@ -55,8 +55,8 @@ void GoalBar::Fill(float /*itemCount*/) {
 void GoalBar::FillImage(float value, float duration, engine::Ease ease) {
   auto* image = fillImage.Get();
   if (image) {
-    engine::DOTween::Complete(image);
-    engine::ui::DOFillAmount(image, std::clamp(value, 0.0f, 1.0f), duration).SetEase(ease).SetLink(image->gameObject());
+    engine::Tweens::Complete(image);
+    engine::ui::FillAmountTo(image, std::clamp(value, 0.0f, 1.0f), duration).SetEase(ease).SetLink(image->gameObject());
   }
   if (value >= 1.0f) OnFilled();
 }
@@ -70,9 +70,9 @@ void GoalBar::SetTargetTransform() {
 
 void GoalBar::OnFilled() {
   if (auto* image = fillImage.Get()) {
-    engine::DOTween::Complete(image);
+    engine::Tweens::Complete(image);
     image->transform()->SetLocalScale(glm::vec3(1.25f));
-    engine::DOScale(image->transform(), 1.0f, 0.25f).SetEase(engine::Ease::OutBack).SetLink(image->gameObject());
+    engine::ScaleTo(image->transform(), 1.0f, 0.25f).SetEase(engine::Ease::OutBack).SetLink(image->gameObject());
   }
   if (auto* ui = Quarn::Loft::UI::UIManager::Instance())
     ui->SuccessGame();

@@ -10,15 +10,15 @@ namespace Main::Scripts::Sort {
 
 void ScoreAnimation::GoToPoint(glm::vec2 target, engine::Ease ease, float duration, std::function<void()> onComplete) {
   engine::Transform* t = transform();
-  engine::DOComplete(t);
-  engine::DOScale(t, 1.0f, PopDuration).SetEase(engine::Ease::OutBack);
-  engine::DOMove(t, glm::vec3(target.x, target.y, 0.0f), duration)
+  engine::CompleteTweens(t);
+  engine::ScaleTo(t, 1.0f, PopDuration).SetEase(engine::Ease::OutBack);
+  engine::MoveTo(t, glm::vec3(target.x, target.y, 0.0f), duration)
       .SetEase(ease)
       .OnComplete([this, onComplete = std::move(onComplete)]() mutable { ScaleZero(std::move(onComplete)); });
 }
 
 void ScoreAnimation::ScaleZero(std::function<void()> onComplete) {
-  engine::DOScale(transform(), 0.0f, PopDuration)
+  engine::ScaleTo(transform(), 0.0f, PopDuration)
       .SetEase(engine::Ease::InBack)
       .OnComplete([onComplete = std::move(onComplete)] {
         if (onComplete) onComplete();

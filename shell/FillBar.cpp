@@ -62,10 +62,10 @@ void FillBar::Fill() {
 void FillBar::UpdateFillBar(float value, float time) {
   if (maxValue == 0.0f || !fillImage) return;
   const float target = value / maxValue;
-  engine::DOComplete(fillImage.Get());
+  engine::CompleteTweens(fillImage.Get());
   const float amount = startFillAmount + (endFillAmount - startFillAmount) * std::clamp(target, 0.0f, 1.0f);
   engine::Ref<FillBar> self = this;
-  engine::ui::DOFillAmount(fillImage.Get(), amount, time).SetEase(animationCurve).OnComplete([self, target] {
+  engine::ui::FillAmountTo(fillImage.Get(), amount, time).SetEase(animationCurve).OnComplete([self, target] {
     if (self && target >= 1.0f) self->OnComplete.Raise();
   });
 }

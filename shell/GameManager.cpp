@@ -57,8 +57,8 @@ std::string GameManager::SceneNameForLevel(const SceneLoadSettingsSO& settings, 
 
 void GameManager::LoadCurrentLevelScene(bool showLoadingScene) {
   // Nothing of the scene being left may keep animating into the next one.
-  engine::DOTween::CompleteAll();
-  engine::DOTween::Clear();
+  engine::Tweens::CompleteAll();
+  engine::Tweens::Clear();
   if (!sceneLoadSettingsSo) {
     engine::Debug::LogError("GameManager: no scene settings; the level scene cannot be chosen");
     return;

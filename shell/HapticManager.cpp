@@ -13,7 +13,7 @@ void HapticManager::Haptic(HapticType hapticType) {
   if (!PlayerPrefKeys::VibrationState()) return;
   if (isLocked) return;
   isLocked = true;
-  // The desktop build plays the requested preset; a phone build for Android would play Selection.
+  // The desktop build plays the requested preset; a phone build would always play Selection.
   engine::Haptics::Play(static_cast<int>(hapticType));
 }
 

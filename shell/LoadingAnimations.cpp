@@ -20,7 +20,7 @@ void LoadingSphereAnimation::Start() {
 }
 
 void LoadingSphereAnimation::OnDisable() {
-  for (auto* dot : Dots()) engine::DOKill(dot);
+  for (auto* dot : Dots()) engine::KillTweens(dot);
 }
 
 engine::Routine LoadingSphereAnimation::Loop() {
@@ -34,8 +34,8 @@ engine::Routine LoadingSphereAnimation::Loop() {
       std::size_t target = forward ? (i == 0 ? n - 1 : i - 1) : i;
       glm::vec3 end = dots[i]->localPosition();
       end.x = _places[target];
-      if (i == 0) engine::DOLocalMove(dots[i], end, duration).SetEase(engine::Ease::InOutSine);
-      else engine::DOLocalJump(dots[i], end, jumpPower, 1, duration).SetEase(engine::Ease::InOutSine);
+      if (i == 0) engine::LocalMoveTo(dots[i], end, duration).SetEase(engine::Ease::InOutSine);
+      else engine::LocalJumpTo(dots[i], end, jumpPower, 1, duration).SetEase(engine::Ease::InOutSine);
     }
     forward = !forward;
     co_await engine::WaitForSeconds(duration);
@@ -65,8 +65,8 @@ void LoadingSquareAnimation::Start() {
 
 void LoadingSquareAnimation::OnDisable() {
   if (auto* pivot = Quarn::Loft::UI::InGame::InGameUI::FindByName(transform(), "Pivot")) {
-    engine::DOKill(pivot->transform());
-    for (auto* child : pivot->transform()->Children_()) engine::DOKill(child);
+    engine::KillTweens(pivot->transform());
+    for (auto* child : pivot->transform()->Children_()) engine::KillTweens(child);
   }
 }
 
@@ -75,9 +75,9 @@ engine::Routine LoadingSquareAnimation::Loop() {
     auto* pivotObject = Quarn::Loft::UI::InGame::InGameUI::FindByName(transform(), "Pivot");
     if (!pivotObject) co_return;
     engine::Transform* pivot = pivotObject->transform();
-    for (auto* square : pivot->Children_()) engine::DOScale(square, 0.4f, shrinkDuration);
+    for (auto* square : pivot->Children_()) engine::ScaleTo(square, 0.4f, shrinkDuration);
     co_await engine::WaitForSeconds(shrinkDuration);
-    engine::DOLocalRotate(pivot, {0.0f, 0.0f, 90.0f}, turnDuration, engine::RotateMode::LocalAxisAdd)
+    engine::LocalRotateTo(pivot, {0.0f, 0.0f, 90.0f}, turnDuration, engine::RotateMode::LocalAxisAdd)
         .SetEase(engine::Ease::InOutQuad);
     co_await engine::WaitForSeconds(turnDuration);
     if (!colors.empty()) {
@@ -85,7 +85,7 @@ engine::Routine LoadingSquareAnimation::Loop() {
       for (auto* graphic : pivotObject->GetComponentsInChildren<engine::ui::Graphic>(true))
         graphic->color = colors[static_cast<std::size_t>(_colorIndex)];
     }
-    for (auto* square : pivot->Children_()) engine::DOScale(square, 1.0f, growDuration).SetEase(engine::Ease::OutBack);
+    for (auto* square : pivot->Children_()) engine::ScaleTo(square, 1.0f, growDuration).SetEase(engine::Ease::OutBack);
     co_await engine::WaitForSeconds(growDuration);
   }
 }

@@ -30,7 +30,7 @@ bool RequestQueueSystem::TryAddFailedRequest(OrvoRequest r) {
 }
 
 int32_t RequestQueueSystem::BackOffMillis(int32_t tryCount) {
-  // C#-style remainder: a negative count (only from a bad notice) gives a shorter wait, never a crash.
+  // Truncating remainder: a negative count (only from a bad notice) gives a shorter wait, never a crash.
   return static_cast<int32_t>(1000.0 * std::pow(2.0, tryCount % 6));
 }
 

@@ -82,7 +82,7 @@ NativeResult NativeClass::CallStatic(std::string_view method, const NativeArgs& 
 }
 
 std::shared_ptr<NativeObject> NativeBridge::CurrentActivity() {
-  static auto activity = std::make_shared<NativeObject>("com.unity3d.player.UnityPlayerActivity");
+  static auto activity = std::make_shared<NativeObject>("com.quarn.shelfsort.MainActivity");
   return activity;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Desktop stand-in for the telemetry SDK's Android controller "com.quarn.orvosdk.OrvoController".
-// It answers as the Android side would: posts requests itself and reports each one back, exactly
+// Desktop stand-in for the telemetry SDK's native controller "com.quarn.orvosdk.OrvoController".
+// It answers as the native side would: posts requests itself and reports each one back, exactly
 // once, as "SuccessResponse" or "FailedRequest" on the callback object.
 #include <array>
 #include <string>

@@ -7,7 +7,7 @@
 namespace engine {
 
 enum class Ease {
-  Unset,  // the tween takes DOTween::defaultEaseType
+  Unset,  // the tween takes Tweens::defaultEaseType
   Linear,
   InSine, OutSine, InOutSine,
   InQuad, OutQuad, InOutQuad,

@@ -42,8 +42,8 @@ void EnsureStage() {
   auto& m = M();
   if (m.stageRegistered) return;
   m.stageRegistered = true;
-  Engine::AddStage(FrameStage::Tweens, [] { DOTween::Update_(); });
-  Engine::AddResetHook([] { DOTween::Reset_(); });
+  Engine::AddStage(FrameStage::Tweens, [] { Tweens::Update_(); });
+  Engine::AddResetHook([] { Tweens::Reset_(); });
 }
 
 void ResetCore(TweenCore& c) {
@@ -52,7 +52,7 @@ void ResetCore(TweenCore& c) {
   c.blend = TweenBlend::Lerp;
   c.shape = TweenShape::Plain;
   c.loopType = LoopType::Restart;
-  c.ease = DOTween::defaultEaseType == Ease::Unset ? Ease::OutQuad : DOTween::defaultEaseType;
+  c.ease = Tweens::defaultEaseType == Ease::Unset ? Ease::OutQuad : Tweens::defaultEaseType;
   c.createdFrame = Time::frameCount;
   c.loops = 1;
   c.completedLoops = 0;
@@ -340,7 +340,7 @@ bool Tween::IsActive() const {
 bool Tween::IsPlaying() const { return IsActive() && !core_->paused; }
 
 Tween Tween::SetEase(Ease e) const {
-  if (TweenCore* c = Live()) c->ease = e == Ease::Unset ? DOTween::defaultEaseType : e;
+  if (TweenCore* c = Live()) c->ease = e == Ease::Unset ? Tweens::defaultEaseType : e;
   return *this;
 }
 
@@ -576,14 +576,14 @@ float Tween::TimeScale() const { return Live() ? core_->timeScale : 0.0f; }
 const void* Tween::Target() const { return Live() ? core_->target : nullptr; }
 std::string_view Tween::Id() const { return Live() ? std::string_view(core_->id) : std::string_view(); }
 
-// ---- DOTween ----
+// ---- Tweens ----
 
-Tween DOTween::Make_(detail::TweenGetter getter, detail::TweenSetter setter, const glm::vec4& endValue, float duration,
+Tween Tweens::Make_(detail::TweenGetter getter, detail::TweenSetter setter, const glm::vec4& endValue, float duration,
                      TweenBlend blend) {
   EnsureStage();
   auto& m = M();
   if (!Finite(duration) || duration < 0.0f) {
-    Debug::LogError("DOTween: the duration must be a finite number of seconds, not negative; using 0");
+    Debug::LogError("Tweens: the duration must be a finite number of seconds, not negative; using 0");
     duration = 0.0f;
   }
   TweenCore* c;
@@ -604,73 +604,73 @@ Tween DOTween::Make_(detail::TweenGetter getter, detail::TweenSetter setter, con
   return Tween(c, c->gen);
 }
 
-int DOTween::Kill(const void* target, bool complete) {
+int Tweens::Kill(const void* target, bool complete) {
   return ForEachMatching([&](const TweenCore& c) { return c.target == target && target != nullptr; },
                          [&](TweenCore& c) { Tween(&c, c.gen).Kill(complete); });
 }
 
-int DOTween::Kill(std::string_view id, bool complete) {
+int Tweens::Kill(std::string_view id, bool complete) {
   return ForEachMatching([&](const TweenCore& c) { return !id.empty() && c.id == id; },
                          [&](TweenCore& c) { Tween(&c, c.gen).Kill(complete); });
 }
 
-int DOTween::KillAll(bool complete) {
+int Tweens::KillAll(bool complete) {
   return ForEachMatching([](const TweenCore&) { return true; }, [&](TweenCore& c) { Tween(&c, c.gen).Kill(complete); });
 }
 
-int DOTween::Complete(const void* target, bool withCallbacks) {
+int Tweens::Complete(const void* target, bool withCallbacks) {
   return ForEachMatching([&](const TweenCore& c) { return c.target == target && target != nullptr; },
                          [&](TweenCore& c) { CompleteCore(c, withCallbacks); });
 }
 
-int DOTween::Complete(std::string_view id, bool withCallbacks) {
+int Tweens::Complete(std::string_view id, bool withCallbacks) {
   return ForEachMatching([&](const TweenCore& c) { return !id.empty() && c.id == id; },
                          [&](TweenCore& c) { CompleteCore(c, withCallbacks); });
 }
 
-int DOTween::CompleteAll(bool withCallbacks) {
+int Tweens::CompleteAll(bool withCallbacks) {
   return ForEachMatching([](const TweenCore&) { return true; }, [&](TweenCore& c) { CompleteCore(c, withCallbacks); });
 }
 
-int DOTween::Pause(const void* target) {
+int Tweens::Pause(const void* target) {
   return ForEachMatching([&](const TweenCore& c) { return c.target == target && target != nullptr; },
                          [](TweenCore& c) { c.paused = true; });
 }
 
-int DOTween::Play(const void* target) {
+int Tweens::Play(const void* target) {
   return ForEachMatching([&](const TweenCore& c) { return c.target == target && target != nullptr; },
                          [](TweenCore& c) { c.paused = false; });
 }
 
-void DOTween::Clear() {
+void Tweens::Clear() {
   for (TweenCore* c : M().active) KillCore(*c, false);
 }
 
-bool DOTween::IsTweening(const void* target) {
+bool Tweens::IsTweening(const void* target) {
   if (!target) return false;
   for (TweenCore* c : M().active)
     if (c->alive && c->target == target && !TargetGone(*c)) return true;
   return false;
 }
 
-bool DOTween::IsTweening(std::string_view id) {
+bool Tweens::IsTweening(std::string_view id) {
   if (id.empty()) return false;
   for (TweenCore* c : M().active)
     if (c->alive && c->id == id && !TargetGone(*c)) return true;
   return false;
 }
 
-int DOTween::TotalActiveTweens() {
+int Tweens::TotalActiveTweens() {
   return static_cast<int>(
       std::count_if(M().active.begin(), M().active.end(), [](TweenCore* c) { return c->alive && !TargetGone(*c); }));
 }
 
-int DOTween::TotalPlayingTweens() {
+int Tweens::TotalPlayingTweens() {
   return static_cast<int>(std::count_if(M().active.begin(), M().active.end(),
                                         [](TweenCore* c) { return c->alive && !c->paused && !TargetGone(*c); }));
 }
 
-void DOTween::Update_() {
+void Tweens::Update_() {
   auto& m = M();
   if (m.updating) return;
   m.updating = true;
@@ -687,7 +687,7 @@ void DOTween::Update_() {
   Compact();
 }
 
-void DOTween::Reset_() {
+void Tweens::Reset_() {
   auto& m = M();
   for (TweenCore* c : m.active) KillCore(*c, false);
   Compact();

@@ -2,8 +2,8 @@
 // Tweens: a value animated from its current state to an end over a duration, advanced by the engine's
 // tween stage once per frame.
 //
-//   engine::DOLocalMove(item, glm::vec3(0), 0.4f).SetEase(engine::Ease::OutBack).SetLink(item->gameObject());
-//   engine::DOTween::To([&] { return money; }, [&](float v) { money = v; }, 250.0f, 1.5f).SetId("MoneyAnimation");
+//   engine::LocalMoveTo(item, glm::vec3(0), 0.4f).SetEase(engine::Ease::OutBack).SetLink(item->gameObject());
+//   engine::Tweens::To([&] { return money; }, [&](float v) { money = v; }, 250.0f, 1.5f).SetId("MoneyAnimation");
 //
 // Timing: a tween created at time T reaches its end in the tween stage of the first frame whose clock
 // (game or real time, times its own time scale) has moved delay + duration past T. Its start value is
@@ -105,7 +105,7 @@ class Tween {
   Tween SetDelay(float seconds) const;
   Tween SetLoops(int loops, LoopType type = LoopType::Restart) const;  // -1: forever
   Tween SetId(std::string_view id) const;
-  // What DOTween::Kill(target) and Complete(target) match. An engine object as target also ends
+  // What Tweens::Kill(target) and Complete(target) match. An engine object as target also ends
   // the tween, silently, once that object is destroyed.
   Tween SetTarget(const void* target) const;
   Tween SetTarget(const Object* target) const;
@@ -156,7 +156,7 @@ class Tween {
   bool operator==(const Tween& o) const { return core_ == o.core_ && gen_ == o.gen_; }
 
  private:
-  friend class DOTween;
+  friend class Tweens;
   Tween(detail::TweenCore* core, std::uint32_t gen) : core_(core), gen_(gen) {}
   detail::TweenCore* Live() const;
   Tween FromValue(const glm::vec4& start) const;
@@ -172,7 +172,7 @@ struct Tween::CompletionWait {
 inline Tween::CompletionWait Tween::WaitForCompletion() const { return {*this}; }
 
 // The tween manager: creation of generic tweens, and controls over every tween.
-class DOTween {
+class Tweens {
  public:
   static inline Ease defaultEaseType = Ease::OutQuad;
   static inline float timeScale = 1.0f;  // multiplies every tween, game time or real time

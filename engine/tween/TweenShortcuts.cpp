@@ -29,10 +29,10 @@ enum class Space { World, Local };
 
 Tween Position(Transform* t, const glm::vec3& end, float duration, Space space) {
   if (space == Space::World)
-    return Targeted(DOTween::Make_([t] { return Pack(t->position()); },
+    return Targeted(Tweens::Make_([t] { return Pack(t->position()); },
                                    [t](const glm::vec4& v) { t->SetPosition(glm::vec3(v)); }, Pack(end), duration),
                     t);
-  return Targeted(DOTween::Make_([t] { return Pack(t->localPosition()); },
+  return Targeted(Tweens::Make_([t] { return Pack(t->localPosition()); },
                                  [t](const glm::vec4& v) { t->SetLocalPosition(glm::vec3(v)); }, Pack(end), duration),
                   t);
 }
@@ -40,7 +40,7 @@ Tween Position(Transform* t, const glm::vec3& end, float duration, Space space) 
 // One axis of the position; the other two keep whatever they are at each step.
 Tween PositionAxis(Transform* t, int axis, float end, float duration, Space space) {
   if (space == Space::World)
-    return Targeted(DOTween::Make_([t, axis] { return Pack(t->position()[axis]); },
+    return Targeted(Tweens::Make_([t, axis] { return Pack(t->position()[axis]); },
                                    [t, axis](const glm::vec4& v) {
                                      glm::vec3 p = t->position();
                                      p[axis] = v.x;
@@ -48,7 +48,7 @@ Tween PositionAxis(Transform* t, int axis, float end, float duration, Space spac
                                    },
                                    Pack(end), duration),
                     t);
-  return Targeted(DOTween::Make_([t, axis] { return Pack(t->localPosition()[axis]); },
+  return Targeted(Tweens::Make_([t, axis] { return Pack(t->localPosition()[axis]); },
                                  [t, axis](const glm::vec4& v) {
                                    glm::vec3 p = t->localPosition();
                                    p[axis] = v.x;
@@ -59,7 +59,7 @@ Tween PositionAxis(Transform* t, int axis, float end, float duration, Space spac
 }
 
 Tween ScaleAxis(Transform* t, int axis, float end, float duration) {
-  return Targeted(DOTween::Make_([t, axis] { return Pack(t->localScale()[axis]); },
+  return Targeted(Tweens::Make_([t, axis] { return Pack(t->localScale()[axis]); },
                                  [t, axis](const glm::vec4& v) {
                                    glm::vec3 s = t->localScale();
                                    s[axis] = v.x;
@@ -70,27 +70,27 @@ Tween ScaleAxis(Transform* t, int axis, float end, float duration) {
 }
 
 Tween Scale(Transform* t, const glm::vec3& end, float duration) {
-  return Targeted(DOTween::Make_([t] { return Pack(t->localScale()); },
+  return Targeted(Tweens::Make_([t] { return Pack(t->localScale()); },
                                  [t](const glm::vec4& v) { t->SetLocalScale(glm::vec3(v)); }, Pack(end), duration),
                   t);
 }
 
 Tween QuatRotation(Transform* t, const glm::vec4& end, float duration, Space space, TweenBlend blend) {
   if (space == Space::World)
-    return Targeted(DOTween::Make_([t] { return PackQuat(t->rotation()); },
+    return Targeted(Tweens::Make_([t] { return PackQuat(t->rotation()); },
                                    [t](const glm::vec4& v) { t->SetRotation(UnpackQuat(v)); }, end, duration, blend),
                     t);
-  return Targeted(DOTween::Make_([t] { return PackQuat(t->localRotation()); },
+  return Targeted(Tweens::Make_([t] { return PackQuat(t->localRotation()); },
                                  [t](const glm::vec4& v) { t->SetLocalRotation(UnpackQuat(v)); }, end, duration, blend),
                   t);
 }
 
 Tween EulerRotation(Transform* t, const glm::vec3& end, float duration, Space space) {
   if (space == Space::World)
-    return Targeted(DOTween::Make_([t] { return Pack(t->eulerAngles()); },
+    return Targeted(Tweens::Make_([t] { return Pack(t->eulerAngles()); },
                                    [t](const glm::vec4& v) { t->SetEulerAngles(glm::vec3(v)); }, Pack(end), duration),
                     t);
-  return Targeted(DOTween::Make_([t] { return Pack(t->localEulerAngles()); },
+  return Targeted(Tweens::Make_([t] { return Pack(t->localEulerAngles()); },
                                  [t](const glm::vec4& v) { t->SetLocalEulerAngles(glm::vec3(v)); }, Pack(end), duration),
                   t);
 }
@@ -104,7 +104,7 @@ Tween Rotate(const char* what, Transform* t, const glm::vec3& endEuler, float du
     case RotateMode::WorldAxisAdd: {
       TweenBlend blend = mode == RotateMode::LocalAxisAdd ? TweenBlend::AddLocal : TweenBlend::AddWorld;
       Tween tw = QuatRotation(t, glm::vec4(0.0f), duration, space, blend);
-      if (TweenCore* c = DOTween::Core_(tw)) c->change = Pack(endEuler);
+      if (TweenCore* c = Tweens::Core_(tw)) c->change = Pack(endEuler);
       return tw;
     }
   }
@@ -119,7 +119,7 @@ Tween Jump(const char* what, Transform* t, const glm::vec3& end, float jumpPower
     numJumps = 1;
   }
   Tween tw = Position(t, end, duration, space);
-  if (TweenCore* c = DOTween::Core_(tw)) {
+  if (TweenCore* c = Tweens::Core_(tw)) {
     c->shape = TweenShape::Jump;
     c->jumpPower = jumpPower;
     c->count = numJumps;
@@ -134,7 +134,7 @@ int Vibrato(const char* what, int vibrato) {
 }
 
 void MakePunch(Tween tw, const glm::vec3& punch, int vibrato, float elasticity) {
-  if (TweenCore* c = DOTween::Core_(tw)) {
+  if (TweenCore* c = Tweens::Core_(tw)) {
     c->shape = TweenShape::Punch;
     c->strength = punch;
     c->count = vibrato;
@@ -144,7 +144,7 @@ void MakePunch(Tween tw, const glm::vec3& punch, int vibrato, float elasticity) 
 }
 
 void MakeShake(Tween tw, const glm::vec3& strength, int vibrato, float randomness, bool fadeOut) {
-  if (TweenCore* c = DOTween::Core_(tw)) {
+  if (TweenCore* c = Tweens::Core_(tw)) {
     c->shape = TweenShape::Shake;
     c->strength = strength;
     c->count = vibrato;
@@ -156,76 +156,76 @@ void MakeShake(Tween tw, const glm::vec3& strength, int vibrato, float randomnes
 
 }  // namespace
 
-Tween DOMove(Transform* t, const glm::vec3& end, float duration) {
-  return Check(t, "DOMove") ? Position(t, end, duration, Space::World) : Tween();
+Tween MoveTo(Transform* t, const glm::vec3& end, float duration) {
+  return Check(t, "MoveTo") ? Position(t, end, duration, Space::World) : Tween();
 }
-Tween DOMoveX(Transform* t, float end, float duration) {
-  return Check(t, "DOMoveX") ? PositionAxis(t, 0, end, duration, Space::World) : Tween();
+Tween MoveXTo(Transform* t, float end, float duration) {
+  return Check(t, "MoveXTo") ? PositionAxis(t, 0, end, duration, Space::World) : Tween();
 }
-Tween DOMoveY(Transform* t, float end, float duration) {
-  return Check(t, "DOMoveY") ? PositionAxis(t, 1, end, duration, Space::World) : Tween();
+Tween MoveYTo(Transform* t, float end, float duration) {
+  return Check(t, "MoveYTo") ? PositionAxis(t, 1, end, duration, Space::World) : Tween();
 }
-Tween DOMoveZ(Transform* t, float end, float duration) {
-  return Check(t, "DOMoveZ") ? PositionAxis(t, 2, end, duration, Space::World) : Tween();
+Tween MoveZTo(Transform* t, float end, float duration) {
+  return Check(t, "MoveZTo") ? PositionAxis(t, 2, end, duration, Space::World) : Tween();
 }
-Tween DOLocalMove(Transform* t, const glm::vec3& end, float duration) {
-  return Check(t, "DOLocalMove") ? Position(t, end, duration, Space::Local) : Tween();
+Tween LocalMoveTo(Transform* t, const glm::vec3& end, float duration) {
+  return Check(t, "LocalMoveTo") ? Position(t, end, duration, Space::Local) : Tween();
 }
-Tween DOLocalMoveX(Transform* t, float end, float duration) {
-  return Check(t, "DOLocalMoveX") ? PositionAxis(t, 0, end, duration, Space::Local) : Tween();
+Tween LocalMoveXTo(Transform* t, float end, float duration) {
+  return Check(t, "LocalMoveXTo") ? PositionAxis(t, 0, end, duration, Space::Local) : Tween();
 }
-Tween DOLocalMoveY(Transform* t, float end, float duration) {
-  return Check(t, "DOLocalMoveY") ? PositionAxis(t, 1, end, duration, Space::Local) : Tween();
+Tween LocalMoveYTo(Transform* t, float end, float duration) {
+  return Check(t, "LocalMoveYTo") ? PositionAxis(t, 1, end, duration, Space::Local) : Tween();
 }
-Tween DOLocalMoveZ(Transform* t, float end, float duration) {
-  return Check(t, "DOLocalMoveZ") ? PositionAxis(t, 2, end, duration, Space::Local) : Tween();
-}
-
-Tween DOJump(Transform* t, const glm::vec3& end, float jumpPower, int numJumps, float duration) {
-  return Jump("DOJump", t, end, jumpPower, numJumps, duration, Space::World);
-}
-Tween DOLocalJump(Transform* t, const glm::vec3& end, float jumpPower, int numJumps, float duration) {
-  return Jump("DOLocalJump", t, end, jumpPower, numJumps, duration, Space::Local);
+Tween LocalMoveZTo(Transform* t, float end, float duration) {
+  return Check(t, "LocalMoveZTo") ? PositionAxis(t, 2, end, duration, Space::Local) : Tween();
 }
 
-Tween DOScale(Transform* t, float end, float duration) {
-  return Check(t, "DOScale") ? Scale(t, glm::vec3(end), duration) : Tween();
+Tween JumpTo(Transform* t, const glm::vec3& end, float jumpPower, int numJumps, float duration) {
+  return Jump("JumpTo", t, end, jumpPower, numJumps, duration, Space::World);
 }
-Tween DOScale(Transform* t, const glm::vec3& end, float duration) {
-  return Check(t, "DOScale") ? Scale(t, end, duration) : Tween();
-}
-Tween DOScaleX(Transform* t, float end, float duration) {
-  return Check(t, "DOScaleX") ? ScaleAxis(t, 0, end, duration) : Tween();
-}
-Tween DOScaleY(Transform* t, float end, float duration) {
-  return Check(t, "DOScaleY") ? ScaleAxis(t, 1, end, duration) : Tween();
-}
-Tween DOScaleZ(Transform* t, float end, float duration) {
-  return Check(t, "DOScaleZ") ? ScaleAxis(t, 2, end, duration) : Tween();
+Tween LocalJumpTo(Transform* t, const glm::vec3& end, float jumpPower, int numJumps, float duration) {
+  return Jump("LocalJumpTo", t, end, jumpPower, numJumps, duration, Space::Local);
 }
 
-Tween DORotate(Transform* t, const glm::vec3& endEuler, float duration, RotateMode mode) {
-  return Rotate("DORotate", t, endEuler, duration, mode, Space::World);
+Tween ScaleTo(Transform* t, float end, float duration) {
+  return Check(t, "ScaleTo") ? Scale(t, glm::vec3(end), duration) : Tween();
 }
-Tween DOLocalRotate(Transform* t, const glm::vec3& endEuler, float duration, RotateMode mode) {
-  return Rotate("DOLocalRotate", t, endEuler, duration, mode, Space::Local);
+Tween ScaleTo(Transform* t, const glm::vec3& end, float duration) {
+  return Check(t, "ScaleTo") ? Scale(t, end, duration) : Tween();
 }
-Tween DORotateQuaternion(Transform* t, const glm::quat& end, float duration) {
-  return Check(t, "DORotateQuaternion") ? QuatRotation(t, PackQuat(end), duration, Space::World, TweenBlend::Slerp)
+Tween ScaleXTo(Transform* t, float end, float duration) {
+  return Check(t, "ScaleXTo") ? ScaleAxis(t, 0, end, duration) : Tween();
+}
+Tween ScaleYTo(Transform* t, float end, float duration) {
+  return Check(t, "ScaleYTo") ? ScaleAxis(t, 1, end, duration) : Tween();
+}
+Tween ScaleZTo(Transform* t, float end, float duration) {
+  return Check(t, "ScaleZTo") ? ScaleAxis(t, 2, end, duration) : Tween();
+}
+
+Tween RotateTo(Transform* t, const glm::vec3& endEuler, float duration, RotateMode mode) {
+  return Rotate("RotateTo", t, endEuler, duration, mode, Space::World);
+}
+Tween LocalRotateTo(Transform* t, const glm::vec3& endEuler, float duration, RotateMode mode) {
+  return Rotate("LocalRotateTo", t, endEuler, duration, mode, Space::Local);
+}
+Tween RotateToQuaternion(Transform* t, const glm::quat& end, float duration) {
+  return Check(t, "RotateToQuaternion") ? QuatRotation(t, PackQuat(end), duration, Space::World, TweenBlend::Slerp)
                                         : Tween();
 }
-Tween DOLocalRotateQuaternion(Transform* t, const glm::quat& end, float duration) {
-  return Check(t, "DOLocalRotateQuaternion")
+Tween LocalRotateToQuaternion(Transform* t, const glm::quat& end, float duration) {
+  return Check(t, "LocalRotateToQuaternion")
              ? QuatRotation(t, PackQuat(end), duration, Space::Local, TweenBlend::Slerp)
              : Tween();
 }
 
-Tween DOEulerAngles(Transform* t, const glm::vec3& from, const glm::vec3& to, float duration) {
-  if (!Check(t, "DOEulerAngles")) return {};
-  Tween tw = Targeted(DOTween::Make_(nullptr, [t](const glm::vec4& v) { t->SetEulerAngles(glm::vec3(v)); }, Pack(to),
+Tween SweepEulerAngles(Transform* t, const glm::vec3& from, const glm::vec3& to, float duration) {
+  if (!Check(t, "SweepEulerAngles")) return {};
+  Tween tw = Targeted(Tweens::Make_(nullptr, [t](const glm::vec4& v) { t->SetEulerAngles(glm::vec3(v)); }, Pack(to),
                                      duration),
                       t);
-  if (TweenCore* c = DOTween::Core_(tw)) {
+  if (TweenCore* c = Tweens::Core_(tw)) {
     // The sweep starts from the given vector, not from the transform's present angles.
     c->start = Pack(from);
     c->startFixed = true;
@@ -233,49 +233,49 @@ Tween DOEulerAngles(Transform* t, const glm::vec3& from, const glm::vec3& to, fl
   return tw;
 }
 
-Tween DOPunchScale(Transform* t, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
-  if (!Check(t, "DOPunchScale")) return {};
+Tween PunchScale(Transform* t, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
+  if (!Check(t, "PunchScale")) return {};
   Tween tw = Scale(t, glm::vec3(0.0f), duration);
-  MakePunch(tw, punch, Vibrato("DOPunchScale", vibrato), elasticity);
+  MakePunch(tw, punch, Vibrato("PunchScale", vibrato), elasticity);
   return tw;
 }
-Tween DOPunchPosition(Transform* t, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
-  if (!Check(t, "DOPunchPosition")) return {};
+Tween PunchPosition(Transform* t, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
+  if (!Check(t, "PunchPosition")) return {};
   Tween tw = Position(t, glm::vec3(0.0f), duration, Space::Local);
-  MakePunch(tw, punch, Vibrato("DOPunchPosition", vibrato), elasticity);
+  MakePunch(tw, punch, Vibrato("PunchPosition", vibrato), elasticity);
   return tw;
 }
-Tween DOPunchRotation(Transform* t, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
-  if (!Check(t, "DOPunchRotation")) return {};
+Tween PunchRotation(Transform* t, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
+  if (!Check(t, "PunchRotation")) return {};
   Tween tw = QuatRotation(t, glm::vec4(0.0f), duration, Space::Local, TweenBlend::AddLocal);
-  MakePunch(tw, punch, Vibrato("DOPunchRotation", vibrato), elasticity);
+  MakePunch(tw, punch, Vibrato("PunchRotation", vibrato), elasticity);
   return tw;
 }
 
-Tween DOShakeRotation(Transform* t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
-  return DOShakeRotation(t, duration, glm::vec3(strength), vibrato, randomness, fadeOut);
+Tween ShakeRotation(Transform* t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+  return ShakeRotation(t, duration, glm::vec3(strength), vibrato, randomness, fadeOut);
 }
-Tween DOShakeRotation(Transform* t, float duration, const glm::vec3& strength, int vibrato, float randomness,
+Tween ShakeRotation(Transform* t, float duration, const glm::vec3& strength, int vibrato, float randomness,
                       bool fadeOut) {
-  if (!Check(t, "DOShakeRotation")) return {};
+  if (!Check(t, "ShakeRotation")) return {};
   Tween tw = QuatRotation(t, glm::vec4(0.0f), duration, Space::Local, TweenBlend::AddLocal);
-  MakeShake(tw, strength, Vibrato("DOShakeRotation", vibrato), randomness, fadeOut);
+  MakeShake(tw, strength, Vibrato("ShakeRotation", vibrato), randomness, fadeOut);
   return tw;
 }
-Tween DOShakePosition(Transform* t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
-  return DOShakePosition(t, duration, glm::vec3(strength), vibrato, randomness, fadeOut);
+Tween ShakePosition(Transform* t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+  return ShakePosition(t, duration, glm::vec3(strength), vibrato, randomness, fadeOut);
 }
-Tween DOShakePosition(Transform* t, float duration, const glm::vec3& strength, int vibrato, float randomness,
+Tween ShakePosition(Transform* t, float duration, const glm::vec3& strength, int vibrato, float randomness,
                       bool fadeOut) {
-  if (!Check(t, "DOShakePosition")) return {};
+  if (!Check(t, "ShakePosition")) return {};
   Tween tw = Position(t, glm::vec3(0.0f), duration, Space::Local);
-  MakeShake(tw, strength, Vibrato("DOShakePosition", vibrato), randomness, fadeOut);
+  MakeShake(tw, strength, Vibrato("ShakePosition", vibrato), randomness, fadeOut);
   return tw;
 }
-Tween DOShakeScale(Transform* t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
-  if (!Check(t, "DOShakeScale")) return {};
+Tween ShakeScale(Transform* t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+  if (!Check(t, "ShakeScale")) return {};
   Tween tw = Scale(t, glm::vec3(0.0f), duration);
-  MakeShake(tw, glm::vec3(strength), Vibrato("DOShakeScale", vibrato), randomness, fadeOut);
+  MakeShake(tw, glm::vec3(strength), Vibrato("ShakeScale", vibrato), randomness, fadeOut);
   return tw;
 }
 

@@ -51,16 +51,16 @@ TEST_F(AllocationTest, RunningTweensAllocateNothingPerFrame) {
   int updates = 0;
   for (int i = 0; i < 20; ++i) {
     Transform* t = GameObject::Create("item")->transform();
-    DOLocalMove(t, {1, 2, 3}, 2.0f).SetEase(Ease::OutBack).SetLink(t->gameObject());
-    DOLocalJump(t, {0, 0, 1}, 4.0f, 2, 2.0f).SetEase(Ease::InOutSine);
-    DOScale(t, 2.0f, 0.5f).SetLoops(-1, LoopType::Yoyo).SetId("pulse");
-    DOPunchScale(t, glm::vec3(0.4f), 2.0f, 8, 0.5f);
-    DOShakeRotation(t, 2.0f, 20.0f, 10, 90.0f, true);
-    DOLocalRotate(t, {0, 0, 360}, 0.7f, RotateMode::FastBeyond360).SetLoops(-1, LoopType::Incremental);
-    DORotate(t, {0, 90, 0}, 2.0f).SetDelay(0.2f).SetUpdate(true);
-    DOEulerAngles(t, glm::vec3(0.0f), {0, 0, 180}, 2.0f);
-    DOTween::To([&] { return money; }, [&](float v) { money = v; }, 100.0f, 2.0f).OnUpdate([&] { ++updates; });
-    DOTween::To([&] { return colour; }, [&](const glm::vec4& v) { colour = v; }, glm::vec4(0.0f), 2.0f)
+    LocalMoveTo(t, {1, 2, 3}, 2.0f).SetEase(Ease::OutBack).SetLink(t->gameObject());
+    LocalJumpTo(t, {0, 0, 1}, 4.0f, 2, 2.0f).SetEase(Ease::InOutSine);
+    ScaleTo(t, 2.0f, 0.5f).SetLoops(-1, LoopType::Yoyo).SetId("pulse");
+    PunchScale(t, glm::vec3(0.4f), 2.0f, 8, 0.5f);
+    ShakeRotation(t, 2.0f, 20.0f, 10, 90.0f, true);
+    LocalRotateTo(t, {0, 0, 360}, 0.7f, RotateMode::FastBeyond360).SetLoops(-1, LoopType::Incremental);
+    RotateTo(t, {0, 90, 0}, 2.0f).SetDelay(0.2f).SetUpdate(true);
+    SweepEulerAngles(t, glm::vec3(0.0f), {0, 0, 180}, 2.0f);
+    Tweens::To([&] { return money; }, [&](float v) { money = v; }, 100.0f, 2.0f).OnUpdate([&] { ++updates; });
+    Tweens::To([&] { return colour; }, [&](const glm::vec4& v) { colour = v; }, glm::vec4(0.0f), 2.0f)
         .SetEase([](float x) { return x * x; });
   }
   RunFrames(1);  // every tween takes its start value
@@ -68,7 +68,7 @@ TEST_F(AllocationTest, RunningTweensAllocateNothingPerFrame) {
   RunFrames(30);
   EXPECT_EQ(g_allocations.load() - before, 0);
   EXPECT_GT(updates, 0);
-  EXPECT_EQ(DOTween::TotalActiveTweens(), 200);
+  EXPECT_EQ(Tweens::TotalActiveTweens(), 200);
 }
 
 }  // namespace

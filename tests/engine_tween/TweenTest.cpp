@@ -47,7 +47,7 @@ float SignedAngle(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
 
 TEST_F(TweenTest, LocalMoveWithOutBackPassesTheEndAndComesBackOnTime) {
   Transform* t = Make();
-  Tween tw = DOLocalMove(t, {1, 0, 0}, 0.4f).SetEase(Ease::OutBack);
+  Tween tw = LocalMoveTo(t, {1, 0, 0}, 0.4f).SetEase(Ease::OutBack);
   float peak = 0.0f;
   for (int i = 1; i < F(0.4f); ++i) {
     RunFrames(1);
@@ -73,19 +73,19 @@ TEST_F(TweenTest, JumpRisesItsHeightAboveTheStraightPath) {
   for (const Case& c : cases) {
     Transform* t = Make();
     t->SetLocalPosition({0, 1, 0});
-    DOLocalJump(t, {2, 1, 4}, 4.0f, c.jumps, 1.0f).SetEase(Ease::Linear);
+    LocalJumpTo(t, {2, 1, 4}, 4.0f, c.jumps, 1.0f).SetEase(Ease::Linear);
     RunFrames(F(c.at));
     glm::vec3 straight = glm::vec3(0, 1, 0) + glm::vec3(2, 0, 4) * c.at;
     EXPECT_NEAR(t->localPosition().x, straight.x, 1e-4f) << c.jumps << " jumps at " << c.at;
     EXPECT_NEAR(t->localPosition().z, straight.z, 1e-4f) << c.jumps << " jumps at " << c.at;
     EXPECT_NEAR(t->localPosition().y - straight.y, c.height, 1e-3f) << c.jumps << " jumps at " << c.at;
-    DOTween::Clear();
+    Tweens::Clear();
   }
 }
 
 TEST_F(TweenTest, JumpWithInOutSinePeaksAtHalfTime) {
   Transform* t = Make();
-  DOLocalJump(t, {0, 0, 2}, 4.0f, 1, 0.5f).SetEase(Ease::InOutSine);
+  LocalJumpTo(t, {0, 0, 2}, 4.0f, 1, 0.5f).SetEase(Ease::InOutSine);
   RunFrames(F(0.25f));
   EXPECT_NEAR(t->localPosition().y, 4.0f, 1e-4f);
   EXPECT_NEAR(t->localPosition().z, 1.0f, 1e-4f);
@@ -95,16 +95,16 @@ TEST_F(TweenTest, CompletingATargetJumpsItsTweensToTheEndWithoutCallbacks) {
   Transform* a = Make("a");
   Transform* b = Make("b");
   int completed = 0;
-  DOLocalMove(a, {3, 0, 0}, 1.0f).OnComplete([&] { ++completed; });
-  DOScale(a, 2.0f, 1.0f).SetLoops(3, LoopType::Yoyo).OnComplete([&] { ++completed; });
-  Tween other = DOLocalMove(b, {5, 0, 0}, 1.0f).OnComplete([&] { ++completed; });
+  LocalMoveTo(a, {3, 0, 0}, 1.0f).OnComplete([&] { ++completed; });
+  ScaleTo(a, 2.0f, 1.0f).SetLoops(3, LoopType::Yoyo).OnComplete([&] { ++completed; });
+  Tween other = LocalMoveTo(b, {5, 0, 0}, 1.0f).OnComplete([&] { ++completed; });
   RunFrames(10);
 
-  EXPECT_EQ(DOComplete(a), 2);
+  EXPECT_EQ(CompleteTweens(a), 2);
   EXPECT_EQ(a->localPosition(), glm::vec3(3, 0, 0));
   EXPECT_EQ(a->localScale(), glm::vec3(2.0f));  // three yoyo loops end at the far end
   EXPECT_EQ(completed, 0);
-  EXPECT_FALSE(DOTween::IsTweening(a));
+  EXPECT_FALSE(Tweens::IsTweening(a));
   EXPECT_TRUE(other.IsActive());
   RunFrames(F(1.0f));
   EXPECT_EQ(completed, 1);  // only b's, at its natural end
@@ -113,11 +113,11 @@ TEST_F(TweenTest, CompletingATargetJumpsItsTweensToTheEndWithoutCallbacks) {
 TEST_F(TweenTest, CompleteWithCallbacksRunsThemOnce) {
   Transform* a = Make();
   int completed = 0, steps = 0;
-  DOLocalMove(a, {1, 0, 0}, 1.0f).SetLoops(2).OnStepComplete([&] { ++steps; }).OnComplete([&] { ++completed; });
-  EXPECT_EQ(DOTween::Complete(a, true), 1);
+  LocalMoveTo(a, {1, 0, 0}, 1.0f).SetLoops(2).OnStepComplete([&] { ++steps; }).OnComplete([&] { ++completed; });
+  EXPECT_EQ(Tweens::Complete(a, true), 1);
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(steps, 2);
-  EXPECT_EQ(DOTween::Complete(a, true), 0);
+  EXPECT_EQ(Tweens::Complete(a, true), 0);
   EXPECT_EQ(completed, 1);
 }
 
@@ -126,8 +126,8 @@ TEST_F(TweenTest, LinkedTweenDiesWithItsObjectAtOnce) {
   GameObject* owner = GameObject::Create("owner");
   float value = 0.0f;
   int callbacks = 0;
-  Tween own = DOLocalMove(t, {1, 0, 0}, 1.0f).SetLink(t->gameObject()).OnComplete([&] { ++callbacks; });
-  Tween linked = DOTween::To([&] { return value; }, [&](float v) { value = v; }, 10.0f, 1.0f)
+  Tween own = LocalMoveTo(t, {1, 0, 0}, 1.0f).SetLink(t->gameObject()).OnComplete([&] { ++callbacks; });
+  Tween linked = Tweens::To([&] { return value; }, [&](float v) { value = v; }, 10.0f, 1.0f)
                      .SetLink(owner)
                      .OnComplete([&] { ++callbacks; })
                      .OnKill([&] { ++callbacks; });
@@ -137,7 +137,7 @@ TEST_F(TweenTest, LinkedTweenDiesWithItsObjectAtOnce) {
   Destroy(t->gameObject());
   EXPECT_FALSE(linked.IsActive());
   EXPECT_FALSE(own.IsActive());
-  EXPECT_EQ(DOTween::TotalActiveTweens(), 0);
+  EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
   RunFrames(F(1.0f));
   EXPECT_EQ(value, frozen);
   EXPECT_EQ(callbacks, 0);
@@ -146,7 +146,7 @@ TEST_F(TweenTest, LinkedTweenDiesWithItsObjectAtOnce) {
   GameObject* root = GameObject::Create("root");
   GameObject* child = GameObject::Create("child", root->transform());
   int money = 0;
-  Tween byChild = DOTween::To([&] { return money; }, [&](float v) { money = static_cast<int>(v); }, 100, 1.0f)
+  Tween byChild = Tweens::To([&] { return money; }, [&](float v) { money = static_cast<int>(v); }, 100, 1.0f)
                       .SetLink(child);
   RunFrames(1);
   Destroy(root);
@@ -155,7 +155,7 @@ TEST_F(TweenTest, LinkedTweenDiesWithItsObjectAtOnce) {
 
 TEST_F(TweenTest, TweenOfADestroyedTransformStopsQuietly) {
   Transform* t = Make();
-  Tween tw = DOMove(t, {1, 1, 1}, 1.0f);
+  Tween tw = MoveTo(t, {1, 1, 1}, 1.0f);
   RunFrames(2);
   Destroy(t->gameObject());
   RunFrames(5);  // the transform's memory is gone after the first of these
@@ -165,14 +165,14 @@ TEST_F(TweenTest, TweenOfADestroyedTransformStopsQuietly) {
 
 TEST_F(TweenTest, FromSetsTheStartAtOnceAndAnimatesBack) {
   Transform* t = Make();
-  DOScale(t, 1.15f, 0.15f).From().SetEase(Ease::InBack).SetDelay(0.1f);
+  ScaleTo(t, 1.15f, 0.15f).From().SetEase(Ease::InBack).SetDelay(0.1f);
   EXPECT_EQ(t->localScale(), glm::vec3(1.15f)) << "before any frame and despite the delay";
   RunFrames(F(0.25f));
   EXPECT_EQ(t->localScale(), glm::vec3(1.0f));
 
   Transform* u = Make();
   u->SetLocalPosition({0, 0, 7});
-  DOLocalMove(u, glm::vec3(0.0f), 0.5f).From(glm::vec3(0, 5, 0)).SetEase(Ease::Linear);
+  LocalMoveTo(u, glm::vec3(0.0f), 0.5f).From(glm::vec3(0, 5, 0)).SetEase(Ease::Linear);
   EXPECT_EQ(u->localPosition(), glm::vec3(0, 5, 0));
   RunFrames(F(0.25f));
   EXPECT_NEAR(u->localPosition().y, 2.5f, 1e-4f);
@@ -182,8 +182,8 @@ TEST_F(TweenTest, FromSetsTheStartAtOnceAndAnimatesBack) {
 
 TEST_F(TweenTest, RealTimeTweenRunsWhileGameTimeIsStopped) {
   float real = 0.0f, game = 0.0f;
-  Tween r = DOTween::To([&] { return real; }, [&](float v) { real = v; }, 1.0f, 0.5f).SetEase(Ease::Linear).SetUpdate(true);
-  DOTween::To([&] { return game; }, [&](float v) { game = v; }, 1.0f, 0.5f).SetEase(Ease::Linear);
+  Tween r = Tweens::To([&] { return real; }, [&](float v) { real = v; }, 1.0f, 0.5f).SetEase(Ease::Linear).SetUpdate(true);
+  Tweens::To([&] { return game; }, [&](float v) { game = v; }, 1.0f, 0.5f).SetEase(Ease::Linear);
   Time::timeScale = 0.0f;
   RunFrames(F(0.25f));
   EXPECT_NEAR(real, 0.5f, 1e-4f);
@@ -195,12 +195,12 @@ TEST_F(TweenTest, RealTimeTweenRunsWhileGameTimeIsStopped) {
 
 TEST_F(TweenTest, OwnTimeScaleAndGlobalTimeScaleSpeedATweenUp) {
   float a = 0.0f, b = 0.0f;
-  Tween fast = DOTween::To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 1.0f).SetTimeScale(2.0f);
-  Tween slow = DOTween::To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f);
+  Tween fast = Tweens::To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 1.0f).SetTimeScale(2.0f);
+  Tween slow = Tweens::To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f);
   RunFrames(F(0.5f));
   EXPECT_FALSE(fast.IsActive());
   EXPECT_TRUE(slow.IsActive());
-  DOTween::timeScale = 2.0f;
+  Tweens::timeScale = 2.0f;
   RunFrames(F(0.25f));
   EXPECT_FALSE(slow.IsActive());
 }
@@ -219,7 +219,7 @@ TEST_F(TweenTest, LoopsRestartYoyoAndAddUp) {
   for (const Case& c : cases) {
     Transform* t = Make();
     int steps = 0;
-    DOMoveX(t, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnStepComplete([&] { ++steps; });
+    MoveXTo(t, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnStepComplete([&] { ++steps; });
     float at = 0.0f;
     for (auto [seconds, x] : c.samples) {
       RunFrames(F(seconds - at));
@@ -227,13 +227,13 @@ TEST_F(TweenTest, LoopsRestartYoyoAndAddUp) {
       EXPECT_NEAR(t->position().x, x, 1e-4f) << "loop type " << static_cast<int>(c.type) << " at " << seconds;
     }
     EXPECT_EQ(steps, c.loops);
-    EXPECT_FALSE(DOTween::IsTweening(t));
+    EXPECT_FALSE(Tweens::IsTweening(t));
   }
 }
 
 TEST_F(TweenTest, EndlessLoopsKeepGoingUntilKilled) {
   Transform* t = Make();
-  Tween spin = DOLocalRotate(t, {0, 360, 0}, 3.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear).SetLoops(-1);
+  Tween spin = LocalRotateTo(t, {0, 360, 0}, 3.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear).SetLoops(-1);
   RunFrames(F(7.5f));
   EXPECT_TRUE(spin.IsActive());
   EXPECT_EQ(spin.CompletedLoops(), 2);
@@ -244,7 +244,7 @@ TEST_F(TweenTest, EndlessLoopsKeepGoingUntilKilled) {
 
 TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
   Transform* t = Make();
-  DOMoveX(t, 10.0f, 1.0f).SetDelay(0.5f).SetEase(Ease::Linear);
+  MoveXTo(t, 10.0f, 1.0f).SetDelay(0.5f).SetEase(Ease::Linear);
   RunFrames(F(0.25f));
   EXPECT_EQ(t->position().x, 0.0f);
   t->SetPosition({6, 0, 0});
@@ -255,7 +255,7 @@ TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
 TEST_F(TweenTest, RelativeEndCountsFromTheStart) {
   Transform* t = Make();
   t->SetLocalPosition({1, 2, 3});
-  DOLocalMove(t, {1, 0, 0}, 0.5f).SetRelative();
+  LocalMoveTo(t, {1, 0, 0}, 0.5f).SetRelative();
   RunFrames(F(0.5f));
   EXPECT_EQ(t->localPosition(), glm::vec3(2, 2, 3));
 }
@@ -265,39 +265,39 @@ TEST_F(TweenTest, KillByIdAndTargetCompleteAllAndClear) {
   Transform* b = Make("b");
   int kills = 0, completes = 0;
   auto count = [&](Tween tw) { tw.OnKill([&] { ++kills; }).OnComplete([&] { ++completes; }); };
-  count(DOLocalMove(a, {1, 0, 0}, 1.0f).SetId("FingerMove"));
-  count(DOScale(b, 2.0f, 1.0f).SetId("FingerMove"));
-  count(DOLocalMove(b, {0, 1, 0}, 1.0f));
-  EXPECT_EQ(DOTween::Kill("FingerMove"), 2);
+  count(LocalMoveTo(a, {1, 0, 0}, 1.0f).SetId("FingerMove"));
+  count(ScaleTo(b, 2.0f, 1.0f).SetId("FingerMove"));
+  count(LocalMoveTo(b, {0, 1, 0}, 1.0f));
+  EXPECT_EQ(Tweens::Kill("FingerMove"), 2);
   EXPECT_EQ(kills, 2);
   EXPECT_EQ(a->localPosition(), glm::vec3(0.0f)) << "killed where it stood";
-  EXPECT_EQ(DOTween::TotalActiveTweens(), 1);
+  EXPECT_EQ(Tweens::TotalActiveTweens(), 1);
 
-  count(DOLocalMove(a, {4, 0, 0}, 1.0f).SetId("MoneyAnimation"));
-  EXPECT_EQ(DOTween::Kill("MoneyAnimation", true), 1);
+  count(LocalMoveTo(a, {4, 0, 0}, 1.0f).SetId("MoneyAnimation"));
+  EXPECT_EQ(Tweens::Kill("MoneyAnimation", true), 1);
   EXPECT_EQ(a->localPosition(), glm::vec3(4, 0, 0));
   EXPECT_EQ(completes, 0);
 
-  count(DOLocalMove(a, {5, 0, 0}, 1.0f));
-  EXPECT_EQ(DOTween::CompleteAll(), 2);
+  count(LocalMoveTo(a, {5, 0, 0}, 1.0f));
+  EXPECT_EQ(Tweens::CompleteAll(), 2);
   EXPECT_EQ(a->localPosition(), glm::vec3(5, 0, 0));
   EXPECT_EQ(b->localPosition(), glm::vec3(0, 1, 0));
   EXPECT_EQ(completes, 0);
 
   kills = 0;
-  count(DOLocalMove(a, {6, 0, 0}, 1.0f));
-  DOTween::Clear();
-  EXPECT_EQ(DOTween::TotalActiveTweens(), 0);
+  count(LocalMoveTo(a, {6, 0, 0}, 1.0f));
+  Tweens::Clear();
+  EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
   EXPECT_EQ(kills, 0) << "Clear runs no callback";
-  EXPECT_EQ(DOTween::Kill("nobody"), 0);
+  EXPECT_EQ(Tweens::Kill("nobody"), 0);
 }
 
 TEST_F(TweenTest, StaleHandleDoesNotReachTheTweenThatReusedItsSlot) {
   Transform* t = Make();
-  Tween first = DOMoveX(t, 1.0f, 1.0f);
+  Tween first = MoveXTo(t, 1.0f, 1.0f);
   first.Kill();
   RunFrames(1);  // the slot is recycled
-  Tween second = DOMoveX(t, 2.0f, 1.0f);
+  Tween second = MoveXTo(t, 2.0f, 1.0f);
   first.Kill();
   first.Complete();
   first.SetDelay(5.0f);
@@ -309,7 +309,7 @@ TEST_F(TweenTest, StaleHandleDoesNotReachTheTweenThatReusedItsSlot) {
 
 TEST_F(TweenTest, PausedTweenHoldsItsPlace) {
   Transform* t = Make();
-  Tween tw = DOMoveX(t, 1.0f, 1.0f).SetEase(Ease::Linear);
+  Tween tw = MoveXTo(t, 1.0f, 1.0f).SetEase(Ease::Linear);
   RunFrames(F(0.25f));
   tw.Pause();
   RunFrames(F(0.5f));
@@ -324,13 +324,13 @@ TEST_F(TweenTest, RotationModes) {
   // Fast: from 350 to 0 about z turns the short way, through 355.
   Transform* a = Make("a");
   a->SetLocalEulerAngles({0, 0, 350});
-  DOLocalRotate(a, {0, 0, 0}, 0.1f).SetEase(Ease::Linear);
+  LocalRotateTo(a, {0, 0, 0}, 0.1f).SetEase(Ease::Linear);
   RunFrames(3);
   EXPECT_NEAR(a->localEulerAngles().z, 355.0f, 1e-2f);
 
   // Beyond 360: a whole turn passes the half turn.
   Transform* b = Make("b");
-  DORotate(b, {0, 360, 0}, 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
+  RotateTo(b, {0, 360, 0}, 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
   RunFrames(F(0.5f));
   EXPECT_NEAR(b->eulerAngles().y, 180.0f, 1e-2f);
   RunFrames(F(0.5f));
@@ -340,7 +340,7 @@ TEST_F(TweenTest, RotationModes) {
   Transform* c = Make("c");
   c->SetLocalEulerAngles({0, 90, 0});
   glm::quat start = c->localRotation();
-  DOLocalRotate(c, {0, 0, 540}, 1.0f, RotateMode::LocalAxisAdd).SetEase(Ease::Linear);
+  LocalRotateTo(c, {0, 0, 540}, 1.0f, RotateMode::LocalAxisAdd).SetEase(Ease::Linear);
   RunFrames(F(0.5f));
   EXPECT_GT(std::abs(glm::dot(c->localRotation(), start * EulerToQuat({0, 0, 270}))), 0.9999f);
   RunFrames(F(0.5f));
@@ -350,7 +350,7 @@ TEST_F(TweenTest, RotationModes) {
   Transform* d = Make("d");
   d->SetEulerAngles({90, 0, 0});
   glm::quat dStart = d->rotation();
-  DORotate(d, {0, 90, 0}, 0.5f, RotateMode::WorldAxisAdd);
+  RotateTo(d, {0, 90, 0}, 0.5f, RotateMode::WorldAxisAdd);
   RunFrames(F(0.5f));
   EXPECT_GT(std::abs(glm::dot(d->rotation(), EulerToQuat({0, 90, 0}) * dStart)), 0.9999f);
 }
@@ -360,7 +360,7 @@ TEST_F(TweenTest, WorldEulerSweepFlipsAboutAWorldAxis) {
   parent->SetEulerAngles({0, 45, 0});
   Transform* item = Make("item");
   item->SetParent(parent);
-  DOEulerAngles(item, glm::vec3(0.0f), glm::vec3(0, 0, -180), 0.225f).SetEase(Ease::Linear);
+  SweepEulerAngles(item, glm::vec3(0.0f), glm::vec3(0, 0, -180), 0.225f).SetEase(Ease::Linear);
   RunFrames(7);
   EXPECT_NEAR(SignedAngle(item->eulerAngles().z), -180.0f * 7.0f / 13.5f, 1e-2f);
   RunFrames(7);
@@ -370,16 +370,16 @@ TEST_F(TweenTest, WorldEulerSweepFlipsAboutAWorldAxis) {
 TEST_F(TweenTest, PunchSwingsOutAndBackAndEndsWhereItStarted) {
   Transform* t = Make();
   // 2 vibrations over 0.2 s: keys at 4 and 8 frames (out by the punch, back by half of half of it).
-  DOPunchScale(t, glm::vec3(0.4f), 0.2f, 2, 0.5f);
+  PunchScale(t, glm::vec3(0.4f), 0.2f, 2, 0.5f);
   const std::vector<std::pair<int, float>> keys = {{4, 1.4f}, {4, 0.9f}, {4, 1.0f}};
   for (auto [frames, expected] : keys) {
     RunFrames(frames);
     EXPECT_NEAR(t->localScale().x, expected, 1e-4f);
   }
-  EXPECT_FALSE(DOTween::IsTweening(t));
+  EXPECT_FALSE(Tweens::IsTweening(t));
 
   Transform* u = Make();
-  DOPunchScale(u, glm::vec3(0.8f), 0.5f, 5, 0.0f);
+  PunchScale(u, glm::vec3(0.8f), 0.5f, 5, 0.0f);
   float low = 10.0f, high = 0.0f;
   for (int i = 0; i < F(0.5f); ++i) {
     RunFrames(1);
@@ -395,7 +395,7 @@ TEST_F(TweenTest, ShakeRotationAlternatesFadesAndReturns) {
   Transform* t = Make();
   t->SetLocalEulerAngles({0, 0, 30});
   // 6 vibrations over 0.7 s: 7 segments of 6 frames; keys 1 to 6 reach 20 * (7 - k) / 6 at most.
-  DOShakeRotation(t, 0.7f, glm::vec3(0, 0, 20), 6, 10.0f, true);
+  ShakeRotation(t, 0.7f, glm::vec3(0, 0, 20), 6, 10.0f, true);
   float previousSign = 0.0f;
   for (int k = 1; k <= 6; ++k) {
     RunFrames(6);
@@ -412,7 +412,7 @@ TEST_F(TweenTest, ShakeRotationAlternatesFadesAndReturns) {
   }
   RunFrames(6);
   EXPECT_NEAR(t->localEulerAngles().z, 30.0f, 1e-3f);
-  EXPECT_FALSE(DOTween::IsTweening(t));
+  EXPECT_FALSE(Tweens::IsTweening(t));
 }
 
 TEST_F(TweenTest, GenericTweensOfEveryValueType) {
@@ -421,13 +421,13 @@ TEST_F(TweenTest, GenericTweensOfEveryValueType) {
   glm::vec4 colour{1, 1, 1, 1};
   glm::vec3 euler{0.0f};
   int updates = 0;
-  DOTween::To([&] { return money; }, [&](float v) { money = v; }, 40.0f, 1.5f)
+  Tweens::To([&] { return money; }, [&](float v) { money = v; }, 40.0f, 1.5f)
       .SetEase(Ease::OutCubic)
       .OnUpdate([&] { ++updates; });
-  DOTween::To([&] { return anchored; }, [&](glm::vec2 v) { anchored = v; }, glm::vec2(0, 320), 1.0f).SetEase(Ease::Linear);
-  DOTween::To([&] { return colour; }, [&](const glm::vec4& v) { colour = v; }, glm::vec4(1, 1, 1, 0), 1.0f)
+  Tweens::To([&] { return anchored; }, [&](glm::vec2 v) { anchored = v; }, glm::vec2(0, 320), 1.0f).SetEase(Ease::Linear);
+  Tweens::To([&] { return colour; }, [&](const glm::vec4& v) { colour = v; }, glm::vec4(1, 1, 1, 0), 1.0f)
       .SetEase(Ease::Linear);
-  DOTween::To([&] { return euler; }, [&](glm::vec3 v) { euler = v; }, glm::vec3(0, 0, 180), 1.0f).SetEase(Ease::Linear);
+  Tweens::To([&] { return euler; }, [&](glm::vec3 v) { euler = v; }, glm::vec3(0, 0, 180), 1.0f).SetEase(Ease::Linear);
   RunFrames(F(0.75f));
   EXPECT_NEAR(money, 100.0f - 60.0f * ease::Evaluate(Ease::OutCubic, 0.5f), 1e-3f);
   EXPECT_NEAR(anchored.y, 240.0f, 1e-3f);
@@ -444,8 +444,8 @@ struct TwoStepCurve {
 
 TEST_F(TweenTest, CurveAndFunctionEases) {
   float a = 0.0f, b = 0.0f;
-  DOTween::To([&] { return a; }, [&](float v) { a = v; }, 8.0f, 1.0f).SetEase(TwoStepCurve{});
-  DOTween::To([&] { return b; }, [&](float v) { b = v; }, 8.0f, 1.0f).SetEase([](float t) { return t * t * t; });
+  Tweens::To([&] { return a; }, [&](float v) { a = v; }, 8.0f, 1.0f).SetEase(TwoStepCurve{});
+  Tweens::To([&] { return b; }, [&](float v) { b = v; }, 8.0f, 1.0f).SetEase([](float t) { return t * t * t; });
   RunFrames(F(0.25f));
   EXPECT_EQ(a, 0.0f);
   EXPECT_NEAR(b, 8.0f / 64.0f, 1e-4f);
@@ -459,7 +459,7 @@ class Waiter : public Component {
   int resumedFrame = -1;
   float xWhenResumed = -1.0f;
   Routine Run() {
-    Tween tw = DOMoveX(target, 1.0f, 0.25f);
+    Tween tw = MoveXTo(target, 1.0f, 0.25f);
     co_await tw.WaitForCompletion();
     resumedFrame = Time::frameCount;
     xWhenResumed = target->position().x;
@@ -482,7 +482,7 @@ TEST_F(TweenTest, RoutineWaitsForCompletionOrKill) {
   w2->target = Make();
   w2->StartCoroutine(w2->Run());
   RunFrames(2);
-  DOKill(w2->target);
+  KillTweens(w2->target);
   RunFrames(1);
   EXPECT_NE(w2->resumedFrame, -1);
   EXPECT_LT(w2->xWhenResumed, 1.0f);
@@ -494,7 +494,7 @@ class Starter : public Component {
   void Update() override {
     if (madeAt >= 0) return;
     madeAt = Time::frameCount;
-    DOMoveX(transform(), 1.0f, 0.25f).OnComplete([this] { endedAt = Time::frameCount; });
+    MoveXTo(transform(), 1.0f, 0.25f).OnComplete([this] { endedAt = Time::frameCount; });
   }
 };
 
@@ -508,15 +508,15 @@ TEST_F(TweenTest, TweenMadeDuringAFrameEndsItsDurationLater) {
 TEST_F(TweenTest, CallbacksMayStartAndKillTweens) {
   Transform* t = Make();
   Tween second;
-  DOScale(t, 1.0f, 0.25f).OnComplete([&] {
-    second = DOScale(t, 0.0f, 0.25f).SetEase(Ease::Linear);
-    DOKill(t);  // kills only what is running: the new one too
+  ScaleTo(t, 1.0f, 0.25f).OnComplete([&] {
+    second = ScaleTo(t, 0.0f, 0.25f).SetEase(Ease::Linear);
+    KillTweens(t);  // kills only what is running: the new one too
   });
   RunFrames(F(0.25f));
   EXPECT_FALSE(second.IsActive());
 
   Tween chained;
-  DOMoveX(t, 1.0f, 0.25f).OnComplete([&] { chained = DOMoveX(t, 0.0f, 0.5f).SetEase(Ease::Linear); });
+  MoveXTo(t, 1.0f, 0.25f).OnComplete([&] { chained = MoveXTo(t, 0.0f, 0.5f).SetEase(Ease::Linear); });
   RunFrames(F(0.25f));
   EXPECT_TRUE(chained.IsActive());
   EXPECT_EQ(t->position().x, 1.0f) << "a tween made in a callback starts in the next frame";
@@ -525,7 +525,7 @@ TEST_F(TweenTest, CallbacksMayStartAndKillTweens) {
 }
 
 TEST_F(TweenTest, BadInputIsLoggedAndHarmless) {
-  Tween none = DOMove(nullptr, {1, 1, 1}, 1.0f).SetEase(Ease::OutBack).OnComplete([] {});
+  Tween none = MoveTo(nullptr, {1, 1, 1}, 1.0f).SetEase(Ease::OutBack).OnComplete([] {});
   EXPECT_FALSE(none.IsActive());
   none.Kill();
   none.Complete();
@@ -533,14 +533,14 @@ TEST_F(TweenTest, BadInputIsLoggedAndHarmless) {
 
   float v = 0.0f;
   int done = 0;
-  DOTween::To([&] { return v; }, [&](float x) { v = x; }, 3.0f, -1.0f).OnComplete([&] { ++done; }).SetLoops(0);
+  Tweens::To([&] { return v; }, [&](float x) { v = x; }, 3.0f, -1.0f).OnComplete([&] { ++done; }).SetLoops(0);
   EXPECT_EQ(problems.size(), 3u);  // the duration and the loop count
   RunFrames(1);
   EXPECT_EQ(v, 3.0f);
   EXPECT_EQ(done, 1);
 
   Transform* t = Make();
-  DOLocalJump(t, {0, 0, 1}, 2.0f, 0, 0.5f).SetEase(Ease::Linear);
+  LocalJumpTo(t, {0, 0, 1}, 2.0f, 0, 0.5f).SetEase(Ease::Linear);
   EXPECT_EQ(problems.size(), 4u);
   RunFrames(F(0.25f));
   EXPECT_NEAR(t->localPosition().y, 2.0f, 1e-4f) << "taken as one jump";
@@ -548,10 +548,10 @@ TEST_F(TweenTest, BadInputIsLoggedAndHarmless) {
 
 TEST_F(TweenTest, EngineResetClearsEveryTween) {
   Transform* t = Make();
-  Tween tw = DOMoveX(t, 1.0f, 1.0f);
+  Tween tw = MoveXTo(t, 1.0f, 1.0f);
   Engine::Reset();
   EXPECT_FALSE(tw.IsActive());
-  EXPECT_EQ(DOTween::TotalActiveTweens(), 0);
+  EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
   RunFrames(3);
 }
 

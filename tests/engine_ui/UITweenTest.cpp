@@ -18,10 +18,10 @@ TEST_F(UiTest, UiValueTweensReachTheirEnds) {
   auto* image = go->AddComponent<Image>();
   auto* group = go->AddComponent<AlphaGroup>();
   image->SetFillAmount(0.0f);
-  DOFillAmount(image, 3.0f, 0.5f);  // clamped like the fill amount
-  DOAnchorPos(Rect(go), {40, -30}, 0.5f);
-  DOColor(image, {0, 1, 0, 1}, 0.5f);
-  DOFade(group, 0.0f, 0.5f);
+  FillAmountTo(image, 3.0f, 0.5f);  // clamped like the fill amount
+  AnchorPosTo(Rect(go), {40, -30}, 0.5f);
+  ColorTo(image, {0, 1, 0, 1}, 0.5f);
+  FadeTo(group, 0.0f, 0.5f);
   RunFor(0.25f);
   EXPECT_GT(image->fillAmount(), 0.0f);
   EXPECT_LT(image->fillAmount(), 1.0f);
@@ -38,22 +38,22 @@ TEST_F(UiTest, UiTweensTargetTheirComponentAndDieWithIt) {
   auto* go = Box("Bar", canvas->transform(), {0, 0}, {100, 20});
   auto* image = go->AddComponent<Image>();
   image->SetFillAmount(0.0f);
-  DOFillAmount(image, 0.8f, 1.0f);
-  EXPECT_EQ(engine::DOComplete(image), 1);
+  FillAmountTo(image, 0.8f, 1.0f);
+  EXPECT_EQ(engine::CompleteTweens(image), 1);
   EXPECT_FLOAT_EQ(image->fillAmount(), 0.8f);
-  engine::Tween t = DOFade(image, 0.0f, 1.0f);
+  engine::Tween t = FadeTo(image, 0.0f, 1.0f);
   engine::Destroy(go);
   RunFrames(2);
   EXPECT_FALSE(t.IsActive());
   testsupport::LogRecorder log;
-  EXPECT_FALSE(DOFillAmount(nullptr, 1.0f, 1.0f).IsActive());
+  EXPECT_FALSE(FillAmountTo(nullptr, 1.0f, 1.0f).IsActive());
   EXPECT_EQ(log.Errors(), 1);
 }
 
 TEST_F(UiTest, MaterialTweensDriveNamedProperties) {
   engine::Material ring("Ring");
-  DOFloat(&ring, 1.0f, "_R", 0.4f);
-  DOColor(&ring, {1, 0, 0, 1}, 0.4f);
+  FloatTo(&ring, 1.0f, "_R", 0.4f);
+  ColorTo(&ring, {1, 0, 0, 1}, 0.4f);
   RunFor(0.5f);
   EXPECT_EQ(ring.GetFloat("_R"), 1.0f);
   EXPECT_EQ(ring.color(), engine::Color(1, 0, 0, 1));

@@ -45,7 +45,7 @@ TEST_F(ShellTest, NoGameSceneForALevelPastTheTutorialsIsAnErrorNotACrash) {
 }
 
 TEST_F(ShellTest, SceneReferenceNameIsTheFileNameWithoutItsExtension) {
-  EXPECT_EQ(SceneReference("Assets/Scenes/GameScene_Grid.unity").Name(), "GameScene_Grid");
+  EXPECT_EQ(SceneReference("Assets/Scenes/GameScene_Grid.scene").Name(), "GameScene_Grid");
   EXPECT_EQ(SceneReference("Splash").Name(), "Splash");
   EXPECT_EQ(SceneReference("a.b/Level.Select.scene").Name(), "Level.Select");
   EXPECT_EQ(SceneReference("").Name(), "");
@@ -142,7 +142,7 @@ TEST_F(ShellTest, StartingASceneLoadCompletesRunningTweensFirst) {
   gm->SetSceneLoadSettings(Settings(0, 1));
   float value = 0.0f;
   bool completed = false;
-  engine::DOTween::To([&] { return value; }, [&](float v) { value = v; }, 10.0f, 2.0f).OnComplete([&] {
+  engine::Tweens::To([&] { return value; }, [&](float v) { value = v; }, 10.0f, 2.0f).OnComplete([&] {
     completed = true;
   });
   RunFor(1.0f);
@@ -150,7 +150,7 @@ TEST_F(ShellTest, StartingASceneLoadCompletesRunningTweensFirst) {
   ASSERT_LT(value, 9.5f);
   gm->LoadCurrentLevelScene(false);
   EXPECT_FLOAT_EQ(value, 10.0f);
-  EXPECT_EQ(engine::DOTween::TotalActiveTweens(), 0);
+  EXPECT_EQ(engine::Tweens::TotalActiveTweens(), 0);
   RunFrames(4);
   EXPECT_EQ(ActiveScene(), "GameScene1");
   EXPECT_FLOAT_EQ(value, 10.0f);
