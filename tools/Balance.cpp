@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
+#include "tools/GameStatics.h"
 #include "tools/Recording.h"
 
 namespace tools {
@@ -195,6 +196,7 @@ int LevelRecordCount() {
 
 BalanceRun PlayRecord(int record, unsigned seed) {
   engine::Engine::Reset();
+  ResetGameStatics();
   const std::string dir = TempDataDir();
   engine::Application::SetPersistentDataPath(dir);
   content::AutoPlayOptions options;

@@ -1,5 +1,7 @@
 #include "tools/Recording.h"
 
+#include "tools/GameStatics.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -420,6 +422,7 @@ void StartGame() {
 }
 
 void Replayer::Begin() {
+  ResetGameStatics();
   engine::Screen::width = rec_.header.screenWidth;
   engine::Screen::height = rec_.header.screenHeight;
   engine::PlayerPrefs::DeleteAll();

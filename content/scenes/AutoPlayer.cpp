@@ -218,24 +218,7 @@ class Bot {
     return best;
   }
 
-  // Drags the node onto the shelf with the pointer; true when the shelf took it.
-  static bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) {
-    engine::Camera* cam = engine::Camera::main();
-    if (!cam) return false;
-    engine::Ref<sort::Node> ref(node);
-    // The finger goes over the shelf's middle, on the drag plane; the handler's offset then brings the
-    // node's casts over the shelf.
-    glm::vec3 onPlane = shelf->transform()->position();
-    onPlane.y = 0.0f;
-    engine::ScriptedPointer pointer;
-    pointer.PressAt(cam->WorldToScreenPoint(GrabPoint(node)))
-        .DragTo(cam->WorldToScreenPoint(onPlane), kDragFrames)
-        .Wait(2)
-        .Release()
-        .Wait(2);
-    pointer.Play();
-    return ref && shelf->ShelfNode() == ref.Get();
-  }
+  static bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) { return DragNodeOntoShelf(node, shelf); }
 
   void WaitSettled() {
     const double limit = engine::Time::timeAsDouble() + 60.0;
@@ -264,6 +247,24 @@ class Bot {
 };
 
 }  // namespace
+
+bool DragNodeOntoShelf(sort::Node* node, sort::Shelf::Shelf* shelf) {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return false;
+  engine::Ref<sort::Node> ref(node);
+  // The finger goes over the shelf's middle, on the drag plane; the handler's offset then brings the
+  // node's casts over the shelf.
+  glm::vec3 onPlane = shelf->transform()->position();
+  onPlane.y = 0.0f;
+  engine::ScriptedPointer pointer;
+  pointer.PressAt(cam->WorldToScreenPoint(GrabPoint(node)))
+      .DragTo(cam->WorldToScreenPoint(onPlane), kDragFrames)
+      .Wait(2)
+      .Release()
+      .Wait(2);
+  pointer.Play();
+  return ref && shelf->ShelfNode() == ref.Get();
+}
 
 std::string SceneForLevel(int level) {
   const auto& boards = BoardNames();  // tutorial first, then the game boards

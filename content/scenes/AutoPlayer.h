@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace Main::Scripts::Sort {
+class Node;
+namespace Shelf {
+class Shelf;
+}
+}  // namespace Main::Scripts::Sort
+
 namespace content {
 
 struct AutoPlayOptions {
@@ -37,6 +44,9 @@ struct LevelResult {
 
 // Plays `levels` levels from `firstLevel` once each, in order, writing one line per level and a summary.
 std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out);
+
+// Drags a resting node onto a shelf with the pointer, as a person would; true when the shelf took it.
+bool DragNodeOntoShelf(Main::Scripts::Sort::Node* node, Main::Scripts::Sort::Shelf::Shelf* shelf);
 
 // The scene of a level number: the tutorial board for level 1, then the game boards in turn.
 std::string SceneForLevel(int level);
