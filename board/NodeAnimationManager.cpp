@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/AlgoManager.h"
+#include "board/BoardFeedback.h"
 #include "board/Node.h"
 #include "board/NodeAnimationHelper.h"
 #include "board/NodeHelper.h"
@@ -97,6 +98,7 @@ void NodeAnimationManager::TransferAnimationFromToTarget(NodeSlot* fromNodeSlot,
   // The jump is linked to the item: its completion (the landing pop) only runs while the item lives.
   NodeAnimationHelper::NodeItemLocalJumpZero(t, targetNodeSlot->transform(), kJumpDuration, engine::Ease::InOutSine, [t] {
     NodeAnimationHelper::ItemSlotMovementEndScaleAnimation(t, kLandingDuration, engine::Ease::InOutSine);
+    BoardFeedback::ItemLanded.Raise();
   });
   item->IncreaseVisitedCount();
   NodeAnimationHelper::RotateItem(t, NodePosition(fromNodeSlot), NodePosition(targetNodeSlot), kFlipDuration,

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "frontend/AudioOutput.h"
 #include "frontend/Png.h"
 #include "frontend/SceneRenderer.h"
 
@@ -75,6 +76,12 @@ bool Window::Open(const WindowOptions& o) {
   engine::Screen::width = w;
   engine::Screen::height = h;
   scene_ = new SceneRenderer(renderer_);
+  // Offscreen pictures and tests mix into the void, unless the caller chose a driver.
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if ((o.offscreen || std::getenv("SHELFSORT_TESTS")) && !(driver && *driver))
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  audio_ = std::make_unique<AudioOutput>();
+  if (!audio_->Open()) audio_.reset();
   return true;
 }
 
@@ -154,6 +161,7 @@ bool Window::SaveScreenshot(const std::string& path) {
 }
 
 void Window::Close() {
+  audio_.reset();
   delete scene_;
   scene_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 struct SDL_Window;
@@ -8,6 +9,7 @@ struct SDL_Renderer;
 namespace frontend {
 
 class SceneRenderer;
+class AudioOutput;
 
 struct WindowOptions {
   int width = 720;  // portrait by default
@@ -20,8 +22,8 @@ struct WindowOptions {
   bool ignoreInput = false;  // the player's keys, pointer and focus do not reach the game
 };
 
-// The SDL2 window: feeds engine::Input, reports focus and quit to the engine, and draws the engine's
-// visible objects each frame. Nothing outside frontend/ knows SDL.
+// The SDL2 window: feeds engine::Input, reports focus and quit to the engine, draws the engine's
+// visible objects each frame and plays its sounds. Nothing outside frontend/ knows SDL.
 class Window {
  public:
   Window();
@@ -40,11 +42,14 @@ class Window {
   void Close();
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // The sound device, or null when none could be opened.
+  AudioOutput* audio() const { return audio_.get(); }
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SceneRenderer* scene_ = nullptr;
+  std::unique_ptr<AudioOutput> audio_;
   bool quit_ = false;
   bool pointerDown_ = false;
   bool ignoreInput_ = false;

@@ -10,6 +10,7 @@
 #include "board/ShelfManager.h"
 #include "common/GenericObjectPool.h"
 #include "common/ParticlePool.h"
+#include "content/audio/SoundEffects.h"
 #include "content/prefabs/BoardPrefabs.h"
 #include "content/prefabs/ShelfPrefab.h"
 #include "engine/core/GameObject.h"
@@ -30,6 +31,7 @@
 #include "level/ReferenceManager.h"
 #include "level/ScoreAnimationHandler.h"
 #include "level/SlotCreator.h"
+#include "shell/GameSounds.h"
 #include "shell/UIManager.h"
 #include "content/ui/InGameUIBuilder.h"
 #include "content/ui/ShellScenes.h"
@@ -131,6 +133,8 @@ void BuildGameScene(const BoardLayout& layout) {
   services->AddComponent<sort::Slot::SlotCreator>();
   services->AddComponent<sort::NodeItemCreator>();
   services->AddComponent<Quarn::Loft::UI::UIManager>();
+  RegisterSoundEffects();
+  services->AddComponent<Quarn::Loft::Sound::GameSounds>();
   services->SetActive(true);
 
   auto* board = GameObject::Create(kBoardRoot, nullptr, false);

@@ -1,6 +1,8 @@
 #include "content/ui/ShellScenes.h"
 
+#include "content/ui/DebugPanel.h"
 #include "content/ui/InGameUIBuilder.h"
+#include "content/ui/MonetizationObjects.h"
 #include "content/ui/UiBuild.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefab.h"
@@ -78,6 +80,8 @@ void RegisterLevelButton() {
 }  // namespace
 
 void EnsurePersistentManagers() {
+  EnsureMonetizationObjects();
+  EnsureDebugPanel();
   if (shell::SceneManagement::GameManager::Instance()) return;
   auto* go = GameObject::Create("GameManager", nullptr, false);
   go->AddComponent<shell::SceneManagement::GameManager>();
