@@ -151,6 +151,7 @@ int Run(int argc, char** argv) {
     engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
     content::AutoPlayOptions options;
     options.levels = levels;
+    options.firstLevel = startLevel > 0 ? startLevel : 1;
     options.seed = seed;
     options.boardText = boardText;
     if (recordPath.empty()) {
