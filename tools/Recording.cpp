@@ -19,6 +19,7 @@
 #include "board/Shelf.h"
 #include "board/ShelfManager.h"
 #include "content/scenes/GameScene.h"
+#include "content/scenes/HexScene.h"
 #include "content/ui/ShellScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -415,9 +416,14 @@ Replayer::~Replayer() {
   if (stage_) engine::Engine::RemoveStage(stage_);
 }
 
-void StartGame() {
+void RegisterScenes() {
   content::RegisterGameScenes();
   content::ui::RegisterShellScenes();
+  content::RegisterHexScenes();
+}
+
+void StartGame() {
+  RegisterScenes();
   content::ui::StartGame();
 }
 

@@ -122,6 +122,8 @@ using ReplayDriver = std::function<int(Replayer&)>;
 // when the recording is refused. Frames run headless unless a driver is given.
 int RunReplay(const std::string& path, std::ostream& out, std::ostream& err, const ReplayDriver& drive = {});
 
+// Every scene registered (the level boards, the shell's, the hex boards).
+void RegisterScenes();
 // How a launch starts the game: every scene registered, then the splash (shared by main and replay).
 void StartGame();
 
