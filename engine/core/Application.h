@@ -22,6 +22,8 @@ class Application {
   // Reports the current focus to every component, changed or not: the launch's focus gain, sent
   // once the first scene is up.
   static void AnnounceFocus();
+  // Raised by SetFocus when the focus changes, before the components hear of it.
+  static inline Event<bool> focusChanged;
   static void Quit() { quitRequested_ = true; }
   static bool quitRequested() { return quitRequested_; }
 
