@@ -71,8 +71,8 @@ void BuildPanel() {
   score->AddComponentWith<HexScoreLabel>([&](HexScoreLabel& l) { l.text = scoreText; });
   auto* hint = UiObject("Hint", root->transform(), AnchorPresets::BottomCenter, {0, 60}, {680, 50});
   AddText(hint, "Tap a node, then a free cell", 30, palette::grey);
-  auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {90, -60}, {140, 70}, palette::panel,
-                          "BACK", 30);
+  auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {75, -55}, {120, 60}, palette::panel,
+                          "BACK", 28);
   back->onClick.Add([] { engine::SceneManager::LoadScene(content::ui::kLevelSelectScene); });
   root->SetActive(true);
 }
