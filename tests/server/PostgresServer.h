@@ -12,13 +12,31 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-#include "support/Headless.h"
 
 namespace servertest {
 
 class PostgresServer {
+  // Its own temporary directory (the benchmarks use this class too, without the test library).
+  class Dir {
+   public:
+    Dir() {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "shelfsort-pg-XXXXXX").string();
+      if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
+    }
+    ~Dir() {
+      std::error_code ec;
+      if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+   private:
+    std::string path_;
+  };
+
  public:
   PostgresServer() {
     bin_ = FindBin();
@@ -98,7 +116,7 @@ class PostgresServer {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  testsupport::TempDir dir_;
+  Dir dir_;
   std::string bin_, data_, asUser_, reason_;
   bool started_ = false;
 };
