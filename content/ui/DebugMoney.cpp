@@ -19,17 +19,23 @@ Quarn::Loft::UI::Currency::CurrencyUI* Counter() {
   return manager ? dynamic_cast<Quarn::Loft::UI::Currency::CurrencyUI*>(manager->CurrencyUI()) : nullptr;
 }
 
+// A money text without the blank suffix's trailing space.
+std::string Money(float amount) {
+  std::string text = MoneyFormatter::FormatMoney(amount);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 void Report(const std::string& what) {
   if (auto* panel = DebugPanel::Instance())
-    panel->ShowStatus(what + ": " + MoneyFormatter::FormatMoney(Quarn::Loft::Economy::GameEconomy::PlayerMoney()) +
-                      "stored");
+    panel->ShowStatus(what + ": " + Money(Quarn::Loft::Economy::GameEconomy::PlayerMoney()) + " stored");
 }
 }  // namespace
 
 void AddDebugMoney(float amount, bool isAnimated) {
   if (auto* counter = Counter()) counter->AddMoney(amount, isAnimated);
   else Quarn::Loft::Economy::GameEconomy::AdjustPlayerMoney(amount);
-  Report("+" + MoneyFormatter::FormatMoney(amount) + (Counter() ? "" : "(no counter here)"));
+  Report("+" + Money(amount) + (Counter() ? "" : " (no counter here)"));
 }
 
 void AddDebugFlyingMoney() {
