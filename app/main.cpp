@@ -118,6 +118,7 @@ int Run(int argc, char** argv) {
   if (autoplay) {
     engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
     content::AutoPlayOptions options;
+    options.firstLevel = startLevel > 0 ? startLevel : 1;
     options.levels = levels;
     options.seed = seed;
     options.boardText = boardText;

@@ -126,8 +126,11 @@ class Bot {
     return ui && ui->IsContinueOrFailed();
   }
 
-  static void Step(int frames) {
-    for (int i = 0; i < frames; ++i) engine::Engine::Tick();
+  void Step(int frames) const {
+    for (int i = 0; i < frames; ++i) {
+      engine::Engine::Tick();
+      if (options_.onFrame) options_.onFrame();
+    }
   }
 
   // No path playing (none has played before the first placement), no clear in the last moments,
@@ -178,7 +181,7 @@ class Bot {
   }
 
   // Drags the node onto the shelf with the pointer; true when the shelf took it.
-  static bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) {
+  bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) {
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return false;
     engine::Ref<sort::Node> ref(node);
@@ -192,7 +195,7 @@ class Bot {
         .Wait(2)
         .Release()
         .Wait(2);
-    pointer.Play();
+    while (pointer.FeedNextFrame()) Step(1);
     return ref && shelf->ShelfNode() == ref.Get();
   }
 
@@ -239,7 +242,8 @@ std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& 
   RegisterGameScenes();
   Bot bot(options, out);
   std::vector<LevelResult> results;
-  for (int level = 1; level <= options.levels; ++level) {
+  const int first = std::max(options.firstLevel, 1);
+  for (int level = first; level < first + options.levels; ++level) {
     LevelResult r = bot.PlayLevel(level);
     char line[200];
     std::snprintf(line, sizeof line, "level %d (record %d, %s): %s, score %d, placements %d, time %.1f s\n", r.level,

@@ -9,6 +9,7 @@
 namespace content {
 
 struct AutoPlayOptions {
+  int firstLevel = 1;  // the bot plays firstLevel, firstLevel + 1, ... (`levels` of them)
   int levels = 1;
   unsigned seed = 1;
   bool boardText = false;       // print the board after every settled placement
@@ -18,6 +19,8 @@ struct AutoPlayOptions {
   // Called once a level's scene is built, and after each settled placement (for observers).
   std::function<void(int level)> onLevelLoaded;
   std::function<void(int level, int placement)> onPlacement;
+  // Called after every frame the bot runs (for checks that must hold at every frame).
+  std::function<void()> onFrame;
 };
 
 struct LevelResult {
@@ -31,7 +34,8 @@ struct LevelResult {
   double seconds = 0;
 };
 
-// Plays levels 1 to `levels` once each, in order, writing one line per level and a summary.
+// Plays `levels` levels from `firstLevel` on, once each, in order, writing one line per level and a
+// summary.
 std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out);
 
 // The scene of a level number: the tutorial board for level 1, then the game boards in turn.

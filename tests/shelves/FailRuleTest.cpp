@@ -10,6 +10,7 @@
 #include "level/BookHolderHandler.h"
 #include "level/GoalBar.h"
 #include "shell/LevelManager.h"
+#include "shell/UIManager.h"
 #include "support/ShelfScene.h"
 
 namespace {
@@ -145,6 +146,19 @@ TEST_F(FailRuleTest, TheVerdictWaitsForAClearThatFreesAShelf) {
   sort::NodeAnimationManager::IsAllNodeAnimationEnded = true;
   manager->CheckAllShelvesFull();
   EXPECT_FALSE(ui->HasFailed());
+}
+
+TEST_F(FailRuleTest, NoVerdictIsGivenBehindAnOpenPanel) {
+  MakeShelves({"3"});
+  MakeHolders({4, 6});
+  sort::NodeAnimationManager::IsTotalAnimationEnded = true;
+  sort::NodeAnimationManager::IsAllNodeAnimationEnded = true;
+  ui->FocusPanel(std::type_index(typeid(int)));  // a full-screen panel over the board
+  manager->CheckAllShelvesFull();
+  EXPECT_FALSE(ui->HasFailed());
+  ui->UnfocusPanel();
+  manager->CheckAllShelvesFull();
+  EXPECT_TRUE(ui->HasFailed());
 }
 
 TEST_F(FailRuleTest, GoalReportsUnlockShelvesAtTheirScore) {
