@@ -114,6 +114,7 @@ HexAutoPlayResult HexAutoPlay(const HexAutoPlayOptions& options, std::ostream& o
       break;
     }
     result.placements = placement;
+    if (options.stopAfter > 0 && placement >= options.stopAfter) return result;
     if (options.impatientFrames > 0) {
       engine::Engine::RunFrames(options.impatientFrames);
       continue;

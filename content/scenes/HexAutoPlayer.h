@@ -16,6 +16,9 @@ struct HexAutoPlayOptions {
   // When set, the next placement does not wait for the board to rest: it comes this many frames
   // after the previous one (a player tapping during the search and the animation).
   int impatientFrames = 0;
+  // When above 0, stop right after that many placements, leaving the last one's search and play
+  // step running (for a picture of a board in motion).
+  int stopAfter = 0;
 };
 
 struct HexAutoPlayResult {
