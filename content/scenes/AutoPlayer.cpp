@@ -134,7 +134,7 @@ class Bot {
   }
 
   // Waits (at most a minute of game time) for a level's scene with its in-game UI started.
-  static bool ReachLevelScene() {
+  bool ReachLevelScene() const {
     const double limit = engine::Time::timeAsDouble() + 60.0;
     while (engine::Time::timeAsDouble() < limit) {
       auto* panel = engine::FindObjectOfType<Quarn::Loft::UI::InGame::InGameUI>();
@@ -145,7 +145,7 @@ class Bot {
   }
 
   // Taps Continue after a win, Retry after a loss, once the button shows, and lets the scene go.
-  static void PressResultButton(bool won) {
+  void PressResultButton(bool won) const {
     const double limit = engine::Time::timeAsDouble() + 30.0;
     while (engine::Time::timeAsDouble() < limit) {
       auto* panel = engine::FindObjectOfType<Quarn::Loft::UI::InGame::InGameUI>();
