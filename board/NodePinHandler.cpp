@@ -1,5 +1,6 @@
 #include "board/NodePinHandler.h"
 
+#include "board/BoardFeedback.h"
 #include "board/BoardHaptics.h"
 #include "board/Node.h"
 #include "board/NodeMovement.h"
@@ -43,6 +44,7 @@ void NodePinHandler::TryToPin() {
       }
     }
   }
+  Sort::BoardFeedback::NodeDropRefused.Raise();
   Reset();
 }
 

@@ -1,5 +1,6 @@
 #include "board/NodePressDetector.h"
 
+#include "board/BoardFeedback.h"
 #include "board/Node.h"
 #include "board/NodeMovement.h"
 #include "board/NodePinHandler.h"
@@ -24,6 +25,7 @@ void NodePressDetector::OnPressDown() {
   BoardHaptics::MediumImpact();
   if (_status) _status->ChangeStatus(NodeStatus::Status::Drag);
   if (_node) _node->OnDrag.Raise();
+  Sort::BoardFeedback::NodePickedUp.Raise();
   engine::RotateTo(transform(), glm::vec3(0.0f), 0.1f, engine::RotateMode::Fast);
 }
 

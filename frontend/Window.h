@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 
 struct SDL_Window;
@@ -7,16 +9,21 @@ struct SDL_Renderer;
 namespace frontend {
 
 class SceneRenderer;
+class AudioOutput;
 
 struct WindowOptions {
   int width = 720;  // portrait by default
   int height = 1280;
   bool offscreen = false;  // render to memory (no display needed)
   std::string title = "shelfsort";
+  // When set, each frame's time step comes from here instead of the clock (a replay at its
+  // recorded pace); false ends the run.
+  std::function<bool(float& dt)> nextFrame;
+  bool ignoreInput = false;  // the player's keys, pointer and focus do not reach the game
 };
 
-// The SDL2 window: feeds engine::Input, reports focus and quit to the engine, and draws the engine's
-// visible objects each frame. Nothing outside frontend/ knows SDL.
+// The SDL2 window: feeds engine::Input, reports focus and quit to the engine, draws the engine's
+// visible objects each frame and plays its sounds. Nothing outside frontend/ knows SDL.
 class Window {
  public:
   Window();
@@ -35,13 +42,17 @@ class Window {
   void Close();
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // The sound device, or null when none could be opened.
+  AudioOutput* audio() const { return audio_.get(); }
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SceneRenderer* scene_ = nullptr;
+  std::unique_ptr<AudioOutput> audio_;
   bool quit_ = false;
   bool pointerDown_ = false;
+  bool ignoreInput_ = false;
 };
 
 // Runs the game in a window until it is closed (frames < 0) or for a number of frames, then writes

@@ -1,10 +1,11 @@
 #pragma once
 // The game scene's screen layer, built in code: the in-game panel (level label, the goal bar's
-// place, the settings button, the start trigger, the success and fail screens), the settings panel
-// and the tap rings, on portrait canvases scaled from 720x1280.
+// place, the settings and upgrades buttons, the start trigger, the success and fail screens), the
+// money counter, the upgrades panel, the settings panel and the tap rings, on portrait canvases scaled from 720x1280.
 //
 //   auto parts = content::ui::BuildInGameUI();   // authors the scene's UIManager (made if none)
 //   parts.goalBarHolder                            // a 520x44 place under the level label
+#include "content/ui/EconomyUIBuilder.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/InGameUI.h"
@@ -43,6 +44,10 @@ struct InGameUIParts {
   engine::ui::RectTransform* goalBarHolder = nullptr;
   Quarn::Loft::UI::TapFeedback::TapFeedbackController* tapFeedback = nullptr;
   Quarn::Loft::UI::UIManager* manager = nullptr;
+  // The money counter (over every panel but the settings) and the upgrades panel with its button.
+  MoneyCounterParts money;
+  UpgradesPanelParts upgrades;
+  engine::ui::Button* upgradesButton = nullptr;
 };
 
 // Builds the panels (active) and hands them to `manager` (the scene's UIManager when null; one is

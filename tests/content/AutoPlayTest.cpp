@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "board/Shelf.h"
 #include "board/ShelfManager.h"
 #include "content/scenes/AutoPlayer.h"
+#include "shell/LevelManager.h"
+#include "shell/PlayerPrefKeys.h"
 #include "content/scenes/GameScene.h"
 #include "engine/core/SceneQuery.h"
 #include "level/GoalBar.h"
@@ -87,10 +90,17 @@ TEST_F(AutoPlayTest, AWholeLevelRefillsClearsFliesUnlocksAndWins) {
       for (auto& s : m->Shelves()) n += (s && s->isLocked) ? 1 : 0;
     return n;
   };
+  // The same game as before the first level had its tutorial (the tutorial has tests of its own).
+  PlayerPrefKeys::SetIsTutorialFinished(true);
   content::AutoPlayOptions o;
   o.levels = 3;
   o.seed = 1;
-  o.onLevelLoaded = [&](int) {
+  // The shelves of the level being played, counted again at the moment it is won.
+  int playing = 0;
+  std::map<int, int> lockedAtWin;
+  subs.Add(Quarn::Loft::SceneManagement::LevelManager::LevelComplete, [&] { lockedAtWin[playing] = locked(); });
+  o.onLevelLoaded = [&](int level) {
+    playing = level;
     if (auto* supply = sort::NodeCreatorManager::Instance())
       subs.Add(supply->BeforeCreation, [&](bool isRandom) { refills += isRandom ? 1 : 0; });
   };
@@ -115,7 +125,8 @@ TEST_F(AutoPlayTest, AWholeLevelRefillsClearsFliesUnlocksAndWins) {
   EXPECT_EQ(maxLocked, 3);
   ASSERT_TRUE(results[1].won) << out.str();
   EXPECT_GE(results[1].score, 15);
-  EXPECT_EQ(lockedAfterPlacement.back(), 0);
+  ASSERT_EQ(lockedAtWin.count(2), 1u);
+  EXPECT_EQ(lockedAtWin[2], 0);
 }
 
 // Two small shelves far apart: the first two nodes fit, nothing can clear, and the third waits with

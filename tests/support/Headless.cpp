@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -30,6 +31,7 @@ TempDir* g_dir = nullptr;
 void HeadlessTest::SetUp() {
   engine::Debug::echoToStderr = std::getenv("SHELFSORT_TEST_LOG") != nullptr;
   engine::Engine::Reset();
+  engine::Audio::SetSink(nullptr);  // a test that wants to hear installs its own
   engine::Random::InitState(kSeed);
   g_dir = new TempDir();
   dataDir = g_dir->path();
@@ -38,6 +40,7 @@ void HeadlessTest::SetUp() {
 
 void HeadlessTest::TearDown() {
   engine::Engine::Reset();
+  engine::Audio::SetSink(nullptr);
   delete g_dir;
   g_dir = nullptr;
 }

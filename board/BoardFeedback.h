@@ -1,0 +1,23 @@
+#pragma once
+// Moments of play that only the presentation listens to (sounds, hints); the board's own logic
+// never waits on them. Handlers run at once, inside the board's call.
+#include "engine/core/Event.h"
+
+namespace Main::Scripts::Sort {
+
+struct BoardFeedback {
+  // The player took a node from a holder.
+  static inline engine::Event<> NodePickedUp;
+  // The player let go of a node where it cannot go; it returns to its holder.
+  static inline engine::Event<> NodeDropRefused;
+  // A moved item has reached its new slot (its landing pop starts).
+  static inline engine::Event<> ItemLanded;
+
+  static void ResetStatics_() {
+    NodePickedUp.Clear();
+    NodeDropRefused.Clear();
+    ItemLanded.Clear();
+  }
+};
+
+}  // namespace Main::Scripts::Sort
