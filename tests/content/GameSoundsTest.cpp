@@ -211,7 +211,7 @@ TEST_F(GameSoundsTest, ANodeDroppedOnALockedShelfSoundsRefusedAndGoesHome) {
   glm::vec3 to = locked->position();
   to.y = 0;
   engine::ScriptedPointer p;
-  p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f)))
+  p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f)))
       .DragTo(cam->WorldToScreenPoint(to), 18)
       .Wait(2)
       .Release()
