@@ -13,6 +13,8 @@
 #include "content/ui/ShellScenes.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
+#include "content/scenes/HexAutoPlayer.h"
+#include "content/scenes/HexScene.h"
 #include "engine/core/Scene.h"
 #include "engine/io/Prefs.h"
 #include "engine/core/Log.h"
@@ -21,9 +23,13 @@
 
 namespace {
 // Every scene registered, then the splash, which hands over to the stored current level.
-void StartGame() {
+void RegisterScenes() {
   content::RegisterGameScenes();
   content::ui::RegisterShellScenes();
+  content::RegisterHexScenes();
+}
+void StartGame() {
+  RegisterScenes();
   content::ui::StartGame();
 }
 
@@ -46,6 +52,10 @@ int Run(int argc, char** argv) {
   int startLevel = 0;
   app.add_option("--level", startLevel, "Play this level (it becomes the stored current level)")->check(CLI::Range(1, 100000));
   app.add_flag("--board-text", boardText, "Print the board as coloured text after every settled placement");
+  bool hex = false;
+  std::string hexMask = "Large";
+  app.add_flag("--hex", hex, "Play the hex board (with --autoplay: seat nodes on random free cells until it is full)");
+  app.add_option("--hex-mask", hexMask, "The hex board's mask: Large (default), Full3x3 or Ring");
 
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
   labCmd->footer(lab::BoardFileHelp());
@@ -58,10 +68,23 @@ int Run(int argc, char** argv) {
   auto* playCmd = labCmd->add_subcommand(
       "play", "Play the board with its animation until it rests; prints paths, clears and the final board as JSON lines");
   playCmd->add_option("FILE", boardPath, "Board file")->required();
-  playCmd->add_option("--seconds", playSeconds, "At most this many seconds of game time (default 30)")
-      ->check(CLI::PositiveNumber);
+  // Checked by the lab itself, which names the problem (NaN passes a numeric check).
+  playCmd->add_option("--seconds", playSeconds, "At most this many seconds of game time (default 30)");
   playCmd->add_option("--seed", playSeed, "Seed of the random generator (default 1)");
-  CLI11_PARSE(app, argc, argv);
+  // CLI11 would call an unknown word after "lab" a missing subcommand; name it instead.
+  if (argc >= 3 && std::string(argv[1]) == "lab" && argv[2][0] != '-' && std::string(argv[2]) != "search" &&
+      std::string(argv[2]) != "play") {
+    std::fprintf(stderr, "shelfsort: unknown lab subcommand \"%s\" (search or play; see lab --help)\n", argv[2]);
+    return 2;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    // A usage error: one line that names it, and the usual exit code of a bad command line.
+    std::fprintf(stderr, "shelfsort: %s (see --help)\n", e.what());
+    return 2;
+  }
 
   if (*playCmd) {
     engine::Debug::echoToStderr = false;
@@ -76,6 +99,22 @@ int Run(int argc, char** argv) {
   if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
   if (startLevel > 0) engine::PlayerPrefs::SetInt("CurrentLevel", startLevel);
 
+  if (hex && std::find(content::HexMaskNames().begin(), content::HexMaskNames().end(), hexMask) == content::HexMaskNames().end()) {
+    std::fprintf(stderr, "shelfsort: no hex mask named \"%s\" (known: Large, Full3x3, Ring)\n", hexMask.c_str());
+    return 2;
+  }
+  if (hex && autoplay) {
+    engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;
+    content::HexAutoPlayOptions options;
+    options.seed = seed;
+    options.mask = hexMask;
+    return content::HexAutoPlay(options, std::cout).placements > 0 ? 0 : 1;
+  }
+  if (hex) {
+    RegisterScenes();  // all of them, so the hex board's way back leads somewhere
+    engine::SceneManager::LoadSceneNow(content::HexSceneName(hexMask));
+  }
+
   if (autoplay) {
     engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
     content::AutoPlayOptions options;
@@ -86,7 +125,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
-  if (!screenshot.empty() || (!headless && frames < 0)) StartGame();
+  if (!hex && (!screenshot.empty() || (!headless && frames < 0))) StartGame();
   if (!screenshot.empty()) {
     frontend::WindowOptions options;
     options.offscreen = true;

@@ -1,6 +1,7 @@
 #include "board/AlgoManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "board/AllNodes.h"
@@ -62,13 +63,29 @@ void AlgoManager::MainLoop(bool isNewInput) {
 
   std::vector<std::shared_ptr<Path>> candidates;
   candidates.reserve(n);
+  // The board-move count before each pass: a pass is good for the board only when nothing moved
+  // books for real between its start and the end of the last pass, and its trials were all undone.
+  std::vector<std::uint64_t> movesAtStart(n, 0);
+  std::vector<bool> restored(n, true);
+  ++_searchDepth;
   for (std::size_t i = 0; i < n; ++i) {
     auto path = std::make_shared<Path>();
     path->Reserve(kPathReserve);
+    movesAtStart[i] = NodeHelper::BoardMoveCount;
     InnerLoop(nodes, *path);
     candidates.push_back(path);
-    ReverseAllSelectedPath(*path);
+    restored[i] = ReverseAllSelectedPath(*path);
   }
+  --_searchDepth;
+  bool dropped = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (restored[i] && movesAtStart[i] == NodeHelper::BoardMoveCount) continue;
+    if (!candidates[i]->GetSubPathList().empty()) dropped = true;
+    candidates[i] = std::make_shared<Path>();
+  }
+  if (dropped)
+    engine::Debug::LogWarning("AlgoManager: the board changed during a search; its paths found before are dropped",
+                              this);
 
   std::shared_ptr<Path> best = GetBestPath(candidates);
   const bool hasMoves = !best->GetSubPathList().empty();
@@ -222,7 +239,8 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
     if (!selected.HasEmpty() && !neighbour.HasEmpty()) continue;
 
     for (std::size_t s = 0; s < neighbourNode->nodeSlots.size(); ++s) {
-      ++CurrentLoopCount;
+      // Saturates: a long pass on a big board must not wrap the count below the cap.
+      if (CurrentLoopCount < std::numeric_limits<std::int32_t>::max()) ++CurrentLoopCount;
       NodeSlot* neighbourSlot = neighbourNode->nodeSlots[s].Get();
       if (!neighbourSlot) continue;
       NodeItem* neighbourItem = neighbourSlot->GetItem();
@@ -338,20 +356,22 @@ bool AlgoManager::ApplySubPathStep(const SubPath& subPath) {
   return false;
 }
 
-void AlgoManager::ReverseAllSelectedPath(const Path& path) {
+bool AlgoManager::ReverseAllSelectedPath(const Path& path) {
   const auto& moves = path.GetSubPathList();
-  for (auto it = moves.rbegin(); it != moves.rend(); ++it) ApplyReverseSubPathStep(*it);
+  bool all = true;
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it) all = ApplyReverseSubPathStep(*it) && all;
+  return all;
 }
 
-void AlgoManager::ApplyReverseSubPathStep(const SubPath& subPath) {
+bool AlgoManager::ApplyReverseSubPathStep(const SubPath& subPath) {
   NodeSlot* from = subPath.fromSlot.Get();
   NodeSlot* target = subPath.targetSlot.Get();
-  if (!target || !target->isFull()) return;
-  if (!from) return;
+  if (!target || !target->isFull()) return false;
+  if (!from) return false;
   switch (subPath.subPathType) {
     case SubPathType::TransferToEmptySlot:
       // Something else has come into the source meanwhile; putting the item back would drop it.
-      if (from->isFull()) return;
+      if (from->isFull()) return false;
       from->ChangeItem(target->GetItem());
       target->RemoveItem();
       break;
@@ -363,14 +383,16 @@ void AlgoManager::ApplyReverseSubPathStep(const SubPath& subPath) {
       break;
     }
     case SubPathType::TransferToSelectedSlot:
-      break;
+      return false;
   }
+  return true;
 }
 
 void AlgoManager::ResetStatics_() {
   NodePlacedAction.Clear();
   FoundPath.Clear();
   CurrentLoopCount = 0;
+  _searchDepth = 0;
 }
 
 }  // namespace Main::Scripts::Sort

@@ -35,6 +35,11 @@ class AlgoManager : public engine::Component {
   // Neighbour slots examined since the last reset (done by the animation and the registry).
   static inline std::int32_t CurrentLoopCount = 0;
 
+  // A pass is running: the board carries its trial moves. A path found by a pass that re-entered
+  // the search at the visit cap is raised now; it was found on that trial board and is not played
+  // (the outer pass raises its own path when its trials are undone).
+  static bool IsSearching() { return _searchDepth > 0; }
+
   // Non-empty best paths since the last new input; compared as objects.
   std::vector<std::shared_ptr<Path>> previousPathList;
   std::int32_t duplicateMoveFoundCount = 0;
@@ -67,14 +72,16 @@ class AlgoManager : public engine::Component {
   // Makes a recorded move on the model. A move that would overwrite an item, or that has nothing
   // to move, is not made (answers false).
   static bool ApplySubPathStep(const SubPath& subPath);
-  static void ReverseAllSelectedPath(const Path& path);
-  static void ApplyReverseSubPathStep(const SubPath& subPath);
+  // Undoes the moves, last first; false when a step could not be undone (the board changed under it).
+  static bool ReverseAllSelectedPath(const Path& path);
+  static bool ApplyReverseSubPathStep(const SubPath& subPath);
 
   static void ResetStatics_();
 
  private:
   Path& NeighbourPathAtDepth();
 
+  static inline std::int32_t _searchDepth = 0;
   std::int32_t _pathCountFoundZeroFailCheck = 0;
   bool _duplicateMoveFound = false;
 

@@ -1,9 +1,9 @@
 #include "board/BoardHaptics.h"
 
-#include "shell/HapticManager.h"
+#include "board/ShelfLinks.h"
 
 namespace Main::Scripts::Input {
 
-void BoardHaptics::MediumImpact() { Quarn::Loft::Haptic::HapticManager::Haptic(Quarn::Loft::Haptic::HapticType::MediumImpact); }
+void BoardHaptics::MediumImpact() { Sort::Shelf::ShelfLinks::MediumImpactHaptic(); }
 
 }  // namespace Main::Scripts::Input

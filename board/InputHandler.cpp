@@ -1,20 +1,18 @@
 #include "board/InputHandler.h"
 
 #include "board/NodePressDetector.h"
+#include "board/ShelfLinks.h"
 #include "engine/core/Input.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "shell/LevelManager.h"
 
 namespace Main::Scripts::Input {
 
 void InputHandler::Awake() { _plane = engine::Plane(transform()->up(), transform()->position()); }
 
 void InputHandler::OnEnable() {
-  using Quarn::Loft::SceneManagement::LevelManager;
-  _subscriptions.Add(LevelManager::LevelStart, [this] { SetCanHandleTrue(); });
-  _subscriptions.Add(LevelManager::LevelComplete, [this] { SetCanHandleFalse(); });
-  _subscriptions.Add(LevelManager::LevelFail, [this] { SetCanHandleFalse(); });
+  Sort::Shelf::ShelfLinks::SubscribeToLevelInput(
+      _subscriptions, [this] { SetCanHandleTrue(); }, [this] { SetCanHandleFalse(); });
 }
 
 void InputHandler::OnDisable() { _subscriptions.Clear(); }

@@ -12,13 +12,13 @@
 #include "board/NodeItemCreator.h"
 #include "board/ParticleColorDataSo.h"
 #include "board/Shelf.h"
+#include "board/ShelfLinks.h"
 #include "common/ParticlePool.h"
 #include "common/WaiterHelpers.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenShortcuts.h"
-#include "shell/HapticManager.h"
 
 namespace Main::Scripts::Sort {
 
@@ -40,7 +40,7 @@ constexpr const char* kCompletedTag = "Completed";
 constexpr const char* kPutTheBookTag = "PutTheBook";
 
 // Rate-limited, and silent while the stored vibration setting is off.
-void HapticRigidImpact() { Quarn::Loft::Haptic::HapticManager::Haptic(Quarn::Loft::Haptic::HapticType::RigidImpact); }
+void HapticRigidImpact() { Shelf::ShelfLinks::RigidImpactHaptic(); }
 
 bool warnedNoParticlePool = false;
 
@@ -127,9 +127,39 @@ void Node::SetNeighbourList(const std::vector<Node*>& neighbours) {
 void Node::SetNeighbourList(const std::vector<engine::Ref<Node>>& neighbours) { neighbourNodeList = neighbours; }
 
 void Node::StartCheckUpdateAction() {
-  if (IsDestroyed()) return;
+  if (IsDestroyed() || _destroying) return;
+  if (_checkUpdateActionRoutine.IsRunning() && _checkPhase == CheckPhase::Waiting) {
+    // Restarting would push the clear back by another wait; a run that has not cleared yet
+    // will look at the board as it is when its wait ends.
+    GetNeighbours();
+    return;
+  }
   if (_checkUpdateActionRoutine) StopCoroutine(_checkUpdateActionRoutine);
+  _checkPhase = CheckPhase::Waiting;
   _checkUpdateActionRoutine = StartCoroutine(CheckUpdateRoutine());
+}
+
+bool Node::IsChecking() const {
+  return _destroying || _checkUpdateActionRoutine.IsRunning() || _sortItemsRoutine.IsRunning();
+}
+
+bool Node::IsSettling() const {
+  if (_destroying || _sortItemsRoutine.IsRunning() || NodeHelper::IsItAnyMatchBool(*this)) return true;
+  // A running check on a packed node with items has nothing left to change.
+  if (!_checkUpdateActionRoutine.IsRunning()) return false;
+  return NodeHelper::IsAllSlotsEmptyBool(*this) || !IsPacked();
+}
+
+bool Node::IsPacked() const {
+  const std::vector<NodeItem*> sorted = NodeItemCreator::SortedItems(GetAllItem());
+  std::size_t i = 0;
+  for (const auto& slot : nodeSlots) {
+    if (!slot) continue;
+    const NodeItem* item = slot->GetItem();
+    if (i < sorted.size() ? item != sorted[i] : item != nullptr) return false;
+    ++i;
+  }
+  return true;
 }
 
 engine::Coroutine Node::StartSortItemsAction() {
@@ -142,11 +172,18 @@ engine::Routine Node::CheckUpdateRoutine() {
   GetNeighbours();
   co_await engine::WaitForSeconds(kCheckFirstWait);
   co_await engine::WaitUntil([] { return NodeAnimationManager::IsTotalAnimationEnded; });
+  _checkPhase = CheckPhase::Working;
 
   if (NodeHelper::IsItAnyMatchBool(*this)) {
     const std::vector<NodeSlot*> slots = NodeHelper::GetMatchedNodeSlots(*this);
     if (!slots.empty()) {
       NodeAnimationManager::AnyNodeEnteredAnimationAction.Raise();
+      if (ItemsClearedAction.HasSubscribers()) {
+        std::vector<NodeItem*> items;
+        for (NodeSlot* slot : slots)
+          if (slot && slot->isFull()) items.push_back(slot->GetItem());
+        ItemsClearedAction.Raise(this, std::move(items));
+      }
       // Two colours clearing together are reported once, with the first colour and the total.
       DestroyAction.Raise(GetSpritePos(slots), slots[0]->GetItem()->nodeItemType, static_cast<float>(slots.size()));
       DestroyNodeSlotItems(slots);
@@ -159,6 +196,7 @@ engine::Routine Node::CheckUpdateRoutine() {
   if (NodeHelper::IsAllSlotsEmptyBool(*this) && status &&
       status->nodeStatus == Input::NodeStatus::Status::OnBoard) {
     NodeAnimationManager::AnyNodeEnteredAnimationAction.Raise();
+    _destroying = true;
     StartCoroutine(DestroyRoutine());
     co_await engine::WaitForSeconds(kAfterDestroyWait);
   } else {
@@ -166,26 +204,39 @@ engine::Routine Node::CheckUpdateRoutine() {
     if (sort) co_await sort;
   }
   co_await engine::NextFrame();
+  _checkPhase = CheckPhase::Idle;
 }
 
 engine::Routine Node::SortItemsRoutine() {
+  // The model takes the sorted order at once, so no item is ever without a slot (a sweep, a search
+  // or a new sort in the frames of the glide sees every book where it is); only the glides into
+  // place are started one per frame.
   const std::vector<NodeItem*> sorted = NodeItemCreator::SortedItems(GetAllItem());
   RemoveItems();
-  // Items keep weak handles across the frames the sort waits: a clear or a sweep may take one away.
-  std::vector<engine::Ref<NodeItem>> items(sorted.begin(), sorted.end());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    NodeItem* item = items[i].Get();
-    NodeSlot* slot = i < nodeSlots.size() ? nodeSlots[i].Get() : nullptr;
-    if (!item || !slot) continue;
+  std::vector<std::pair<engine::Ref<NodeItem>, engine::Ref<NodeSlot>>> glides;
+  std::size_t next = 0;
+  for (NodeItem* item : sorted) {
+    while (next < nodeSlots.size() && !nodeSlots[next]) ++next;
+    NodeSlot* slot = next < nodeSlots.size() ? nodeSlots[next].Get() : nullptr;
+    ++next;
+    if (!slot) break;  // the items came from these slots, so there is always one
     slot->AddItem(item);
     engine::Transform* t = item->transform();
     const glm::vec3 d = t->position() - slot->transform()->position();
     if (glm::dot(d, d) >= kSamePositionSqr) {
       t->SetParent(slot->transform(), true);
-      NodeAnimationHelper::NodeItemLocalZero(t, NodeSortItemAnimationDuration, engine::Ease::OutBack);
-      NodeAnimationHelper::ItemSlotMovementEndScaleAnimation(t, NodeSortItemAnimationDuration, engine::Ease::InBack);
-      co_await engine::NextFrame();
+      glides.emplace_back(item, slot);
     }
+  }
+  for (const auto& [itemRef, slotRef] : glides) {
+    NodeItem* item = itemRef.Get();
+    NodeSlot* slot = slotRef.Get();
+    // A move may have taken the item on meanwhile; its own jump places it then.
+    if (!item || !slot || slot->GetItem() != item) continue;
+    engine::Transform* t = item->transform();
+    NodeAnimationHelper::NodeItemLocalZero(t, NodeSortItemAnimationDuration, engine::Ease::OutBack);
+    NodeAnimationHelper::ItemSlotMovementEndScaleAnimation(t, NodeSortItemAnimationDuration, engine::Ease::InBack);
+    co_await engine::NextFrame();
   }
 }
 
@@ -195,6 +246,12 @@ engine::Routine Node::DestroyRoutine() {
       if (NodeItem* item = slot->GetItem())
         NodeAnimationHelper::Explode(item->transform(), NodeItem::NodeItemAnimationDuration, engine::Ease::InBack);
   co_await engine::WaitForSeconds(kDestroyRoutineWait);
+  if (!NodeHelper::IsAllSlotsEmptyBool(*this)) {
+    // A move brought books in while the node was going: destroying it now would take them along.
+    _destroying = false;
+    StartCheckUpdateAction();
+    co_return;
+  }
   engine::Destroy(gameObject());
 }
 
@@ -284,6 +341,7 @@ void Node::ResetStatics_() {
   DestroyAction.Clear();
   CreateAdditionalNodeSlotAction.Clear();
   NodePlacedAction.Clear();
+  ItemsClearedAction.Clear();
   warnedNoParticlePool = false;
 }
 

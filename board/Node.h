@@ -61,6 +61,9 @@ class Node : public engine::Component {
   engine::Event<Shelf::Shelf*> ShelfNodeCreateAction;
   static inline engine::Event<Node*> CreateAdditionalNodeSlotAction;
   static inline engine::Event<> NodePlacedAction;
+  // Raised with the clearing node and the items it clears, just before DestroyAction: tools and
+  // checks that must know which node cleared, and which books left the board.
+  static inline engine::Event<Node*, std::vector<NodeItem*>> ItemsClearedAction;
 
  private:
   engine::Coroutine _checkUpdateActionRoutine;
@@ -100,8 +103,16 @@ class Node : public engine::Component {
   void SetNeighbourList(const std::vector<Node*>& neighbours);
   void SetNeighbourList(const std::vector<engine::Ref<Node>>& neighbours);
 
-  // Stops the running check routine, if any, and starts a new one.
+  // Starts the check routine. A run still waiting for its clear is kept (it will see the board as it
+  // is then), so that placing fast never postpones a clear; a run past that point is restarted.
   void StartCheckUpdateAction();
+  // A check, sort or destroy routine of this node is running.
+  bool IsChecking() const;
+  // Something is still to come for this node: it holds a set that clears, or a running check will
+  // sort it or take it away, or it is sorting or going now.
+  bool IsSettling() const;
+  // Its items fill its first slots in sorted order (largest colour first), as a sort leaves them.
+  bool IsPacked() const;
   // Stops the running sort routine, if any, and starts a new one; the handle may be waited on.
   engine::Coroutine StartSortItemsAction();
   // Clears every slot's item reference; the item objects stay where they are.
@@ -128,6 +139,10 @@ class Node : public engine::Component {
   engine::Routine CheckUpdateRoutine();
   engine::Routine SortItemsRoutine();
   engine::Routine DestroyRoutine();
+
+  enum class CheckPhase { Idle, Waiting, Working };
+  CheckPhase _checkPhase = CheckPhase::Idle;
+  bool _destroying = false;
 
   engine::Subscriptions _subscriptions;
 };

@@ -13,7 +13,7 @@ namespace {
 constexpr float kJumpPower = 4.0f;
 constexpr int kNumJumps = 1;
 constexpr float kLandingScale = 1.15f;
-constexpr float kFlipAngle = 180.0f;
+constexpr float kFlipAngle = 360.0f;
 
 engine::Tween WithCallback(engine::Tween tween, NodeAnimationHelper::Callback cb) {
   if (cb) tween.OnComplete(std::move(cb));

@@ -35,7 +35,8 @@ class NodeAnimationHelper {
                                   float duration, engine::Ease ease);
   // With dx = from.x - target.x and dz = from.z - target.z: mainly along X (|dx| > |dz|) the flip is
   // about Z, direction (0, 0, sign dx); otherwise about X, direction (-sign dz, 0, 0) (sign of 0 is
-  // +1). Then RotationMovement with that direction and 180 degrees.
+  // +1). Then RotationMovement with that direction and a whole turn, so that the book lands upright
+  // (a half turn would leave it hanging upside down inside the shelf).
   static engine::Tween RotationDecision(engine::Transform* t, const glm::vec3& from, const glm::vec3& target,
                                         float duration, engine::Ease ease);
   // The flip direction RotationDecision chooses (a unit axis times the sign).

@@ -48,9 +48,24 @@ void NodeAnimationManager::AnyNodeAnimationCountDown() {
 void NodeAnimationManager::AnyNodeEnteredAnimation() { _anyNodeAnimationTime = MaxAnyNodeAnimationTime; }
 
 void NodeAnimationManager::StartFoundPathRoutine(std::shared_ptr<Path> path) {
+  // A path from a pass that re-entered the search was found on the outer pass's trial moves; the
+  // outer pass raises the path for the real board once its trials are undone.
+  if (AlgoManager::IsSearching()) return;
   if (_foundPathRoutine) StopCoroutine(_foundPathRoutine);
   _foundPathRoutine = StartCoroutine(FoundPathRoutine(std::move(path)));
 }
+
+namespace {
+// A move can be played only as the board is now: its source holds a book and, for a transfer, its
+// target slot is free. Anything else would drop a book or move nothing.
+bool Playable(const SubPath& move) {
+  const NodeSlot* from = move.fromSlot.Get();
+  const NodeSlot* target = move.targetSlot.Get();
+  if (!from || !target || from == target || !from->isFull()) return false;
+  if (move.subPathType == SubPathType::Switch) return target->isFull();
+  return !target->isFull();
+}
+}  // namespace
 
 engine::Routine NodeAnimationManager::FoundPathRoutine(std::shared_ptr<Path> path) {
   // The list and its length as they are at the start.
@@ -70,6 +85,8 @@ engine::Routine NodeAnimationManager::FoundPathRoutine(std::shared_ptr<Path> pat
       const Node* nextTarget = next.targetSlot ? next.targetSlot->GetParentNode() : nullptr;
       if (item->nodeItemType == nextItem->nodeItemType && target && target == nextTarget) wait = &_minWaitForSeconds;
     }
+    // Earlier skips, clears or another pass may have changed the board the path was found on.
+    if (!Playable(move)) continue;
     switch (move.subPathType) {
       case SubPathType::TransferToEmptySlot:
       case SubPathType::TransferToSelectedSlot:
@@ -93,7 +110,9 @@ engine::Routine NodeAnimationManager::FoundPathRoutine(std::shared_ptr<Path> pat
 void NodeAnimationManager::TransferAnimationFromToTarget(NodeSlot* fromNodeSlot, NodeSlot* targetNodeSlot) {
   if (!fromNodeSlot || fromNodeSlot->IsDestroyed()) return;
   NodeItem* item = fromNodeSlot->GetItem();
-  if (!item || !targetNodeSlot || targetNodeSlot->IsDestroyed()) return;
+  if (!item || !targetNodeSlot || targetNodeSlot->IsDestroyed() || targetNodeSlot == fromNodeSlot) return;
+  // A full target would lose its book to this one.
+  if (targetNodeSlot->isFull()) return;
   engine::Transform* t = item->transform();
   // The jump is linked to the item: its completion (the landing pop) only runs while the item lives.
   NodeAnimationHelper::NodeItemLocalJumpZero(t, targetNodeSlot->transform(), kJumpDuration, engine::Ease::InOutSine, [t] {

@@ -151,16 +151,24 @@ bool NodeHelper::IsMatchedMultipleNeighbourBool(const Node& node, const NodeSlot
   return false;
 }
 
-void NodeHelper::TransferNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot) {
+bool NodeHelper::TransferNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot) {
   // A move onto itself would clear the slot and lose its item.
-  if (!fromSlot || !targetSlot || fromSlot == targetSlot) return;
-  if (NodeItem* item = fromSlot->GetItem()) {
+  if (!fromSlot || !targetSlot || fromSlot == targetSlot) return false;
+  NodeItem* item = fromSlot->GetItem();
+  NodeItem* back = targetSlot->GetItem();
+  // Two full slots: taking one item would drop the other.
+  if (item && back) return false;
+  if (item) {
     targetSlot->ChangeItem(item);
     fromSlot->RemoveItem();
-  } else if (NodeItem* back = targetSlot->GetItem()) {
+  } else if (back) {
     fromSlot->ChangeItem(back);
     targetSlot->RemoveItem();
+  } else {
+    return false;
   }
+  ++BoardMoveCount;
+  return true;
 }
 
 void NodeHelper::SwitchNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot) {
@@ -170,6 +178,7 @@ void NodeHelper::SwitchNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot
   if (!a || !b) return;
   fromSlot->ChangeItem(b);
   targetSlot->ChangeItem(a);
+  ++BoardMoveCount;
 }
 
 }  // namespace Main::Scripts::Sort

@@ -30,11 +30,19 @@ class NodeHelper {
   static bool IsCapacityFullAndNeighbourCapacityFullBool(const Node& node);
   static bool IsMatchedMultipleNeighbourBool(const Node& node, const NodeSlot* nodeSlot);
 
-  // Model moves: slot references only; callers move the scene objects.
-  static void TransferNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot);
+  // Model moves: slot references only; callers move the scene objects. A transfer goes from the
+  // full slot to the empty one and never onto a slot that holds an item (answers false then).
+  static bool TransferNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot);
   static void SwitchNodeSlotNodeItem(NodeSlot* fromSlot, NodeSlot* targetSlot);
 
-  static void ResetStatics_() { MatchCount = 5; }
+  // Counts the moves made on the board (transfers and switches), so that the search can tell
+  // whether the board changed under a pass.
+  static inline std::uint64_t BoardMoveCount = 0;
+
+  static void ResetStatics_() {
+    MatchCount = 5;
+    BoardMoveCount = 0;
+  }
 };
 
 }  // namespace Main::Scripts::Sort

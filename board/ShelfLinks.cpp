@@ -4,6 +4,8 @@
 #include "level/BookHolderHandler.h"
 #include "level/GoalBar.h"
 #include "level/NodeCreatorManager.h"
+#include "shell/HapticManager.h"
+#include "shell/LevelManager.h"
 #include "shell/PlayerPrefKeys.h"
 #include "shell/UIManager.h"
 
@@ -34,6 +36,22 @@ void ShelfLinks::FailGame() {
     ui->FailGame();
   else
     engine::Debug::LogWarning("The level is lost, but no UIManager is in the scene to end it");
+}
+
+void ShelfLinks::SubscribeToLevelInput(engine::Subscriptions& subscriptions, std::function<void()> onStart,
+                                       std::function<void()> onEnd) {
+  using Quarn::Loft::SceneManagement::LevelManager;
+  subscriptions.Add(LevelManager::LevelStart, std::move(onStart));
+  subscriptions.Add(LevelManager::LevelComplete, onEnd);
+  subscriptions.Add(LevelManager::LevelFail, std::move(onEnd));
+}
+
+void ShelfLinks::RigidImpactHaptic() {
+  Quarn::Loft::Haptic::HapticManager::Haptic(Quarn::Loft::Haptic::HapticType::RigidImpact);
+}
+
+void ShelfLinks::MediumImpactHaptic() {
+  Quarn::Loft::Haptic::HapticManager::Haptic(Quarn::Loft::Haptic::HapticType::MediumImpact);
 }
 
 }  // namespace Main::Scripts::Sort::Shelf

@@ -1,7 +1,8 @@
 #pragma once
-// The shelves' links to the level and the shell above the board: the score reports, the holders'
-// waiting nodes, the node supply's start signal, the tutorial flag and the level's loss. They are
-// kept in one place so that the rest of the board includes nothing from above it.
+// The board's links to the level and the shell above it: the score reports, the holders' waiting
+// nodes, the node supply's start signal, the tutorial flag, the level's start and end, vibration
+// and the level's loss. They are kept in one place so that the rest of the board includes nothing
+// from above it.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -21,6 +22,12 @@ struct ShelfLinks {
   static bool IsTutorialFinished();
   // UIManager::FailGame().
   static void FailGame();
+  // LevelManager::LevelStart, and LevelComplete with LevelFail: when board input starts and ends.
+  static void SubscribeToLevelInput(engine::Subscriptions& subscriptions, std::function<void()> onStart,
+                                    std::function<void()> onEnd);
+  // HapticManager::Haptic (rate-limited, silent while the stored vibration setting is off).
+  static void RigidImpactHaptic();
+  static void MediumImpactHaptic();
 };
 
 }  // namespace Main::Scripts::Sort::Shelf

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "board/AlgoManager.h"
+#include "board/Node.h"
 #include "board/NodeAnimationManager.h"
 #include "board/ShelfLinks.h"
 #include "board/ShelfNeighbourHandler.h"
@@ -70,6 +72,20 @@ void ShelfManager::UnlockAll() {
 
 void ShelfManager::CheckAllShelvesFull() {
   if (!NodeAnimationManager::IsTotalAnimationEnded || !NodeAnimationManager::IsAllNodeAnimationEnded) return;
+  // A pass's trial moves are on the board; the verdict waits for the board itself.
+  if (AlgoManager::IsSearching()) return;
+  // A set that still clears, or a node still sorting or going, may free a shelf: no verdict yet.
+  bool settling = false;
+  for (const auto& ref : _shelves) {
+    const Shelf* shelf = ref.Get();
+    if (!shelf || shelf->IsEmpty()) continue;
+    Node* node = shelf->ShelfNode();
+    if (!node->IsSettling()) continue;
+    settling = true;
+    // A clearable set with no check on the way would hold the verdict back for good.
+    if (!node->IsChecking()) node->StartCheckUpdateAction();
+  }
+  if (settling) return;
   const std::vector<std::int32_t> counts = ShelfLinks::WaitingNodeItemCounts();
   for (const auto& ref : _shelves) {
     const Shelf* shelf = ref.Get();

@@ -2,6 +2,7 @@
 
 #include "common/BetterWaitForSeconds.h"
 #include "shell/GameManager.h"
+#include "shell/SplashHooks.h"
 
 void SplashLoadingScreen::Awake() {
   currentIndex = 0;
@@ -28,5 +29,6 @@ void SplashStartup::Start() { StartCoroutine(Run()); }
 
 engine::Routine SplashStartup::Run() {
   co_await engine::WaitForSeconds(minimumSeconds);
+  SplashHooks::BeforeFirstLevel.Raise();
   Quarn::Loft::SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false);
 }

@@ -5,16 +5,18 @@
 #include "engine/io/Prefs.h"
 #include "shell/InGameUI.h"
 #include "shell/LevelManager.h"
+#include "shell/MoneyLink.h"
 #include "shell/SettingsUI.h"
 
 namespace Quarn::Loft::UI {
 
 namespace {
-// The money counter of the economy takes this over with its animated add; until then the stored
-// amount grows directly.
-void AddMoney(float amount) {
-  const float stored = engine::PlayerPrefs::GetFloat("PlayerMoney", 0.0f);
-  engine::PlayerPrefs::SetFloat("PlayerMoney", stored + amount);
+// The win's reward goes to the money counter, which stores it at once and then animates it. Without
+// the economy in the program the amount is still stored (clamped at 0 like every money write).
+void AddMoney(UIPanel* currencyUI, float amount) {
+  if (MoneyLink::AddMoney && MoneyLink::AddMoney(currencyUI, amount, true)) return;
+  const float stored = engine::PlayerPrefs::GetFloat("PlayerMoney", 0.0f) + amount;
+  engine::PlayerPrefs::SetFloat("PlayerMoney", stored <= 0.0f ? 0.0f : stored);
 }
 
 // Board input also stops on LevelManager's complete and fail events once it listens to them; until
@@ -63,7 +65,7 @@ void UIManager::SuccessGame() {
   StopBoardInput();
   if (inGameUI) inGameUI->OpenSuccessPanel();
   else engine::Debug::LogError("UIManager: no in-game panel to show the success screen on", this);
-  AddMoney(WinReward);
+  AddMoney(currencyUI.Get(), WinReward);
 }
 
 void UIManager::FailGame() {

@@ -24,7 +24,7 @@ class UIManager : public Singleton<UIManager> {
 
   // Authored: the panels (set before the manager wakes).
   engine::Ref<::SettingsUI> settingsUI;
-  // The money panel; the shell only initialises it.
+  // The money counter (a panel of the economy, reached through MoneyLink).
   engine::Ref<UIPanel> currencyUI;
   engine::Ref<InGame::InGameUI> inGameUI;
   std::vector<engine::Ref<UIPanel>> focusablePanels;

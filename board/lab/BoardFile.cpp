@@ -1,5 +1,6 @@
 #include "board/lab/BoardFile.h"
 
+#include <cstdint>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -22,7 +23,8 @@ BoardFileResult ParseBoardFile(const std::string& text) {
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Also a number beyond the range of a double (1e400), which the reader reports apart.
     return {std::nullopt, std::string("malformed JSON: ") + e.what()};
   }
   if (!root.is_object()) return {std::nullopt, "malformed board: the file must hold one JSON object"};
@@ -39,37 +41,51 @@ BoardFileResult ParseBoardFile(const std::string& text) {
 
   std::set<std::string> names;
   const json& shelves = root["shelves"];
+  if (shelves.size() > static_cast<std::size_t>(kMaxShelves))
+    return {std::nullopt, "the board has " + std::to_string(shelves.size()) + " shelves; at most " +
+                              std::to_string(kMaxShelves) + " are allowed"};
   for (std::size_t i = 0; i < shelves.size(); ++i) {
     const json& s = shelves[i];
     std::string label = ShelfLabel(s, i);
     if (!s.is_object()) return {std::nullopt, label + ": must be an object"};
-    if (!s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
-      return {std::nullopt, label + ": missing name"};
+    if (!s.contains("name") || !s["name"].is_string()) return {std::nullopt, label + ": missing name"};
+    if (s["name"].get<std::string>().empty()) return {std::nullopt, label + ": empty name"};
     ShelfEntry entry;
     entry.name = s["name"].get<std::string>();
     if (!names.insert(entry.name).second) return {std::nullopt, label + ": duplicate name"};
     if (!s.contains("capacity") || !IsInt(s["capacity"]))
       return {std::nullopt, label + ": capacity must be an integer"};
+    if (s["capacity"].is_number_unsigned() && s["capacity"].get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxCapacity))
+      return {std::nullopt, label + ": capacity " + s["capacity"].dump() + " is out of range (1 to 64)"};
     long long cap = s["capacity"].get<long long>();
     if (cap < kMinCapacity || cap > kMaxCapacity)
-      return {std::nullopt, label + ": capacity " + std::to_string(cap) + " is out of range (1 to 64)"};
+      return {std::nullopt, label + ": capacity " + s["capacity"].dump() + " is out of range (1 to 64)"};
     entry.capacity = static_cast<int>(cap);
     if (s.contains("neighbours")) {
       if (!s["neighbours"].is_array()) return {std::nullopt, label + ": neighbours must be an array of names"};
+      std::set<std::string> listed;
       for (const json& n : s["neighbours"]) {
         if (!n.is_string()) return {std::nullopt, label + ": neighbours must be an array of names"};
-        entry.neighbours.push_back(n.get<std::string>());
+        const std::string name = n.get<std::string>();
+        if (name.empty()) return {std::nullopt, label + ": a neighbour has an empty name"};
+        if (!listed.insert(name).second)
+          return {std::nullopt, label + ": neighbour \"" + name + "\" is listed twice"};
+        entry.neighbours.push_back(name);
       }
+      if (entry.neighbours.size() > static_cast<std::size_t>(kMaxNeighbours))
+        return {std::nullopt, label + ": " + std::to_string(entry.neighbours.size()) + " neighbours; at most " +
+                                  std::to_string(kMaxNeighbours) + " are allowed"};
     }
     if (s.contains("items")) {
       if (!s["items"].is_array()) return {std::nullopt, label + ": items must be an array of colours"};
       std::vector<int> items;
       for (const json& c : s["items"]) {
-        if (!IsInt(c)) return {std::nullopt, label + ": items must be integers from 0 to 6"};
-        long long v = c.get<long long>();
-        if (v < 0 || v > 6)
-          return {std::nullopt, label + ": colour " + std::to_string(v) + " is outside 0 to 6"};
-        items.push_back(static_cast<int>(v));
+        if (!c.is_number()) return {std::nullopt, label + ": items must be integers from 0 to 6"};
+        // Compared as written: a huge unsigned number must not wrap into the range.
+        const bool inRange = (c.is_number_unsigned() && c.get<std::uint64_t>() <= 6) ||
+                             (c.is_number_integer() && c.get<long long>() >= 0 && c.get<long long>() <= 6);
+        if (!inRange) return {std::nullopt, label + ": colour " + c.dump() + " is outside 0 to 6"};
+        items.push_back(static_cast<int>(c.get<long long>()));
       }
       if (static_cast<int>(items.size()) > entry.capacity)
         return {std::nullopt, label + ": " + std::to_string(items.size()) + " items are more than its capacity " +
@@ -113,14 +129,16 @@ const char* BoardFileHelp() {
     ]
   }
   matchCount   optional, default 5, at least 1: items of one colour in one node that clear
-  name         unique per shelf
+  name         unique per shelf, not empty; at most 200 shelves
   capacity     1 to 64: the node on the shelf gets that many slots
-  neighbours   names of other shelves, in order (the relation need not be symmetric)
+  neighbours   names of other shelves, each once, at most 16, in order (the relation need not be
+               symmetric)
   items        optional: the node on the shelf, slot by slot, as colours
                0 empty, 1 Red, 2 Blue, 3 Green, 4 Yellow, 5 Purple, 6 Orange;
                slots past the listed ones are empty; a shelf without items holds no node
 Nodes are registered in shelf order; a node's neighbours are the nodes on its listed neighbour
-shelves, in the listed order. An invalid file gets one line on standard error and exit code 2.
+shelves, in the listed order. An invalid file or command line gets one line on standard error and
+exit code 2; a play cut short by --seconds says so on standard error and exits with 3.
 )";
 }
 

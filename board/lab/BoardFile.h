@@ -26,6 +26,9 @@ struct BoardFileResult {
 
 constexpr int kMinCapacity = 1;
 constexpr int kMaxCapacity = 64;
+// Far beyond any board the game shows, and small enough that a search pass ends in reasonable time.
+constexpr int kMaxShelves = 200;
+constexpr int kMaxNeighbours = 16;
 
 BoardFileResult ParseBoardFile(const std::string& text);
 std::string WriteBoardFile(const BoardFile& board);

@@ -1,6 +1,7 @@
 #include "board/lab/Lab.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <memory>
@@ -111,6 +112,15 @@ LabBoard BuildBoard(const BoardFile& file) {
 
 namespace {
 std::optional<BoardFile> ReadBoard(const std::string& path, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    err << "lab: " << path << " is a directory, not a board file\n";
+    return std::nullopt;
+  }
+  if (!std::filesystem::exists(path, ec)) {
+    err << "lab: no such file: " << path << "\n";
+    return std::nullopt;
+  }
   auto text = engine::Files::ReadText(path);
   if (!text) {
     err << "lab: cannot read " << path << "\n";
@@ -170,65 +180,92 @@ int RunSearch(const std::string& path, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int RunPlay(const std::string& path, float seconds, unsigned seed, std::ostream& out, std::ostream& err) {
+int RunPlay(const std::string& path, float seconds, unsigned seed, std::ostream& out, std::ostream& err,
+            const PlayHooks& hooks) {
+  if (!std::isfinite(seconds) || seconds <= 0.0f) {
+    err << "lab: --seconds must be a finite number above 0\n";
+    return 2;
+  }
   auto file = ReadBoard(path, err);
   if (!file) return 2;
   engine::Random::InitState(seed);
   LabBoard board = BuildBoard(*file);
   // Nodes stand apart on a line, slots side by side, so that moves travel and effects have a place.
-  constexpr float kShelfSpacing = 12.0f, kSlotSpacing = 0.5f;
+  constexpr float kShelfGap = 4.0f, kSlotSpacing = 0.5f;
+  float x = 0.0f;
   for (std::size_t s = 0; s < board.nodes.size(); ++s) {
-    if (!board.nodes[s]) continue;
-    board.nodes[s]->transform()->SetPosition({static_cast<float>(s) * kShelfSpacing, 0.0f, 0.0f});
-    for (std::size_t i = 0; i < board.nodes[s]->nodeSlots.size(); ++i)
-      board.nodes[s]->nodeSlots[i]->transform()->SetLocalPosition({static_cast<float>(i) * kSlotSpacing, 0.0f, 0.0f});
+    const float width = static_cast<float>(board.file.shelves[s].capacity) * kSlotSpacing;
+    if (board.nodes[s]) {
+      board.nodes[s]->transform()->SetPosition({x, 0.0f, 0.0f});
+      for (std::size_t i = 0; i < board.nodes[s]->nodeSlots.size(); ++i)
+        board.nodes[s]->nodeSlots[i]->transform()->SetLocalPosition({static_cast<float>(i) * kSlotSpacing, 0.0f, 0.0f});
+    }
+    x += width + kShelfGap;
   }
-  auto* animation = engine::GameObject::Create("NodeAnimationManager")->AddComponent<sort::NodeAnimationManager>();
 
   double lastActivity = engine::Time::timeAsDouble();
   engine::Subscriptions subs;
-  // Subscribed after the animation manager, so a path's first move is already on the model here.
+  // Heard before the animation starts the path, so every move is named by the shelf and slot it
+  // was found on (a first move that empties its node would otherwise have no shelf left).
   subs.Add(sort::AlgoManager::FoundPath, [&](std::shared_ptr<sort::Path> p) {
-    if (!p || p->GetSubPathList().empty()) return;
+    // A path found inside another pass is not played; the outer pass's path is.
+    if (!p || p->GetSubPathList().empty() || sort::AlgoManager::IsSearching()) return;
     lastActivity = engine::Time::timeAsDouble();
     nlohmann::ordered_json line;
     line["path"] = MovesJson(board, *p);
     line["score"] = p->GetPathScore();
     out << line.dump() << "\n";
   });
-  subs.Add(sort::Node::DestroyAction, [&](glm::vec3 position, sort::NodeItemType colour, float count) {
+  subs.Add(sort::Node::ItemsClearedAction, [&](sort::Node* node, std::vector<sort::NodeItem*> items) {
     lastActivity = engine::Time::timeAsDouble();
-    // The clear's position is one of the node's slots: the nearest node along the line.
     int shelf = -1;
-    float best = 1e30f;
-    for (std::size_t s = 0; s < board.nodes.size(); ++s) {
-      if (!board.nodes[s]) continue;
-      float d = std::abs(board.nodes[s]->transform()->position().x - position.x);
-      if (d < best) best = d, shelf = static_cast<int>(s);
-    }
+    for (std::size_t s = 0; s < board.nodes.size(); ++s)
+      if (board.nodes[s].Get() == node) shelf = static_cast<int>(s);
     nlohmann::ordered_json clear;
     clear["shelf"] = shelf >= 0 ? board.file.shelves[static_cast<std::size_t>(shelf)].name : "";
-    clear["colour"] = static_cast<int>(colour);
-    clear["count"] = static_cast<int>(count);
+    clear["colour"] = items.empty() || !items[0] ? 0 : static_cast<int>(items[0]->nodeItemType);
+    clear["count"] = static_cast<int>(items.size());
     nlohmann::ordered_json line;
     line["clear"] = std::move(clear);
     out << line.dump() << "\n";
   });
+  auto* animation = engine::GameObject::Create("NodeAnimationManager")->AddComponent<sort::NodeAnimationManager>();
+  if (hooks.built) hooks.built(board);
 
+  // Nothing plays before the first search (the flag's start value only says no path has played
+  // yet); a board with nothing to search is then at rest at once.
+  sort::NodeAnimationManager::IsTotalAnimationEnded = true;
   engine::Engine::Tick();  // first frame: the components start
+  if (hooks.frame) hooks.frame(board);
   sort::AlgoManager::CurrentLoopCount = 0;
   sort::AlgoManager::NodePlacedAction.Raise(true);
-  const double end = engine::Time::timeAsDouble() + seconds;
+  const double end = engine::Time::timeAsDouble() + static_cast<double>(seconds);
   constexpr double kRest = 3.0;
+  bool rested = false;
   while (engine::Time::timeAsDouble() < end) {
     engine::Engine::Tick();
-    bool resting = sort::NodeAnimationManager::IsTotalAnimationEnded && sort::NodeAnimationManager::IsAllNodeAnimationEnded;
-    if (resting && engine::Time::timeAsDouble() - lastActivity >= kRest) break;
+    if (hooks.frame) hooks.frame(board);
+    bool busy = !sort::NodeAnimationManager::IsTotalAnimationEnded || !sort::NodeAnimationManager::IsAllNodeAnimationEnded;
+    for (const auto& node : board.nodes)
+      if (node && node->IsSettling()) busy = true;
+    if (busy) {
+      lastActivity = engine::Time::timeAsDouble();
+      continue;
+    }
+    if (engine::Time::timeAsDouble() - lastActivity >= kRest) {
+      rested = true;
+      if (hooks.rested) hooks.rested(board);
+      break;
+    }
   }
   out << WriteBoardFile(board.Snapshot()) << "\n";
   subs.Clear();
   board.Destroy();
   engine::Destroy(animation->gameObject());
+  if (!rested) {
+    err << "lab: stopped after " << seconds << " s of game time before the board came to rest\n";
+    return 3;
+  }
   return 0;
 }
 

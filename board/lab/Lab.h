@@ -1,6 +1,7 @@
 #pragma once
 // The designers' lab: builds a board from a board file in the current scene and runs the auto-sort
 // on it, so a board's behaviour can be seen without playing up to it.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -39,10 +40,21 @@ LabBoard BuildBoard(const BoardFile& file);
 // `lab search FILE`: one new-input pass; prints one JSON object. Returns the exit code.
 int RunSearch(const std::string& path, std::ostream& out, std::ostream& err);
 
+// Seen by tests and tools that watch a play: the board once built, and every frame after.
+struct PlayHooks {
+  std::function<void(const LabBoard&)> built;
+  std::function<void(const LabBoard&)> frame;
+  // Once the board has come to rest, before it is taken down.
+  std::function<void(const LabBoard&)> rested;
+};
+
 // `lab play FILE`: the board with its move animation and node checks running, after one search with
-// new input, on the game clock until it rests (no path playing and no clear for 3 s) or `seconds`
-// have passed. Prints JSON lines: each path as it starts playing, each clear, then the final board
-// in the board file's own format. Returns the exit code.
-int RunPlay(const std::string& path, float seconds, unsigned seed, std::ostream& out, std::ostream& err);
+// new input, on the game clock until it rests (3 s after the last path ended, with no node clearing,
+// sorting or going) or `seconds` have passed. Prints JSON lines: each path as it starts playing (its
+// moves named by the shelves and slots they were found on), each clear (named by the node that
+// cleared), then the final board in the board file's own format. Returns the exit code: 0 at rest,
+// 2 for a board that cannot be read, 3 when the time ran out first (said on `err`).
+int RunPlay(const std::string& path, float seconds, unsigned seed, std::ostream& out, std::ostream& err,
+            const PlayHooks& hooks = {});
 
 }  // namespace lab

@@ -109,9 +109,12 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
 
   parts.settingsButton = MakeButton(kSettingsButtonName, root->transform(), AnchorPresets::TopRight, {-24, -44},
                                     {88, 88}, palette::panel, "\u2261", 52);
-  parts.restartButton = MakeButton(kRestartButtonName, root->transform(), AnchorPresets::TopLeft, {24, -44}, {88, 88},
+  parts.restartButton = MakeButton(kRestartButtonName, root->transform(), AnchorPresets::TopRight, {-24, -214}, {88, 88},
                                    palette::panel, "\u21bb", 52);
   parts.restartButton->gameObject()->AddComponent<shellui::InGame::RestartScene>();
+
+  parts.upgradesButton = MakeButton(kUpgradesButtonName, root->transform(), AnchorPresets::TopLeft, {24, -214},
+                                    {220, 70}, palette::panel, "UPGRADES", 34);
 
   auto* tapToStart = UiObject(shellui::InGame::InGameUI::TapToStartName, root->transform(), AnchorPresets::StretchAll,
                               {0, 0}, {0, 0});
@@ -125,6 +128,10 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
   parts.successLevelLabel = success.levelLabel;
   parts.failLevelLabel = fail.levelLabel;
   parts.inGameUI = root->AddComponent<shellui::InGame::InGameUI>();
+
+  // ---- the upgrades panel (hidden) and the money counter over it and over the result screens ----
+  parts.upgrades = BuildUpgradesPanel(parts.upgradesButton, kInGameSortingOrder + 6);
+  parts.money = BuildMoneyCounter(kInGameSortingOrder + 8);
 
   // ---- the settings panel: hidden until its button focuses it ----
   auto* settingsRoot = CanvasObject(kSettingsCanvasName, kInGameSortingOrder + 10);
@@ -174,8 +181,11 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
   if (!manager) manager = GameObject::Create("UIManager")->AddComponent<shellui::UIManager>();
   manager->inGameUI = parts.inGameUI;
   manager->settingsUI = parts.settingsUI;
-  manager->focusablePanels = {parts.inGameUI, parts.settingsUI};
+  manager->currencyUI = parts.money.currencyUI;
+  manager->focusablePanels = {parts.inGameUI, parts.settingsUI, parts.upgrades.panel};
   manager->InitializePanels();
+  // The upgrades panel is not one of the manager's own panels; it finds the manager when initialised.
+  parts.upgrades.panel->Initialize();
   parts.manager = manager;
   return parts;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The game scene's screen layer, built in code: the in-game panel (level label, the goal bar's
-// place, the restart and settings buttons, the start trigger, the success and fail screens), the
-// settings panel, the tap rings and the paused screen, on portrait canvases scaled from 720x1280.
+// place, the restart, settings and upgrades buttons, the start trigger, the success and fail
+// screens), the money counter, the upgrades panel, the settings panel, the tap rings and the paused
+// screen, on portrait canvases scaled from 720x1280.
 //
 //   auto parts = content::ui::BuildInGameUI();   // authors the scene's UIManager (made if none)
 //   parts.goalBarHolder                            // a 520x44 place under the level label
+#include "content/ui/EconomyUIBuilder.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/FocusPause.h"
@@ -48,6 +50,10 @@ struct InGameUIParts {
   Quarn::Loft::UI::TapFeedback::TapFeedbackController* tapFeedback = nullptr;
   Quarn::Loft::UI::UIManager* manager = nullptr;
   Quarn::Loft::UI::InGame::FocusPause* focusPause = nullptr;  // on the "PausedUI" canvas
+  // The money counter (over every panel but the settings) and the upgrades panel with its button.
+  MoneyCounterParts money;
+  UpgradesPanelParts upgrades;
+  engine::ui::Button* upgradesButton = nullptr;
 };
 
 // Builds the panels (active) and hands them to `manager` (the scene's UIManager when null; one is

@@ -1,6 +1,9 @@
 #include "content/ui/ShellScenes.h"
 
+#include "content/scenes/HexScene.h"
+#include "content/ui/DebugPanel.h"
 #include "content/ui/InGameUIBuilder.h"
+#include "content/ui/MonetizationObjects.h"
 #include "content/ui/UiBuild.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefab.h"
@@ -78,6 +81,8 @@ void RegisterLevelButton() {
 }  // namespace
 
 void EnsurePersistentManagers() {
+  EnsureMonetizationObjects();
+  EnsureDebugPanel();
   if (shell::SceneManagement::GameManager::Instance()) return;
   auto* go = GameObject::Create("GameManager", nullptr, false);
   go->AddComponent<shell::SceneManagement::GameManager>();
@@ -144,6 +149,10 @@ void BuildLevelSelectScene() {
     c.template_ = engine::PrefabComponent<shell::UI::LevelScene::LevelUI>(kLevelButtonPrefab);
     c.content = content->transform();
   });
+  // The hex board is played from here too.
+  auto* hexButton = MakeButton("HexBoardButton", root->transform(), AnchorPresets::BottomCenter, {0, 120}, {360, 100},
+                               palette::orange, "HEX BOARD", 40);
+  hexButton->onClick.Add([] { engine::SceneManager::LoadScene(content::HexSceneName(content::HexMaskNames().front())); });
   root->SetActive(true);
   AddTapRings(10);
 }

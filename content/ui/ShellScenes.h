@@ -19,7 +19,7 @@ void BuildLevelSelectScene();
 void RegisterShellScenes();
 
 // The objects that live for the whole run: the GameManager and the HapticManager (one "GameManager"
-// object kept across scene loads). Made only when missing, so a game scene started on its own can
+// object kept across scene loads), the ad placements and the debug panel. Made only when missing, so a game scene started on its own can
 // call it too.
 void EnsurePersistentManagers();
 

@@ -199,7 +199,7 @@ TEST_F(MoveAnimationTest, FlipAxesAndSigns) {
   EXPECT_EQ(H::RotationDirection({0, 5, 0}, {0, -3, 0}), glm::vec3(-1, 0, 0)) << "no move: dz = 0 counts as +";
 }
 
-TEST_F(MoveAnimationTest, TheItemFlipsHalfATurnAboutTheChosenWorldAxisAndStaysThere) {
+TEST_F(MoveAnimationTest, TheItemFlipsAFullTurnAboutTheChosenWorldAxisAndLandsUpright) {
   struct Case {
     glm::vec3 to;
     glm::vec3 axis;  // the world axis of the flip
@@ -220,10 +220,10 @@ TEST_F(MoveAnimationTest, TheItemFlipsHalfATurnAboutTheChosenWorldAxisAndStaysTh
     EXPECT_GT(angle, 10.0f);
     EXPECT_LT(angle, 170.0f);
     EXPECT_TRUE(Near(axis * c.sign, c.axis, 1e-3f)) << axis.x << " " << axis.y << " " << axis.z;
-    // At the end: a half turn about that axis, kept.
+    // At the end: a whole turn about that axis, so the book stands upright in its slot again.
     engine::Engine::RunFor(0.5f);
     const glm::vec3 up = Rotate(item->transform(), {0, 1, 0});
-    EXPECT_TRUE(Near(up, {0, -1, 0}, 1e-3f));
+    EXPECT_TRUE(Near(up, {0, 1, 0}, 1e-3f)) << up.x << " " << up.y << " " << up.z;
     EXPECT_TRUE(Near(Rotate(item->transform(), c.axis), c.axis, 1e-3f));
     EXPECT_TRUE(Near(item->transform()->localPosition(), glm::vec3(0.0f)));
   }

@@ -278,44 +278,68 @@ TEST_F(NodeLifecycleTest, ASortWithEveryItemInPlaceTakesNoFrame) {
   EXPECT_EQ(LiveBoard::Contents(node), "BBR..");
 }
 
-TEST_F(NodeLifecycleTest, ASortPacksTheLargestColourFirstOneMovedItemPerFrame) {
+TEST_F(NodeLifecycleTest, ASortPacksTheLargestColourFirstAtOnceAndGlidesOneItemPerFrame) {
   Make({.registry = false, .search = false, .animation = false, .particles = false});
   Node* node = board->MakeNode("R.BB.");
   NodeItem* red = LiveBoard::Item(node, 0);
+  NodeItem* lastBlue = LiveBoard::Item(node, 3);
   const engine::Coroutine sort = node->StartSortItemsAction();
-  // Every item has to move (the blues left, the red right); one per frame.
-  EXPECT_EQ(LiveBoard::Contents(node), "B....");
-  EXPECT_TRUE(sort.IsRunning());
-  engine::Engine::Tick();
-  EXPECT_EQ(LiveBoard::Contents(node), "BB...");
-  engine::Engine::Tick();
+  // The model is sorted at once: no book is ever without a slot while the glides start.
   EXPECT_EQ(LiveBoard::Contents(node), "BBR..");
+  EXPECT_TRUE(board->Disagreements(true).empty());
   EXPECT_TRUE(sort.IsRunning());
+  // Every item has to move (the blues left, the red right); one glide starts per frame.
+  engine::Engine::Tick();
+  EXPECT_TRUE(sort.IsRunning());
+  EXPECT_EQ(lastBlue->transform()->parent(), LiveBoard::Slot(node, 1)->transform());
+  EXPECT_FALSE(Near(lastBlue->transform()->localPosition(), glm::vec3(0.0f))) << "its glide has just begun";
+  engine::Engine::Tick();
+  EXPECT_TRUE(sort.IsRunning());
+  EXPECT_GT(red->transform()->localScale().x, 1.0f) << "the red's glide and pop have started";
   engine::Engine::Tick();
   EXPECT_FALSE(sort.IsRunning());
   EXPECT_EQ(red->transform()->parent(), LiveBoard::Slot(node, 2)->transform());
   // The glide (0.4 s, out-back) and the pop from 1.15 (0.4 s, in-back).
-  EXPECT_GT(red->transform()->localScale().x, 1.0f);
   engine::Engine::RunFor(0.4f);
   EXPECT_TRUE(Near(red->transform()->localPosition(), glm::vec3(0.0f)));
   EXPECT_NEAR(red->transform()->localScale().x, 1.0f, 1e-5f);
 }
 
-TEST_F(NodeLifecycleTest, AStartedRoutineOfTheSameKindReplacesTheRunningOne) {
+TEST_F(NodeLifecycleTest, ANewSortThatStopsARunningOneLosesNoItem) {
   Make({.registry = false, .search = false, .animation = false, .particles = false});
   Node* node = board->MakeNode("R.BB.");
   const engine::Coroutine first = node->StartSortItemsAction();
   ASSERT_TRUE(first.IsRunning());
-  // The first run has let go of every item but the one it placed; the second sorts only that one.
   const engine::Coroutine second = node->StartSortItemsAction();
   EXPECT_FALSE(first.IsRunning());
   engine::Engine::RunFrames(4);
   EXPECT_FALSE(second.IsRunning());
-  EXPECT_EQ(LiveBoard::Contents(node), "B....");
-  // The others are strays now: the model and the scene agree again after a sweep.
-  EXPECT_TRUE(board->Disagreements(false).empty());
-  EXPECT_EQ(board->Disagreements(true).size(), 2u);
+  EXPECT_EQ(LiveBoard::Contents(node), "BBR..");
+  // Nothing became a stray: a sweep now destroys nothing.
+  EXPECT_TRUE(board->Disagreements(true).empty());
   node->CheckNotMineItems();
+  engine::Engine::Tick();
+  EXPECT_EQ(LiveBoard::Contents(node), "BBR..");
+  EXPECT_EQ(engine::FindObjectsOfType<NodeItem>().size(), 3u);
+  engine::Engine::RunFor(0.5f);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(Near(LiveBoard::Item(node, static_cast<std::size_t>(i))->transform()->localPosition(), glm::vec3(0.0f)));
+}
+
+TEST_F(NodeLifecycleTest, TheSweepDuringASortDestroysNoItem) {
+  Make({.search = false, .animation = false, .particles = false});
+  // Twelve books, none in its sorted place: the sort glides them in over twelve frames.
+  Node* node = board->MakeNode("..R.B.G.Y.P.O.R.B.G.Y.P.O");
+  LiveBoard::Place(node, {});
+  ASSERT_EQ(node->ItemCount(), 12);
+  const engine::Coroutine sort = node->StartSortItemsAction();
+  for (int frame = 0; frame < 14; ++frame) {
+    node->CheckNotMineItems();  // the registry's sweep, as often as it could ever come
+    engine::Engine::Tick();
+    ASSERT_EQ(node->ItemCount(), 12) << "frame " << frame;
+  }
+  EXPECT_FALSE(sort.IsRunning());
+  EXPECT_EQ(engine::FindObjectsOfType<NodeItem>().size(), 12u);
   EXPECT_TRUE(board->Disagreements(true).empty());
 }
 

@@ -188,7 +188,7 @@ TEST_F(NodeModelTest, ModelMoves) {
       {"transfer", "R", ".", ".", "R"},
       {"transfer", ".", "B", "B", "."},  // an empty source takes the target's item
       {"transfer", ".", ".", ".", "."},
-      {"transfer", "R", "B", ".", "R"},  // the target's item is dropped
+      {"transfer", "R", "B", "R", "B"},  // two full slots: nothing moves, no item is dropped
       {"switch", "R", "B", "B", "R"},
       {"switch", "R", ".", "R", "."},
       {"switch", ".", "B", ".", "B"},

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "board/Shelf.h"
 #include "board/ShelfManager.h"
 #include "content/scenes/AutoPlayer.h"
+#include "shell/LevelManager.h"
 #include "content/scenes/GameScene.h"
 #include "engine/core/SceneQuery.h"
 #include "level/GoalBar.h"
@@ -90,7 +92,12 @@ TEST_F(AutoPlayTest, AWholeLevelRefillsClearsFliesUnlocksAndWins) {
   content::AutoPlayOptions o;
   o.levels = 3;
   o.seed = 1;
-  o.onLevelLoaded = [&](int) {
+  // The shelves of the level being played, counted again at the moment it is won.
+  int playing = 0;
+  std::map<int, int> lockedAtWin;
+  subs.Add(Quarn::Loft::SceneManagement::LevelManager::LevelComplete, [&] { lockedAtWin[playing] = locked(); });
+  o.onLevelLoaded = [&](int level) {
+    playing = level;
     if (auto* supply = sort::NodeCreatorManager::Instance())
       subs.Add(supply->BeforeCreation, [&](bool isRandom) { refills += isRandom ? 1 : 0; });
   };
@@ -115,7 +122,8 @@ TEST_F(AutoPlayTest, AWholeLevelRefillsClearsFliesUnlocksAndWins) {
   EXPECT_EQ(maxLocked, 3);
   ASSERT_TRUE(results[1].won) << out.str();
   EXPECT_GE(results[1].score, 15);
-  EXPECT_EQ(lockedAfterPlacement.back(), 0);
+  ASSERT_EQ(lockedAtWin.count(2), 1u);
+  EXPECT_EQ(lockedAtWin[2], 0);
 }
 
 // Two small shelves far apart: the first two nodes fit, nothing can clear, and the third waits with

@@ -18,9 +18,8 @@
 namespace {
 
 // The references are checked in beside the shell's tests; SHELFSORT_UPDATE_REFERENCES=1 rewrites them.
-std::filesystem::path ReferenceDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "shell" / "reference";
-}
+// (The tests' source folder comes from the build: __FILE__ is relative under a compiler cache.)
+std::filesystem::path ReferenceDir() { return std::filesystem::path(SHELFSORT_TESTS_DIR) / "shell" / "reference"; }
 
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
   int d = 0;

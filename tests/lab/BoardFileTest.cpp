@@ -62,6 +62,20 @@ TEST(BoardFileTest, EveryInvalidFileGetsOneLineNamingTheShelfAndTheProblem) {
       {"colour -1", R"({"shelves": [{"name": "A", "capacity": 2, "items": [-1]}]})",
        "shelf \"A\": colour -1 is outside 0 to 6"},
       {"match count 0", R"({"matchCount": 0, "shelves": []})", "matchCount must be at least 1"},
+      {"a number beyond a double", R"({"shelves": [{"name": "A", "capacity": 2, "items": [1e400]}]})",
+       "malformed JSON"},
+      {"a huge colour", R"({"shelves": [{"name": "A", "capacity": 2, "items": [18446744073709551615]}]})",
+       "colour 18446744073709551615 is outside"},
+      {"a fractional colour", R"({"shelves": [{"name": "A", "capacity": 2, "items": [2.5]}]})",
+       "colour 2.5 is outside"},
+      {"a huge capacity", R"({"shelves": [{"name": "A", "capacity": 18446744073709551615}]})",
+       "capacity 18446744073709551615 is out of range"},
+      {"empty name", R"({"shelves": [{"name": "", "capacity": 2}]})", "empty name"},
+      {"duplicate neighbour", R"({"shelves": [{"name": "A", "capacity": 2, "neighbours": ["B", "B"]},
+                                             {"name": "B", "capacity": 2}]})",
+       "shelf \"A\": neighbour \"B\" is listed twice"},
+      {"empty neighbour name", R"({"shelves": [{"name": "A", "capacity": 2, "neighbours": [""]}]})",
+       "shelf \"A\": a neighbour has an empty name"},
   };
   for (const auto& c : cases) {
     auto r = lab::ParseBoardFile(c.text);
@@ -69,6 +83,26 @@ TEST(BoardFileTest, EveryInvalidFileGetsOneLineNamingTheShelfAndTheProblem) {
     EXPECT_NE(r.error.find(c.message), std::string::npos) << c.what << ": " << r.error;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what;
   }
+}
+
+TEST(BoardFileTest, BoardsBeyondWhatTheGameCouldHoldAreRefused) {
+  auto shelves = [](int n, int neighbours) {
+    std::string text = R"({"shelves": [)";
+    for (int i = 0; i < n; ++i) {
+      text += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) + R"(", "capacity": 2, "neighbours": [)";
+      for (int k = 0; k < neighbours; ++k) text += std::string(k ? "," : "") + "\"S" + std::to_string((i + k + 1) % n) + "\"";
+      text += "]}";
+    }
+    return text + "]}";
+  };
+  EXPECT_TRUE(lab::ParseBoardFile(shelves(lab::kMaxShelves, 2)).board);
+  auto many = lab::ParseBoardFile(shelves(lab::kMaxShelves + 1, 2));
+  EXPECT_FALSE(many.board);
+  EXPECT_NE(many.error.find("201 shelves; at most 200"), std::string::npos) << many.error;
+  EXPECT_TRUE(lab::ParseBoardFile(shelves(20, lab::kMaxNeighbours)).board);
+  auto crowded = lab::ParseBoardFile(shelves(20, lab::kMaxNeighbours + 1));
+  EXPECT_FALSE(crowded.board);
+  EXPECT_NE(crowded.error.find("17 neighbours; at most 16"), std::string::npos) << crowded.error;
 }
 
 }  // namespace

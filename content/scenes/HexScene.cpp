@@ -1,0 +1,224 @@
+#include "content/scenes/HexScene.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "common/GenericObjectPool.h"
+#include "content/prefabs/HexPrefabs.h"
+#include "content/ui/ShellScenes.h"
+#include "content/ui/UiBuild.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/io/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "hexsort/Algorithm.h"
+#include "hexsort/GridHandler.h"
+#include "hexsort/InputHandler.h"
+#include "hexsort/ItemCreator.h"
+#include "hexsort/Node.h"
+#include "hexsort/NodeAnimationManager.h"
+#include "hexsort/NodeHandler.h"
+#include "hexsort/NodeTray.h"
+
+namespace content {
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(HexMaskAsset, name, rows)
+
+namespace {
+namespace hex = Main::Scripts::CairnSortAlgorithm;
+using engine::GameObject;
+using engine::ui::AnchorPresets;
+using hex::Scripts::Grid::Controller::HexagonalGridMask;
+
+constexpr engine::Color kBackground{0.93f, 0.86f, 0.74f, 1.0f};
+constexpr engine::Color kTrayColour{0.74f, 0.64f, 0.54f, 1.0f};
+
+// The played paths' scores, summed, on the panel.
+class HexScoreLabel : public engine::Component {
+ public:
+  engine::Ref<engine::ui::Text> text;
+  void OnEnable() override {
+    _subscriptions.Add(hex::Algorithm::PathSelectedAction, [this](std::shared_ptr<hex::Path> path) {
+      if (!path) return;
+      _score += path->GetPathScore();
+      ++_paths;
+      Show();
+    });
+    Show();
+  }
+  void OnDisable() override { _subscriptions.Clear(); }
+
+ private:
+  void Show() {
+    if (text) text->text = "SCORE " + std::to_string(_score);
+  }
+  int _score = 0;
+  int _paths = 0;
+  engine::Subscriptions _subscriptions;
+};
+
+void BuildPanel() {
+  using namespace content::ui;
+  auto* root = CanvasObject("HexCanvas", 0);
+  auto* title = UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -60}, {680, 80});
+  AddText(title, "HEX SORT", 56, palette::ink);
+  auto* score = UiObject(kHexScoreText, root->transform(), AnchorPresets::TopCenter, {0, -140}, {680, 60});
+  auto* scoreText = AddText(score, "SCORE 0", 40, palette::ink);
+  score->AddComponentWith<HexScoreLabel>([&](HexScoreLabel& l) { l.text = scoreText; });
+  auto* hint = UiObject("Hint", root->transform(), AnchorPresets::BottomCenter, {0, 60}, {680, 50});
+  AddText(hint, "Tap a node, then a free cell", 30, palette::grey);
+  auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {75, -55}, {120, 60}, palette::panel,
+                          "BACK", 28);
+  back->onClick.Add([] { engine::SceneManager::LoadScene(content::ui::kLevelSelectScene); });
+  root->SetActive(true);
+}
+
+}  // namespace
+
+const std::vector<std::string>& HexMaskNames() {
+  static const std::vector<std::string> names{"Large", "Full3x3", "Ring"};
+  return names;
+}
+
+std::string HexSceneName(const std::string& mask) { return "HexScene_" + mask; }
+
+std::optional<HexagonalGridMask> ParseHexMask(const HexMaskAsset& asset, std::string& error) {
+  if (asset.rows.empty()) {
+    error = "it has no rows";
+    return std::nullopt;
+  }
+  const std::size_t columns = asset.rows.front().size();
+  if (columns < 2) {
+    error = "it needs at least two columns";
+    return std::nullopt;
+  }
+  if (columns > 64 || asset.rows.size() > 64) {
+    error = "it is larger than 64 by 64";
+    return std::nullopt;
+  }
+  HexagonalGridMask mask(static_cast<std::int32_t>(columns), static_cast<std::int32_t>(asset.rows.size()));
+  for (std::size_t r = 0; r < asset.rows.size(); ++r) {
+    const std::string& row = asset.rows[r];
+    if (row.size() != columns) {
+      error = "row " + std::to_string(r + 1) + " is not as long as the first";
+      return std::nullopt;
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (row[c] != '#' && row[c] != '.') {
+        error = "row " + std::to_string(r + 1) + " holds a character other than '#' and '.'";
+        return std::nullopt;
+      }
+      mask.Set(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r), row[c] == '#');
+    }
+  }
+  if (mask.CountSet() == 0) {
+    error = "it has no cell";
+    return std::nullopt;
+  }
+  return mask;
+}
+
+HexagonalGridMask LoadHexMask(const std::string& name) {
+  auto asset = engine::Resources::Load<HexMaskAsset>("hexmasks/" + name);
+  if (!asset) {
+    engine::Debug::LogError("Hex mask \"" + name + "\" could not be read; the full 3 x 3 board is used");
+    return HexagonalGridMask();
+  }
+  std::string error;
+  auto mask = ParseHexMask(*asset, error);
+  if (!mask) {
+    engine::Debug::LogError("Hex mask \"" + name + "\" refused: " + error + "; the full 3 x 3 board is used");
+    return HexagonalGridMask();
+  }
+  return *mask;
+}
+
+void BuildHexScene(const HexagonalGridMask& mask, bool withTray) {
+  RegisterHexPrefabs();
+  content::ui::EnsurePersistentManagers();
+
+  auto* services = GameObject::Create("HexServices", nullptr, false);
+  services->AddComponentWith<hex::Utilities::GenericObjectPool>([](hex::Utilities::GenericObjectPool& pool) {
+    pool.objectPools = HexObjectPools();
+    pool.scriptPools = HexScriptPools();
+  });
+  services->AddComponent<hex::Scripts::Item::Controller::ItemCreator>();
+  services->AddComponent<hex::Scripts::Node::Controller::NodeHandler>();
+  services->SetActive(true);
+
+  auto* board = GameObject::Create(kHexBoardRoot, nullptr, false);
+  auto* grid = board->AddComponentWith<hex::Scripts::Grid::Controller::GridHandler>(
+      [&](hex::Scripts::Grid::Controller::GridHandler& g) {
+        g.hexagonalGrid = mask;
+        g.tile = engine::PrefabComponent<hex::Scripts::Grid::Base::GridCell>(kHexTilePrefab);
+      });
+  board->AddComponent<hex::Algorithm>();
+  board->AddComponent<hex::Scripts::Node::Base::NodeAnimationManager>();
+  board->AddComponentWith<hex::Scripts::Input::InputHandler>([](hex::Scripts::Input::InputHandler& h) {
+    h.nodeMask = engine::LayerMask::Bit(kHexNodeLayer);
+    h.cellMask = engine::LayerMask::Bit(kHexCellLayer);
+    h.rayDistance = 100.0f;
+  });
+  board->SetActive(true);
+  grid->GenerateHexagonalGrid();
+
+  // Frame the board as generated, with the tray under its nearest row.
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const auto& cell : grid->GeneratedTiles()) {
+    lo = glm::min(lo, cell->transform()->position());
+    hi = glm::max(hi, cell->transform()->position());
+  }
+  if (grid->GeneratedTiles().empty()) lo = hi = glm::vec3(0.0f);
+  const float trayZ = lo.z - 1.35f;
+  const float midX = (lo.x + hi.x) * 0.5f;
+
+  auto* tray = GameObject::Create(kHexTrayName, nullptr, false);
+  tray->transform()->SetPosition({midX, 0.0f, trayZ});
+  auto* mat = GameObject::Create("TrayMat", tray->transform());
+  mat->transform()->SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+  auto* q = mat->AddComponent<engine::QuadRenderer>();
+  q->size = {4.2f, 1.2f};
+  q->SetSharedMaterial(engine::Material::Create("HexTray", kTrayColour));
+  std::vector<engine::Ref<engine::Transform>> places;
+  for (int k = 0; k < 3; ++k) {
+    auto* place = GameObject::Create("TrayPlace" + std::to_string(k + 1), tray->transform());
+    place->transform()->SetLocalPosition({-1.35f + 1.35f * static_cast<float>(k), 0.0f, 0.0f});
+    places.emplace_back(place->transform());
+  }
+  if (withTray)
+    tray->AddComponentWith<hex::Scripts::Node::Controller::NodeTray>([&](hex::Scripts::Node::Controller::NodeTray& t) {
+    t.places = places;
+    t.nodeTemplate = engine::PrefabComponent<hex::Scripts::Node::Base::Node>(kHexNodePrefab);
+  });
+  tray->SetActive(true);
+
+  // The camera looks down at the middle of board and tray, far enough back for the widest row.
+  const glm::vec3 focus(midX, 0.0f, (trayZ + hi.z) * 0.5f - 0.4f);
+  const float width = std::max(hi.x - lo.x + 1.4f, 4.6f);
+  const float depth = hi.z - trayZ + 2.0f;
+  constexpr float kFov = 50.0f, kPitch = 58.0f, kAspect = 720.0f / 1280.0f;
+  const float halfV = std::tan(glm::radians(kFov * 0.5f));
+  const float distance = std::max(width * 0.5f / (halfV * kAspect), depth * 0.5f / halfV) + 1.0f;
+  auto* camGo = GameObject::Create("Main Camera", nullptr, false);
+  camGo->tag = "MainCamera";
+  const float pitch = glm::radians(kPitch);
+  camGo->transform()->SetPosition(focus + glm::vec3(0.0f, std::sin(pitch), -std::cos(pitch)) * distance);
+  camGo->transform()->SetEulerAngles({kPitch, 0.0f, 0.0f});
+  auto* cam = camGo->AddComponent<engine::Camera>();
+  cam->fieldOfView = kFov;
+  cam->backgroundColor = kBackground;
+  camGo->SetActive(true);
+
+  BuildPanel();
+}
+
+void RegisterHexScenes() {
+  for (const std::string& mask : HexMaskNames())
+    engine::SceneManager::RegisterScene(HexSceneName(mask), [mask] { BuildHexScene(LoadHexMask(mask)); });
+}
+
+}  // namespace content

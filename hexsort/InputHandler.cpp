@@ -1,0 +1,65 @@
+#include "hexsort/InputHandler.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/render/Camera.h"
+#include "hexsort/GridCell.h"
+#include "hexsort/Node.h"
+
+namespace Main::Scripts::CairnSortAlgorithm::Scripts::Input {
+
+void InputHandler::Init() {
+  _camera = engine::Camera::main();
+  SetInputType(InputType::GetNode);
+}
+
+void InputHandler::Update() {
+  if (engine::Input::GetMouseButtonDown(0)) OnTap();
+}
+
+void InputHandler::OnTap() {
+  switch (_inputType) {
+    case InputType::GetNode: NodeRay(); break;
+    case InputType::ReleaseNode: CellRay(); break;
+    case InputType::Cant: break;
+  }
+}
+
+std::optional<engine::RaycastHit> InputHandler::Ray(int layerMask) {
+  if (!_camera) _camera = engine::Camera::main();
+  if (!_camera) return std::nullopt;
+  _ray = _camera->ScreenPointToRay(engine::Input::mousePosition());
+  return engine::Physics::Raycast(_ray, rayDistance, layerMask);
+}
+
+void InputHandler::NodeRay() {
+  auto hit = Ray(nodeMask);
+  if (!hit || !hit->collider) return;
+  auto* nodeCollider = hit->collider->gameObject()->GetComponent<Node::Base::NodeCollider>();
+  if (!nodeCollider || !nodeCollider->T()) return;
+  Node::Base::Node* node = nodeCollider->T();
+  if (node->IsOnBoard()) return;
+  SetSelectedNode(node);
+  nodeCollider->OnTap();
+  SetInputType(InputType::ReleaseNode);
+}
+
+void InputHandler::CellRay() {
+  auto hit = Ray(cellMask);
+  if (!hit || !hit->collider) return;
+  auto* cellCollider = hit->collider->gameObject()->GetComponent<Grid::Base::GridCellCollider>();
+  if (!cellCollider || !cellCollider->Cell()) return;
+  Grid::Base::GridCell* cell = cellCollider->Cell();
+  if (cell->isFull) return;
+  SetSelectedGridCell(cell);
+  if (Node::Base::Node* node = _selectedNode.Get()) node->OnNodeRelease(cell);
+  ClearSelectedNodeAndCell();
+  SetInputType(InputType::GetNode);
+}
+
+void InputHandler::ClearSelectedNodeAndCell() {
+  _selectedNode = nullptr;
+  _selectedGridCell = nullptr;
+}
+
+}  // namespace Main::Scripts::CairnSortAlgorithm::Scripts::Input

@@ -1,0 +1,58 @@
+#pragma once
+// Two taps play the hex board: the first picks up a node that is not on the board, the second
+// seats it on an empty cell. Taps that miss, or hit a full cell, change nothing.
+#include <cstdint>
+#include <optional>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Ray.h"
+
+namespace Main::Scripts::CairnSortAlgorithm::Scripts::Node::Base {
+class Node;
+}
+namespace Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Base {
+class GridCell;
+}
+namespace engine {
+class Camera;
+}
+
+namespace Main::Scripts::CairnSortAlgorithm::Scripts::Input {
+
+class InputHandler : public engine::Component {
+ public:
+  enum class InputType : std::int32_t { Cant = 0, GetNode = 1, ReleaseNode = 2 };
+
+  // Authored.
+  engine::LayerMask nodeMask;
+  engine::LayerMask cellMask;
+  float rayDistance = 100.0f;
+
+  void Start() override { Init(); }
+  void Update() override;
+  void Init();
+  void OnTap();
+  std::optional<engine::RaycastHit> Ray(int layerMask);
+  void NodeRay();
+  void CellRay();
+
+  void SetSelectedNode(Node::Base::Node* node) { _selectedNode = node; }
+  void SetSelectedGridCell(Grid::Base::GridCell* gridCell) { _selectedGridCell = gridCell; }
+  void ClearSelectedNodeAndCell();
+  void SetInputType(InputType type) { _inputType = type; }
+
+  InputType GetInputType() const { return _inputType; }
+  Node::Base::Node* SelectedNode() const { return _selectedNode.Get(); }
+
+ private:
+  engine::Ref<Node::Base::Node> _selectedNode;
+  engine::Ref<Grid::Base::GridCell> _selectedGridCell;
+  engine::Ref<engine::Camera> _camera;
+  engine::Ray _ray;
+  InputType _inputType = InputType::Cant;
+};
+
+}  // namespace Main::Scripts::CairnSortAlgorithm::Scripts::Input

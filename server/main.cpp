@@ -1,0 +1,84 @@
+// shelfsort-backend: the telemetry backend the game reports to.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "server/core/AppsConfig.h"
+#include "server/service/Backend.h"
+#include "server/service/Log.h"
+#include "server/store/Store.h"
+
+int main(int argc, char** argv) {
+  // Every thread started from here on leaves SIGINT and SIGTERM to the main thread, which waits
+  // for them and then stops the service in order.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  CLI::App cli{"shelfsort-backend: the telemetry backend of shelfsort"};
+  backend::BackendOptions options;
+  std::string db = "shelfsort-backend.db", postgres, appsFile;
+  std::size_t batch = 1024;
+  cli.add_option("--port", options.port, "TCP port (0: any free port)")->capture_default_str();
+  cli.add_option("--host", options.host, "address to listen on")->capture_default_str();
+  auto* dbOpt = cli.add_option("--db", db, "SQLite database file (created when missing)")->capture_default_str();
+  cli.add_option("--postgres", postgres, "store in PostgreSQL instead of SQLite (a libpq URI)")
+      ->envname("SHELFSORT_POSTGRES_URI")
+      ->excludes(dbOpt);
+  cli.add_option("--apps", appsFile, "the apps file (JSON): app ids, secrets, remote configuration")
+      ->required()
+      ->check(CLI::ExistingFile);
+  cli.add_option("--admin-token", options.adminToken, "token for /dashboard and /api (default: none, both off)")
+      ->envname("SHELFSORT_ADMIN_TOKEN");
+  cli.add_option("--threads", options.threads, "request threads")->capture_default_str()->check(CLI::Range(1, 1024));
+  cli.add_option("--batch", batch, "most requests committed in one transaction")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100000));
+  CLI11_PARSE(cli, argc, argv);
+
+  std::string error;
+  auto apps = backend::AppsConfig::Load(appsFile, error);
+  if (!apps) {
+    backend::Log(backend::LogLevel::Error, error);
+    return 2;
+  }
+
+  std::unique_ptr<backend::Store> store;
+  std::string where;
+  try {
+    backend::StoreOptions so;
+    so.maxBatch = batch;
+    if (!postgres.empty()) {
+      store = backend::Store::OpenPostgres(postgres, so);
+      where = "postgres";
+    } else {
+      store = backend::Store::OpenSqlite(db, so);
+      where = "sqlite " + db;
+    }
+  } catch (const std::exception& e) {
+    backend::Log(backend::LogLevel::Error, e.what());
+    return 2;
+  }
+
+  const std::size_t appCount = apps->apps().size();
+  const bool dashboard = !options.adminToken.empty();
+  backend::Backend service(std::move(*apps), *store, options);
+  if (!service.Start()) return 1;
+  std::printf("shelfsort-backend listening on http://%s:%d (store: %s, %zu app%s, dashboard %s)\n",
+              options.host.c_str(), service.port(), where.c_str(), appCount, appCount == 1 ? "" : "s",
+              dashboard ? "on" : "off: no admin token");
+  std::fflush(stdout);
+
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  backend::Log(backend::LogLevel::Info, "stopping");
+  service.Stop();
+  store.reset();  // the writer finishes what it holds
+  return 0;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Durable storage of accepted requests. Writes go through one writer thread that commits them in
+// batches (group commit): every caller waits until the transaction holding its write has been
+// committed, so an answer sent after Write returns is never for data a crash could lose, while one
+// disk sync serves all the requests that arrived during the previous one.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/store/SqlDb.h"
+
+namespace backend {
+
+// One accepted request as stored: the body as received, and the few members the dashboard reads.
+struct Report {
+  std::string app_id;
+  std::string device_key;  // the device id, or "user:" + user id when a record carries none
+  int64_t order_no = 0;    // with the app and the device, what makes a retried request the same one
+  std::string kind;        // "PROGRESSION", ...
+  std::string user_id;
+  int64_t received_at = 0;  // ms since 1970, the backend's clock
+  int64_t created_at = 0;   // ms since 1970, the client's clock
+  std::string day;          // UTC date the record counts for, YYYY-MM-DD
+  int64_t session_id = 0;
+  std::string type;
+  std::string level;
+  int64_t try_count = 0;
+  double duration = 0;  // level_duration or a session's duration, seconds
+  std::string detail;   // an error report's message
+  double value = 0;     // a low frame-rate report's average
+  std::string body;
+};
+
+struct WriteOp {
+  enum class Extra { None, User, Init };
+  Report report;
+  Extra extra = Extra::None;
+  // User: the device's id and what a first contact gets.
+  std::string idfv, newUserId, country;
+  // Init: the running test and the variant a new assignment gets.
+  std::string abTest, newVariant;
+};
+
+struct WriteResult {
+  bool ok = false;
+  bool duplicate = false;  // the same app, device and order were stored before
+  std::string userId, country;
+  bool firstOpen = false;
+  std::string variant;
+  bool newAssignment = false;
+  std::string error;  // for the log
+};
+
+struct StoreOptions {
+  std::size_t maxBatch = 1024;
+};
+
+class Store {
+ public:
+  // Opens both connections and creates the schema; throws SqlError on failure.
+  static std::unique_ptr<Store> OpenSqlite(const std::string& path, StoreOptions options = {});
+  static std::unique_ptr<Store> OpenPostgres(const std::string& uri, StoreOptions options = {});
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Blocks until the write is committed (ok) or has failed.
+  WriteResult Write(WriteOp op);
+
+  // A read on the dashboard's own connection (one at a time).
+  std::vector<SqlRow> Read(const std::string& sql, const std::vector<SqlParam>& params = {});
+
+  const char* Kind() const { return kind_; }
+  uint64_t Batches() const;
+  uint64_t Writes() const;
+
+  static const char* const kSchema[];
+
+ private:
+  Store(std::unique_ptr<SqlDb> writer, std::unique_ptr<SqlDb> reader, StoreOptions options);
+  struct Pending {
+    WriteOp op;
+    std::promise<WriteResult> done;
+  };
+  void WriterLoop();
+  WriteResult Apply(WriteOp& op);
+
+  std::unique_ptr<SqlDb> writer_, reader_;
+  const char* kind_;
+  StoreOptions options_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Pending> queue_;
+  bool stopping_ = false;
+  uint64_t batches_ = 0, writes_ = 0;
+  std::mutex readMutex_;
+  std::thread thread_;
+};
+
+// "2026-12-23" for a time in ms since 1970 (UTC).
+std::string UtcDay(int64_t ms);
+
+}  // namespace backend

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneQuery.h"
+#include "engine/core/ScriptedPointer.h"
+#include "engine/render/Camera.h"
+#include "hexsort/InputHandler.h"
+#include "hexsort/NodeTray.h"
+#include "HexFixture.h"
+
+namespace hextest {
+namespace {
+
+namespace hex = Main::Scripts::CairnSortAlgorithm;
+using Input = hex::Scripts::Input::InputHandler;
+
+class HexInputTest : public HexTest {
+ protected:
+  void SetUp() override {
+    HexTest::SetUp();
+    Build({"###", "###", "###"}, true);
+    engine::Engine::RunFrames(2);
+    input = engine::FindObjectOfType<Input>();
+    tray = engine::FindObjectOfType<hex::Scripts::Node::Controller::NodeTray>();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(tray, nullptr);
+  }
+  void TapWorld(const glm::vec3& p) {
+    engine::ScriptedPointer pointer;
+    pointer.TapAt(engine::Camera::main()->WorldToScreenPoint(p));
+    pointer.Play();
+  }
+  void TapNode(HexNode* n) { TapWorld(n->transform()->position() + glm::vec3(0.0f, 0.15f, 0.0f)); }
+  void TapCell(int x, int y) { TapWorld(Cell(x, y)->transform()->position()); }
+  Input* input = nullptr;
+  hex::Scripts::Node::Controller::NodeTray* tray = nullptr;
+};
+
+TEST_F(HexInputTest, TwoTapsPickAWaitingNodeAndSeatItAndTheTrayDealsANewOne) {
+  EXPECT_EQ(input->GetInputType(), Input::InputType::GetNode);
+  HexNode* node = tray->Waiting(1);
+  ASSERT_NE(node, nullptr);
+  TapNode(node);
+  EXPECT_EQ(input->GetInputType(), Input::InputType::ReleaseNode);
+  EXPECT_EQ(input->SelectedNode(), node);
+  EXPECT_EQ(node->animationHandler->modelHolder->localScale(), glm::vec3(1.25f));
+  TapCell(1, 1);
+  EXPECT_EQ(input->GetInputType(), Input::InputType::GetNode);
+  EXPECT_EQ(Cell(1, 1)->CellNode(), node);
+  EXPECT_EQ(input->SelectedNode(), nullptr);
+  ASSERT_NE(tray->Waiting(1), nullptr);
+  EXPECT_NE(tray->Waiting(1), node);
+  EXPECT_EQ(tray->NodesMade(), 4);
+}
+
+TEST_F(HexInputTest, ATapOnASeatedNodeDoesNothing) {
+  HexNode* node = tray->Waiting(0);
+  TapNode(node);
+  TapCell(0, 1);
+  ASSERT_TRUE(node->IsOnBoard());
+  TapNode(node);
+  EXPECT_EQ(input->GetInputType(), Input::InputType::GetNode);
+  EXPECT_EQ(input->SelectedNode(), nullptr);
+}
+
+TEST_F(HexInputTest, WhileANodeIsHeldOtherNodesAndMissesChangeNothing) {
+  HexNode* held = tray->Waiting(0);
+  HexNode* other = tray->Waiting(2);
+  TapNode(held);
+  TapNode(other);
+  EXPECT_EQ(input->SelectedNode(), held);
+  EXPECT_EQ(other->animationHandler->modelHolder->localScale(), glm::vec3(1.0f));
+  TapWorld({40.0f, 0.0f, 40.0f});  // nothing there
+  EXPECT_EQ(input->GetInputType(), Input::InputType::ReleaseNode);
+  EXPECT_EQ(input->SelectedNode(), held);
+}
+
+TEST_F(HexInputTest, ATapOnAFullCellKeepsTheNodeHeldForAnEmptyOne) {
+  HexNode* first = tray->Waiting(0);
+  TapNode(first);
+  TapCell(2, 2);
+  HexNode* second = tray->Waiting(1);
+  TapNode(second);
+  TapCell(2, 2);
+  EXPECT_EQ(input->GetInputType(), Input::InputType::ReleaseNode);
+  EXPECT_EQ(Cell(2, 2)->CellNode(), first);
+  EXPECT_FALSE(second->IsOnBoard());
+  TapCell(2, 1);
+  EXPECT_EQ(Cell(2, 1)->CellNode(), second);
+  EXPECT_EQ(input->GetInputType(), Input::InputType::GetNode);
+}
+
+TEST_F(HexInputTest, InCantNoTapHasAnyEffect) {
+  input->SetInputType(Input::InputType::Cant);
+  HexNode* node = tray->Waiting(0);
+  TapNode(node);
+  EXPECT_EQ(input->SelectedNode(), nullptr);
+  EXPECT_EQ(node->animationHandler->modelHolder->localScale(), glm::vec3(1.0f));
+  input->SetSelectedNode(node);
+  TapCell(0, 0);
+  EXPECT_FALSE(Cell(0, 0)->isFull);
+  EXPECT_EQ(input->GetInputType(), Input::InputType::Cant);
+}
+
+}  // namespace
+}  // namespace hextest

@@ -1,0 +1,170 @@
+// The studio's figures: what they count, and who may see them.
+#include <gtest/gtest.h>
+
+#include "ServerFixture.h"
+#include "server/service/Dashboard.h"
+
+using namespace servertest;
+
+namespace {
+
+class Figures : public BackendTest {
+ protected:
+  int64_t order = 0;
+  void Progress(const std::string& device, const std::string& level, const std::string& type, int tries,
+                double duration) {
+    Reply r = Post(PathOf(RequestType::PROGRESSION),
+                   RecordBody(RequestType::PROGRESSION, device, ++order, "u-" + device, [&](dm::BaseData& b) {
+                     auto& p = static_cast<dm::ProgressionData&>(b);
+                     p.type = type;
+                     p.level = level;
+                     p.level_try_count = tries;
+                     p.level_duration = duration;
+                   }));
+    ASSERT_EQ(r.status, 200) << r.body;
+  }
+  void Monitor(const std::string& device, const std::string& type, const std::string& level, const std::string& log) {
+    Reply r = Post(PathOf(RequestType::MONITORING),
+                   RecordBody(RequestType::MONITORING, device, ++order, "u-" + device, [&](dm::BaseData& b) {
+                     auto& m = static_cast<dm::MonitoringData<std::string>&>(b);
+                     m.type = type;
+                     m.level = level;
+                     m.log_data = log;
+                   }));
+    ASSERT_EQ(r.status, 200) << r.body;
+  }
+  void Session(const std::string& device, int64_t start, double duration) {
+    Reply r = Post(PathOf(RequestType::SESSION),
+                   RecordBody(RequestType::SESSION, device, ++order, "u-" + device, [&](dm::BaseData& b) {
+                     auto& s = static_cast<dm::SessionData&>(b);
+                     s.start_time = start;
+                     s.creation_date = start;
+                     s.duration = duration;
+                   }));
+    ASSERT_EQ(r.status, 200) << r.body;
+  }
+};
+
+TEST_F(Figures, LevelFunnel) {
+  // Level 1: three starts, two wins (tries 1 and 2), one loss; level 2: one start, one loss;
+  // level 10 sorts after level 2.
+  Progress("d1", "1", "start", 1, 0);
+  Progress("d1", "1", "complete", 1, 30.0);
+  Progress("d2", "1", "start", 1, 0);
+  Progress("d2", "1", "fail", 1, 50.0);
+  Progress("d2", "1", "start", 2, 0);
+  Progress("d2", "1", "complete", 2, 20.0);
+  Progress("d1", "2", "start", 1, 0);
+  Progress("d1", "2", "fail", 1, 12.5);
+  Progress("d1", "10", "start", 1, 0);
+  auto f = Get("/api/funnel").json();
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0]["level"], "1");
+  EXPECT_EQ(f[0]["starts"], 3);
+  EXPECT_EQ(f[0]["completes"], 2);
+  EXPECT_EQ(f[0]["fails"], 1);
+  EXPECT_DOUBLE_EQ(f[0]["completion_rate"].get<double>(), 0.6667);
+  EXPECT_DOUBLE_EQ(f[0]["median_duration"].get<double>(), 30.0);  // of 20, 30, 50
+  EXPECT_DOUBLE_EQ(f[0]["mean_try_count"].get<double>(), 1.5);
+  EXPECT_EQ(f[1]["level"], "2");
+  EXPECT_DOUBLE_EQ(f[1]["completion_rate"].get<double>(), 0.0);
+  EXPECT_TRUE(f[1]["mean_try_count"].is_null());  // never won
+  EXPECT_EQ(f[2]["level"], "10");
+  EXPECT_TRUE(f[2]["median_duration"].is_null());
+  // Another app's figures are its own.
+  EXPECT_TRUE(Get("/api/funnel?app=other-game").json().empty());
+}
+
+TEST_F(Figures, DailyErrorsAndFrameRate) {
+  const int64_t day1 = 1766448000000;  // 2025-12-23 00:00 UTC
+  const int64_t day2 = day1 + 86400000;
+  Session("d1", day1 + 1000, 10.0);
+  Session("d2", day1 + 2000, 30.0);
+  Session("d1", day1 + 3000, 20.0);
+  Session("d1", day2 + 1000, 7.0);
+  Session("d2", day2 + 5000, 8.0);
+  auto daily = Get("/api/daily").json();
+  ASSERT_EQ(daily.size(), 2u);
+  EXPECT_EQ(daily[0]["day"], "2025-12-23");
+  EXPECT_EQ(daily[0]["users"], 2);
+  EXPECT_EQ(daily[0]["sessions"], 3);
+  EXPECT_DOUBLE_EQ(daily[0]["median_session_seconds"].get<double>(), 20.0);
+  EXPECT_EQ(daily[1]["day"], "2025-12-24");
+  EXPECT_DOUBLE_EQ(daily[1]["median_session_seconds"].get<double>(), 7.5);
+
+  auto log = [](const std::string& msg) {
+    return nlohmann::json{{"log_string", msg}, {"stack_trace", "at somewhere"}}.dump();
+  };
+  for (int i = 0; i < 3; ++i) Monitor("d1", "exception", "2", log("NullReference in Shelf"));
+  Monitor("d2", "error", "1", log("texture missing"));
+  Monitor("d2", "error", "1", "not json");  // a message that is not a record is shown as it came
+  Monitor("d1", "low_avg_fps", "3", R"({"fps":24.5})");
+  Monitor("d2", "low_avg_fps", "3", R"({"fps":28.5})");
+  Monitor("d2", "low_avg_fps", "1", R"({"fps":12.0})");
+  auto errors = Get("/api/errors").json();
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0]["message"], "NullReference in Shelf");
+  EXPECT_EQ(errors[0]["count"], 3);
+  EXPECT_EQ(errors[0]["type"], "exception");
+  EXPECT_EQ(errors[1]["message"], "not json");
+  EXPECT_EQ(errors[2]["message"], "texture missing");
+  auto fps = Get("/api/lowfps").json();
+  ASSERT_EQ(fps.size(), 2u);
+  EXPECT_EQ(fps[0]["level"], "1");
+  EXPECT_EQ(fps[1]["level"], "3");
+  EXPECT_EQ(fps[1]["reports"], 2);
+  EXPECT_DOUBLE_EQ(fps[1]["min_fps"].get<double>(), 24.5);
+  EXPECT_DOUBLE_EQ(fps[1]["mean_fps"].get<double>(), 26.5);
+}
+
+TEST_F(Figures, OnlyWithTheAdminToken) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string bearer;
+    int status;
+  };
+  std::vector<Case> cases = {
+      {"header", "/api/funnel", "admin-token-1", 200},
+      {"query", "/api/funnel?token=admin-token-1", "", 200},
+      {"page", "/dashboard?token=admin-token-1", "", 200},
+      {"none", "/api/funnel", "", 401},
+      {"wrong", "/api/funnel", "admin-token-2", 401},
+      {"prefix of the token", "/dashboard?token=admin-token", "", 401},
+      {"empty query token", "/api/daily?token=", "", 401},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Get(c.path, c.bearer).status, c.status);
+  }
+  // Without a token configured the figures are off altogether, even for an empty token.
+  Close();
+  Open("");
+  EXPECT_EQ(Get("/api/funnel", "").status, 403);
+  EXPECT_EQ(Get("/dashboard?token=", "").status, 403);
+}
+
+TEST_F(Figures, ThePageShowsClientTextsAsText) {
+  Monitor("d1", "error", "<script>alert(1)</script>",
+          nlohmann::json{{"log_string", "<img src=x onerror=alert(1)>"}, {"stack_trace", ""}}.dump());
+  Progress("d1", "<b>7</b>", "start", 1, 0);
+  Reply page = Get("/dashboard");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.body.find("<img src=x"), std::string::npos);
+  EXPECT_EQ(page.body.find("<b>7</b>"), std::string::npos);
+  EXPECT_NE(page.body.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  auto res = client->Get("/dashboard", {{"Authorization", "Bearer admin-token-1"}});
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+}
+
+TEST(Median, OddEvenAndNone) {
+  struct Case {
+    std::vector<double> v;
+    double median;
+  };
+  for (const auto& c : std::vector<Case>{{{}, 0}, {{4}, 4}, {{1, 9}, 5}, {{1, 2, 10}, 2}, {{1, 2, 3, 10}, 2.5}})
+    EXPECT_DOUBLE_EQ(backend::Median(c.v), c.median);
+}
+
+}  // namespace

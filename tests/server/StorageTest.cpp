@@ -1,0 +1,94 @@
+// Retried requests are stored once; every answered request is stored, over seeded random runs of
+// devices that retry, interleave and restart the backend.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "ServerFixture.h"
+
+using namespace servertest;
+
+namespace {
+
+TEST_F(BackendTest, ARetriedRequestIsCountedOnce) {
+  const std::string body = RecordBody(RequestType::PROGRESSION, "device-1", 12, "user-1", [](dm::BaseData& b) {
+    static_cast<dm::ProgressionData&>(b).type = "complete";
+  });
+  Reply first = Post(PathOf(RequestType::PROGRESSION), body);
+  Reply again = Post(PathOf(RequestType::PROGRESSION), body);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(again.status, 200);  // the client must stop retrying
+  EXPECT_FALSE(first.json().contains("duplicate"));
+  EXPECT_TRUE(again.json().value("duplicate", false));
+  EXPECT_EQ(Count(), 1);
+  auto funnel = Get("/api/funnel").json();
+  ASSERT_EQ(funnel.size(), 1u);
+  EXPECT_EQ(funnel[0]["completes"], 1);
+
+  // The same order from another device, or another order from the same device, is another report.
+  EXPECT_EQ(Send(RequestType::PROGRESSION, "device-2", 12, "user-2").status, 200);
+  EXPECT_EQ(Send(RequestType::PROGRESSION, "device-1", 13, "user-1").status, 200);
+  EXPECT_EQ(Count(), 3);
+}
+
+// Devices send reports with consecutive orders, retry some (same body), and the backend restarts
+// now and then. Whatever was answered 200 is stored exactly once; the funnel counts each
+// progression report once.
+TEST_F(BackendTest, EveryAnsweredReportIsStoredOnceOverRandomRuns) {
+  std::map<std::string, int> total;  // the database keeps every seed's reports
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::set<std::tuple<std::string, int64_t>> answered;
+    std::map<std::string, int> expectedByType;
+    std::map<std::string, int64_t> nextOrder;
+    std::vector<std::pair<std::string, std::string>> sent;  // path, body: what may be retried
+    const int steps = 120;
+    for (int i = 0; i < steps; ++i) {
+      int roll = std::uniform_int_distribution<int>(0, 99)(rng);
+      if (roll < 25 && !sent.empty()) {
+        auto& [path, body] = sent[std::uniform_int_distribution<std::size_t>(0, sent.size() - 1)(rng)];
+        EXPECT_EQ(Post(path, body).status, 200);
+        continue;
+      }
+      if (roll < 28) {
+        Restart();
+        continue;
+      }
+      std::string idfv = "s" + std::to_string(seed) + "-dev" + std::to_string(rng() % 5);
+      int64_t order = ++nextOrder[idfv];
+      const char* types[] = {"start", "complete", "fail"};
+      std::string type = types[rng() % 3];
+      std::string level = std::to_string(1 + rng() % 4);
+      RequestType kind = rng() % 3 ? RequestType::PROGRESSION : RequestType::EVENT;
+      std::string body = RecordBody(kind, idfv, order, "u-" + idfv, [&](dm::BaseData& b) {
+        if (kind == RequestType::PROGRESSION) {
+          auto& p = static_cast<dm::ProgressionData&>(b);
+          p.type = type;
+          p.level = level;
+          p.level_duration = 1.5;
+        }
+      });
+      Reply r = Post(PathOf(kind), body);
+      ASSERT_EQ(r.status, 200) << r.body;
+      answered.insert({idfv, order});
+      if (kind == RequestType::PROGRESSION) ++expectedByType[level + "/" + type];
+      sent.push_back({PathOf(kind), body});
+    }
+    EXPECT_EQ(Count("device_key LIKE 's" + std::to_string(seed) + "-%'"), static_cast<int64_t>(answered.size()));
+    for (const auto& [idfv, order] : answered)
+      EXPECT_EQ(Count("device_key = '" + idfv + "' AND order_no = " + std::to_string(order)), 1);
+    // The funnel agrees with everything sent so far.
+    for (auto& [k, v] : expectedByType) total[k] += v;
+    for (const auto& l : Get("/api/funnel").json()) {
+      std::string lv = l["level"];
+      EXPECT_EQ(l["starts"], total[lv + "/start"]) << lv;
+      EXPECT_EQ(l["completes"], total[lv + "/complete"]) << lv;
+      EXPECT_EQ(l["fails"], total[lv + "/fail"]) << lv;
+    }
+  }
+}
+
+}  // namespace
