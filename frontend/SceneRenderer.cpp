@@ -64,6 +64,8 @@ const glm::vec3 kLight = glm::normalize(glm::vec3(-0.35f, 1.0f, -0.6f));
 const glm::vec2 kShadowDir{0.22f, -0.34f};
 // How far under the board's furniture its shadows fall.
 constexpr float kFloorDrop = 0.22f;
+// Heights above this cast no longer shadows.
+constexpr float kShadowReach = 0.8f;
 // What rises no higher than this above the board's plane is the board's furniture.
 constexpr float kFurnitureTop = 0.05f;
 }  // namespace
@@ -184,7 +186,8 @@ void SceneRenderer::AddShadow(int layer, const glm::vec3* corners, int count, fl
   pts.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     glm::vec3 c = corners[i];
-    float h = std::max(0.0f, c.y - plane);
+    // Capped, so that a book in the air (a jump rises 4 units) keeps its shadow under it.
+    float h = std::clamp(c.y - plane, 0.0f, kShadowReach);
     glm::vec3 onPlane(c.x + kShadowDir.x * h, plane, c.z + kShadowDir.y * h);
     glm::vec2 px;
     float depth;
