@@ -19,18 +19,33 @@
 #include "engine/io/Prefs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Random.h"
 #include "frontend/Window.h"
+#include "tools/Balance.h"
+#include "tools/Recording.h"
+
+#include <random>
 
 namespace {
-// Every scene registered, then the splash, which hands over to the stored current level.
-void RegisterScenes() {
-  content::RegisterGameScenes();
-  content::ui::RegisterShellScenes();
-  content::RegisterHexScenes();
-}
-void StartGame() {
-  RegisterScenes();
-  content::ui::StartGame();
+using tools::RegisterScenes;
+using tools::StartGame;
+
+// --replay FILE [--window]
+int Replay(const std::string& path, bool window) {
+  engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;
+  if (!window) return tools::RunReplay(path, std::cout, std::cerr);
+  if (!frontend::Window::DisplayAvailable()) {
+    std::cerr << "shelfsort: no display to show the replay on; run --replay without --window\n";
+    return 3;
+  }
+  return tools::RunReplay(path, std::cout, std::cerr, [](tools::Replayer& replay) {
+    frontend::WindowOptions options;
+    options.width = replay.Header().screenWidth;
+    options.height = replay.Header().screenHeight;
+    options.ignoreInput = true;
+    options.nextFrame = [&replay](float& dt) { return replay.Next(dt); };
+    return frontend::RunWindowed(options, -1, "");
+  });
 }
 
 int Run(int argc, char** argv) {
@@ -56,6 +71,28 @@ int Run(int argc, char** argv) {
   std::string hexMask = "Large";
   app.add_flag("--hex", hex, "Play the hex board (with --autoplay: seat nodes on random free cells until it is full)");
   app.add_option("--hex-mask", hexMask, "The hex board's mask: Large (default), Full3x3 or Ring");
+
+  std::string recordPath, replayPath;
+  bool replayWindow = false;
+  app.add_option("--record", recordPath, "Write the session (time steps, input, board checkpoints) to this file");
+  auto* replayOpt = app.add_option("--replay", replayPath, "Play a recorded session back headless and check it");
+  app.add_flag("--window", replayWindow, "With --replay: show the replay in a window at the recorded pace")
+      ->needs(replayOpt);
+
+  auto* balanceCmd = app.add_subcommand(
+      "balance", "Play level records with the bot for many seeds in worker processes; writes balance.json/.csv/.html");
+  std::string balanceRecords = "1-24", balanceShard, balanceOut = ".";
+  int balanceSeeds = 100, balanceJobs = 0;
+  balanceCmd->add_option("--records", balanceRecords, "Records to play, e.g. 1-24 or 1,4,7-9 (default 1-24)");
+  balanceCmd->add_option("--seeds", balanceSeeds, "Seeds per record, 1 to N (default 100)")->check(CLI::Range(1, 1000000));
+  balanceCmd->add_option("--jobs", balanceJobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 1024));
+  balanceCmd->add_option("--out", balanceOut, "Folder for the report (default: the current folder)");
+  balanceCmd->add_option("--shard", balanceShard, "Play only share K of N of the runs (K/N), for spreading the work");
+  std::vector<std::string> mergeDirs;
+  std::string mergeOut = ".";
+  auto* mergeCmd = balanceCmd->add_subcommand("merge", "Combine the reports of shards into one");
+  mergeCmd->add_option("DIR", mergeDirs, "Folders holding a shard's balance.json")->required();
+  mergeCmd->add_option("--out", mergeOut, "Folder for the merged report (default: the current folder)");
 
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
   labCmd->footer(lab::BoardFileHelp());
@@ -86,6 +123,29 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
+  if (*mergeCmd) {
+    engine::Debug::echoToStderr = false;
+    return tools::RunMerge(mergeDirs, mergeOut, std::cout, std::cerr);
+  }
+  if (*balanceCmd) {
+    engine::Debug::echoToStderr = false;
+    tools::BalanceOptions options;
+    auto records = tools::ParseRecordList(balanceRecords);
+    if (!records) {
+      std::cerr << "shelfsort balance: --records \"" << balanceRecords << "\" is not a list like 1-24 or 1,4,7-9\n";
+      return 2;
+    }
+    options.records = *records;
+    if (!balanceShard.empty() && !tools::ParseShard(balanceShard, options.shardIndex, options.shardCount)) {
+      std::cerr << "shelfsort balance: --shard \"" << balanceShard << "\" is not K/N with 1 <= K <= N\n";
+      return 2;
+    }
+    options.seeds = balanceSeeds;
+    options.jobs = balanceJobs;
+    options.outDir = balanceOut;
+    return tools::RunBalance(options, std::cout, std::cerr);
+  }
+
   if (*playCmd) {
     engine::Debug::echoToStderr = false;
     return lab::RunPlay(boardPath, playSeconds, playSeed, std::cout, std::cerr);
@@ -94,6 +154,14 @@ int Run(int argc, char** argv) {
   if (*searchCmd) {
     engine::Debug::echoToStderr = false;  // the result is the output; the engine's chatter is not
     return lab::RunSearch(boardPath, std::cout, std::cerr);
+  }
+
+  if (!replayPath.empty()) {
+    if (!recordPath.empty() || autoplay || !screenshot.empty()) {
+      std::cerr << "shelfsort: --replay goes with --window only\n";
+      return 2;
+    }
+    return Replay(replayPath, replayWindow);
   }
 
   if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
@@ -119,29 +187,61 @@ int Run(int argc, char** argv) {
     engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
     content::AutoPlayOptions options;
     options.levels = levels;
+    options.firstLevel = startLevel > 0 ? startLevel : 1;
     options.seed = seed;
     options.boardText = boardText;
+    if (recordPath.empty()) {
+      content::AutoPlay(options, std::cout);
+      return 0;
+    }
+    // Recorded, the bot plays the game as launched and moves on through its buttons, so that the
+    // recording holds nothing but time steps and pointer input.
+    engine::Random::InitState(seed);
+    tools::Recorder recorder;
+    std::string error;
+    if (!recorder.Start(recordPath, seed, error)) {
+      std::cerr << "shelfsort: " << error << "\n";
+      return 2;
+    }
+    StartGame();
+    options.throughGame = true;
     content::AutoPlay(options, std::cout);
     return 0;
   }
 
-  if (!hex && (!screenshot.empty() || (!headless && frames < 0))) StartGame();
-  if (!screenshot.empty()) {
-    frontend::WindowOptions options;
-    options.offscreen = true;
-    return frontend::RunWindowed(options, frames < 0 ? 1 : frames, screenshot);
+  const bool windowed = screenshot.empty() && !headless && frames < 0;
+  if (hex && !recordPath.empty()) {
+    std::cerr << "shelfsort: --record records the sort game, not the hex board\n";
+    return 2;
   }
-  if (headless || frames >= 0) {
-    engine::Engine::RunFrames(frames < 0 ? 0 : frames);
-    std::printf("ran %d frames, game time %.3f s\n", engine::Time::frameCount, static_cast<double>(engine::Time::time));
-    return 0;
-  }
-  if (!frontend::Window::DisplayAvailable()) {
+  if (windowed && !frontend::Window::DisplayAvailable()) {
     std::fprintf(stderr,
                  "shelfsort: no display to open a window on.\n"
                  "Run it headless instead, for example: shelfsort --headless --frames 600\n"
                  "or render offscreen: shelfsort --screenshot shot.png --frames 60\n");
     return 3;
+  }
+  // A fresh game at each launch unless a seed is asked for.
+  if (app.count("--seed") == 0) seed = std::random_device{}();
+  engine::Random::InitState(seed);
+  tools::Recorder recorder;
+  if (!recordPath.empty()) {
+    std::string error;
+    if (!recorder.Start(recordPath, seed, error)) {
+      std::cerr << "shelfsort: " << error << "\n";
+      return 2;
+    }
+  }
+  if (!hex) StartGame();
+  if (!screenshot.empty()) {
+    frontend::WindowOptions options;
+    options.offscreen = true;
+    return frontend::RunWindowed(options, frames < 0 ? 1 : frames, screenshot);
+  }
+  if (!windowed) {
+    engine::Engine::RunFrames(frames < 0 ? 0 : frames);
+    std::printf("ran %d frames, game time %.3f s\n", engine::Time::frameCount, static_cast<double>(engine::Time::time));
+    return 0;
   }
   return frontend::RunWindowed(frontend::WindowOptions{}, -1, "");
 }

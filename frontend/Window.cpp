@@ -51,6 +51,7 @@ bool Window::DisplayAvailable() {
 }
 
 bool Window::Open(const WindowOptions& o) {
+  ignoreInput_ = o.ignoreInput;
   if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     engine::Debug::LogError(std::string("Cannot start the video system: ") + SDL_GetError());
@@ -95,6 +96,7 @@ bool Window::PumpEvents() {
         quit_ = true;
         break;
       case SDL_WINDOWEVENT:
+        if (ignoreInput_ && e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) break;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine::Application::SetFocus(false);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine::Application::SetFocus(true);
         else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -106,22 +108,26 @@ bool Window::PumpEvents() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        if (ignoreInput_) break;
         if (!e.key.repeat) engine::Input::SetKey(MapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (ignoreInput_) break;
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
           pointerDown_ = e.type == SDL_MOUSEBUTTONDOWN;
           engine::Input::SetPointer(pointerDown_, ToEngine(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         }
         break;
       case SDL_MOUSEMOTION:
+        if (ignoreInput_) break;
         if (e.motion.which != SDL_TOUCH_MOUSEID)
           engine::Input::SetPointerPosition(ToEngine(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {
+        if (ignoreInput_) break;
         float x = e.tfinger.x * static_cast<float>(engine::Screen::width);
         float y = e.tfinger.y * static_cast<float>(engine::Screen::height);
         if (e.type == SDL_FINGERMOTION) engine::Input::SetPointerPosition(ToEngine(x, y));
@@ -183,11 +189,18 @@ int RunWindowed(const WindowOptions& options, int frames, const std::string& scr
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = std::clamp(static_cast<double>(now - last) / freq, 0.0, 0.1);
     last = now;
+    double budget = 0;
+    if (options.nextFrame) {
+      float step = 0.0f;
+      if (!options.nextFrame(step)) break;
+      dt = step;
+      budget = step;
+    }
     engine::Engine::Tick(static_cast<float>(dt));
     w.Render();
     int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
     double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-    double budget = 1.0 / fps;
+    if (budget <= 0) budget = 1.0 / fps;
     if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
   }
   return 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ struct WindowOptions {
   int height = 1280;
   bool offscreen = false;  // render to memory (no display needed)
   std::string title = "shelfsort";
+  // When set, each frame's time step comes from here instead of the clock (a replay at its
+  // recorded pace); false ends the run.
+  std::function<bool(float& dt)> nextFrame;
+  bool ignoreInput = false;  // the player's keys, pointer and focus do not reach the game
 };
 
 // The SDL2 window: feeds engine::Input, reports focus and quit to the engine, draws the engine's
@@ -47,6 +52,7 @@ class Window {
   std::unique_ptr<AudioOutput> audio_;
   bool quit_ = false;
   bool pointerDown_ = false;
+  bool ignoreInput_ = false;
 };
 
 // Runs the game in a window until it is closed (frames < 0) or for a number of frames, then writes

@@ -1,4 +1,5 @@
 #include "content/prefabs/ShelfPrefab.h"
+#include "content/prefabs/TutorialPrefab.h"
 
 #include <algorithm>
 #include <string>
@@ -138,6 +139,16 @@ shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
   text->characterSize = 0.1f;
   text->fontSize = 34;
   text->color = {0.24f, 0.15f, 0.08f, 1.0f};
+  if (p.isTutorialLock) {
+    // The score label stays hidden on a tutorial lock; this says what opens it instead.
+    auto* hintGo = engine::GameObject::Create("TutorialHint", lock->transform());
+    hintGo->transform()->SetLocalPosition({0.0f, 0.72f, 0.0f});  // over the padlock's shackle
+    auto* hint = hintGo->AddComponent<engine::TextMesh>();
+    hint->text = kTutorialLockHint;
+    hint->characterSize = 0.1f;
+    hint->fontSize = 18;
+    hint->color = {0.16f, 0.13f, 0.2f, 1.0f};
+  }
 
   auto* s = go->AddComponentWith<shelf::Shelf>([&](shelf::Shelf& sh) {
     sh.placeTransform = place->transform();

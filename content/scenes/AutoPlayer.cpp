@@ -30,6 +30,9 @@
 #include "level/GoalBar.h"
 #include "level/LevelData.h"
 #include "level/ReferenceManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "shell/InGameUI.h"
 #include "shell/UIManager.h"
 
 namespace content {
@@ -79,9 +82,18 @@ class Bot {
   LevelResult PlayLevel(int level) {
     LevelResult r;
     r.level = level;
-    engine::PlayerPrefs::SetInt("CurrentLevel", level);
-    r.board = options_.sceneForLevel ? options_.sceneForLevel(level) : SceneForLevel(level);
-    engine::SceneManager::LoadSceneNow(r.board);
+    if (options_.throughGame) {
+      if (!ReachLevelScene()) {
+        r.reason = "time";
+        return r;
+      }
+      r.level = engine::PlayerPrefs::GetInt("CurrentLevel", level);
+      r.board = engine::SceneManager::GetActiveScene()->name();
+    } else {
+      engine::PlayerPrefs::SetInt("CurrentLevel", level);
+      r.board = options_.sceneForLevel ? options_.sceneForLevel(level) : SceneForLevel(level);
+      engine::SceneManager::LoadSceneNow(r.board);
+    }
     const double start = engine::Time::timeAsDouble();
     if (auto* refs = sort::ReferenceManager::Instance(); refs && refs->leveData) {
       // The record's own number: positions shift once the tutorials leave the list.
@@ -117,7 +129,36 @@ class Bot {
     r.reason = r.won ? "" : (Outcome() ? "no fit" : "time");
     r.score = static_cast<int>(sort::Goal::GoalBar::CurrentGoal);
     r.seconds = engine::Time::timeAsDouble() - start;
+    if (options_.throughGame && Outcome()) PressResultButton(r.won);
     return r;
+  }
+
+  // Waits (at most a minute of game time) for a level's scene with its in-game UI started.
+  static bool ReachLevelScene() {
+    const double limit = engine::Time::timeAsDouble() + 60.0;
+    while (engine::Time::timeAsDouble() < limit) {
+      auto* panel = engine::FindObjectOfType<Quarn::Loft::UI::InGame::InGameUI>();
+      if (panel && panel->IsStarted() && !Outcome() && sort::BookHolder::BookHolderHandler::Instance()) return true;
+      Step(1);
+    }
+    return false;
+  }
+
+  // Taps Continue after a win, Retry after a loss, once the button shows, and lets the scene go.
+  static void PressResultButton(bool won) {
+    const double limit = engine::Time::timeAsDouble() + 30.0;
+    while (engine::Time::timeAsDouble() < limit) {
+      auto* panel = engine::FindObjectOfType<Quarn::Loft::UI::InGame::InGameUI>();
+      engine::ui::Button* button = panel ? (won ? panel->TapToContinueButton() : panel->TapToRetryButton()) : nullptr;
+      auto* graphic = button ? button->GetComponent<engine::ui::Graphic>() : nullptr;
+      if (graphic && button->gameObject()->activeInHierarchy()) {
+        engine::ScriptedPointer pointer;
+        pointer.TapAt(graphic->ScreenRect().center()).Wait(2);
+        pointer.Play();
+        return;
+      }
+      Step(1);
+    }
   }
 
  private:
@@ -177,24 +218,7 @@ class Bot {
     return best;
   }
 
-  // Drags the node onto the shelf with the pointer; true when the shelf took it.
-  static bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) {
-    engine::Camera* cam = engine::Camera::main();
-    if (!cam) return false;
-    engine::Ref<sort::Node> ref(node);
-    // The finger goes over the shelf's middle, on the drag plane; the handler's offset then brings the
-    // node's casts over the shelf.
-    glm::vec3 onPlane = shelf->transform()->position();
-    onPlane.y = 0.0f;
-    engine::ScriptedPointer pointer;
-    pointer.PressAt(cam->WorldToScreenPoint(GrabPoint(node)))
-        .DragTo(cam->WorldToScreenPoint(onPlane), kDragFrames)
-        .Wait(2)
-        .Release()
-        .Wait(2);
-    pointer.Play();
-    return ref && shelf->ShelfNode() == ref.Get();
-  }
+  static bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) { return DragNodeOntoShelf(node, shelf); }
 
   void WaitSettled() {
     const double limit = engine::Time::timeAsDouble() + 60.0;
@@ -224,6 +248,24 @@ class Bot {
 
 }  // namespace
 
+bool DragNodeOntoShelf(sort::Node* node, sort::Shelf::Shelf* shelf) {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return false;
+  engine::Ref<sort::Node> ref(node);
+  // The finger goes over the shelf's middle, on the drag plane; the handler's offset then brings the
+  // node's casts over the shelf.
+  glm::vec3 onPlane = shelf->transform()->position();
+  onPlane.y = 0.0f;
+  engine::ScriptedPointer pointer;
+  pointer.PressAt(cam->WorldToScreenPoint(GrabPoint(node)))
+      .DragTo(cam->WorldToScreenPoint(onPlane), kDragFrames)
+      .Wait(2)
+      .Release()
+      .Wait(2);
+  pointer.Play();
+  return ref && shelf->ShelfNode() == ref.Get();
+}
+
 std::string SceneForLevel(int level) {
   const auto& boards = BoardNames();  // tutorial first, then the game boards
   const int tutorials = 1;
@@ -235,11 +277,11 @@ std::string SceneForLevel(int level) {
 }
 
 std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out) {
-  engine::Random::InitState(options.seed);
+  if (!options.throughGame) engine::Random::InitState(options.seed);  // a launch seeds it before the splash
   RegisterGameScenes();
   Bot bot(options, out);
   std::vector<LevelResult> results;
-  for (int level = 1; level <= options.levels; ++level) {
+  for (int level = options.firstLevel; level < options.firstLevel + options.levels; ++level) {
     LevelResult r = bot.PlayLevel(level);
     char line[200];
     std::snprintf(line, sizeof line, "level %d (record %d, %s): %s, score %d, placements %d, time %.1f s\n", r.level,

@@ -6,13 +6,24 @@
 #include <string>
 #include <vector>
 
+namespace Main::Scripts::Sort {
+class Node;
+namespace Shelf {
+class Shelf;
+}
+}  // namespace Main::Scripts::Sort
+
 namespace content {
 
 struct AutoPlayOptions {
   int levels = 1;
+  int firstLevel = 1;  // the bot plays levels firstLevel to firstLevel + levels - 1
   unsigned seed = 1;
   bool boardText = false;       // print the board after every settled placement
   float maxLevelSeconds = 900;  // game time after which a level counts as lost
+  // Plays the game as launched (splash, then the stored level) and moves on through the result
+  // screen's buttons, touching nothing but the pointer, so that the session can be recorded.
+  bool throughGame = false;
   // The scene a level plays in (SceneForLevel when unset).
   std::function<std::string(int level)> sceneForLevel;
   // Called once a level's scene is built, and after each settled placement (for observers).
@@ -31,8 +42,11 @@ struct LevelResult {
   double seconds = 0;
 };
 
-// Plays levels 1 to `levels` once each, in order, writing one line per level and a summary.
+// Plays `levels` levels from `firstLevel` once each, in order, writing one line per level and a summary.
 std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out);
+
+// Drags a resting node onto a shelf with the pointer, as a person would; true when the shelf took it.
+bool DragNodeOntoShelf(Main::Scripts::Sort::Node* node, Main::Scripts::Sort::Shelf::Shelf* shelf);
 
 // The scene of a level number: the tutorial board for level 1, then the game boards in turn.
 std::string SceneForLevel(int level);

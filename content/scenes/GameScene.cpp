@@ -14,6 +14,7 @@
 #include "content/prefabs/BoardPrefabs.h"
 #include "content/prefabs/ScoreSprites.h"
 #include "content/prefabs/ShelfPrefab.h"
+#include "content/prefabs/TutorialPrefab.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -181,6 +182,7 @@ void BuildGameScene(const BoardLayout& layout) {
   holders->AddComponent<sort::NodeCreatorManager>();
 
   auto* shelves = GameObject::Create(kShelfManagerName, board->transform(), false);
+  std::vector<engine::Ref<sort::Shelf::Shelf>> shelfList;
   for (const ShelfLayout& s : layout.shelves) {
     ShelfParams p;
     p.name = s.name;
@@ -192,13 +194,15 @@ void BuildGameScene(const BoardLayout& layout) {
     p.isWithNode = s.isWithNode;
     for (int c : s.itemData) p.itemData.items.push_back(static_cast<sort::NodeItemType>(c));
     for (const TriggerBox& t : s.triggers) p.triggers.push_back({ToVec3(t.center), ToVec3(t.size)});
-    BuildShelf(p, shelves->transform());
+    shelfList.push_back(BuildShelf(p, shelves->transform()));
   }
   shelves->AddComponent<sort::Shelf::ShelfManager>();
 
   holders->SetActive(true);
   shelves->SetActive(true);
   board->SetActive(true);
+  // After the node supply is awake: the tutorial listens to its start signal.
+  if (layout.tutorial) BuildTutorial(holderList, shelfList);
 
   content::ui::EnsurePersistentManagers();
   auto parts = content::ui::BuildInGameUI(Quarn::Loft::UI::UIManager::Instance());

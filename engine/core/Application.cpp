@@ -39,6 +39,7 @@ void Application::SetAssetsPath(std::string path) { g_assetsPath = std::move(pat
 void Application::SetFocus(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;
+  if (focusChanged.HasSubscribers()) focusChanged.Raise(focused);
   EngineState::SendFocus(focused);
 }
 

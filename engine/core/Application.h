@@ -19,6 +19,8 @@ class Application {
   static bool isFocused() { return focused_; }
   // Reports a focus change to every component (OnApplicationFocus) when it changes.
   static void SetFocus(bool focused);
+  // Raised by SetFocus when the focus changes, before the components hear of it.
+  static inline Event<bool> focusChanged;
   static void Quit() { quitRequested_ = true; }
   static bool quitRequested() { return quitRequested_; }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/core/Application.h"
+
 namespace engine {
 
 namespace {
@@ -48,6 +50,7 @@ Touch Input::GetTouch(int) {
 }
 
 void Input::SetKey(KeyCode key, bool down) {
+  if (rawInputReceived.HasSubscribers()) rawInputReceived.Raise({RawInput::Kind::Key, key, down, {}});
   auto i = static_cast<std::size_t>(K(key));
   if (i == 0) return;
   g.raw[i] = down;
@@ -55,14 +58,20 @@ void Input::SetKey(KeyCode key, bool down) {
 }
 
 void Input::SetPointer(bool down, glm::vec2 pixels) {
+  if (rawInputReceived.HasSubscribers()) rawInputReceived.Raise({RawInput::Kind::Pointer, KeyCode::None, down, pixels});
   g.rawPos = pixels;
   if (down && !g.rawDown) g.pressEdge = true;
   g.rawDown = down;
 }
 
-void Input::SetPointerPosition(glm::vec2 pixels) { g.rawPos = pixels; }
+void Input::SetPointerPosition(glm::vec2 pixels) {
+  if (rawInputReceived.HasSubscribers())
+    rawInputReceived.Raise({RawInput::Kind::Position, KeyCode::None, false, pixels});
+  g.rawPos = pixels;
+}
 
 void Input::Tap(glm::vec2 pixels) {
+  if (rawInputReceived.HasSubscribers()) rawInputReceived.Raise({RawInput::Kind::Tap, KeyCode::None, true, pixels});
   g.rawPos = pixels;
   g.pressEdge = true;
   g.rawDown = false;
@@ -81,6 +90,16 @@ void Input::Update_() {
   g.pressEdge = false;
   g.prevPos = g.pos;
   g.pos = g.rawPos;
+}
+
+void Input::Apply(const RawInput& raw) {
+  switch (raw.kind) {
+    case RawInput::Kind::Key: SetKey(raw.key, raw.down); break;
+    case RawInput::Kind::Pointer: SetPointer(raw.down, raw.position); break;
+    case RawInput::Kind::Position: SetPointerPosition(raw.position); break;
+    case RawInput::Kind::Tap: Tap(raw.position); break;
+    case RawInput::Kind::Focus: Application::SetFocus(raw.down); break;
+  }
 }
 
 void Input::Reset_() { g = State{}; }

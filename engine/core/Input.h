@@ -2,6 +2,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/Event.h"
+
 namespace engine {
 
 enum class KeyCode : int {
@@ -13,6 +15,15 @@ enum class KeyCode : int {
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// One raw input call, as the front-end or a test made it (for recording a session).
+struct RawInput {
+  enum class Kind { Key, Pointer, Position, Tap, Focus };
+  Kind kind = Kind::Pointer;
+  KeyCode key = KeyCode::None;
+  bool down = false;
+  glm::vec2 position{0.0f};
+};
 
 struct Touch {
   int fingerId = 0;
@@ -42,6 +53,10 @@ class Input {
   static void SetPointerPosition(glm::vec2 pixels);
   // A press and release within one frame still shows as pressed in that frame (and released in the next).
   static void Tap(glm::vec2 pixels);
+  // Feeds a recorded raw call back in.
+  static void Apply(const RawInput& raw);
+  // Raised by every raw call above, before it takes effect.
+  static inline Event<const RawInput&> rawInputReceived;
 
   static void Update_();
   static void Reset_();

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <variant>
@@ -174,6 +177,49 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
 void PlayerPrefs::DeleteAll() {
   Open().values.clear();
   Erase("DELETE FROM prefs", {}, false);
+}
+
+std::vector<PrefEntry> PlayerPrefs::All() {
+  std::vector<PrefEntry> out;
+  for (const auto& [key, v] : Open().values) {
+    PrefEntry e{key, PrefEntry::Kind::Int, ""};
+    if (auto* i = std::get_if<int>(&v)) {
+      e.text = std::to_string(*i);
+    } else if (auto* f = std::get_if<float>(&v)) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(*f));
+      e.kind = PrefEntry::Kind::Float;
+      e.text = buf;
+    } else {
+      e.kind = PrefEntry::Kind::Text;
+      e.text = std::get<std::string>(v);
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+bool PlayerPrefs::Set(const PrefEntry& e) {
+  const char* b = e.text.data();
+  const char* end = b + e.text.size();
+  switch (e.kind) {
+    case PrefEntry::Kind::Int: {
+      int v = 0;
+      auto r = std::from_chars(b, end, v);
+      if (r.ec != std::errc() || r.ptr != end) return false;
+      SetInt(e.key, v);
+      return true;
+    }
+    case PrefEntry::Kind::Float: {
+      char* stop = nullptr;
+      float v = std::strtof(e.text.c_str(), &stop);
+      if (e.text.empty() || stop != e.text.c_str() + e.text.size()) return false;
+      SetFloat(e.key, v);
+      return true;
+    }
+    case PrefEntry::Kind::Text: SetString(e.key, e.text); return true;
+  }
+  return false;
 }
 
 void PlayerPrefs::Close_() {

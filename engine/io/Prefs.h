@@ -1,12 +1,21 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
 // The prefs store: integers, floats and texts by key, kept in SQLite ("prefs.sqlite3") in the
 // persistent data directory. A write is durable when it returns. If the directory cannot be written,
 // the store logs an error once and keeps working in memory for the rest of the run.
+// One stored value as text (floats written so that they read back exactly).
+struct PrefEntry {
+  enum class Kind { Int, Float, Text };
+  std::string key;
+  Kind kind = Kind::Int;
+  std::string text;
+};
+
 class PlayerPrefs {
  public:
   static int GetInt(std::string_view key, int defaultValue = 0);
@@ -18,6 +27,10 @@ class PlayerPrefs {
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
+  // Every stored value, by key order (to carry a player's state into a replay).
+  static std::vector<PrefEntry> All();
+  // Stores an entry of All(); false when its text does not read as its kind.
+  static bool Set(const PrefEntry& entry);
   // Nothing to do: every write is already durable. Kept for callers written for engines that buffer.
   static void Save() {}
 

@@ -7,6 +7,7 @@
 #include "board/ShelfManager.h"
 #include "content/scenes/AutoPlayer.h"
 #include "shell/LevelManager.h"
+#include "shell/PlayerPrefKeys.h"
 #include "content/scenes/GameScene.h"
 #include "engine/core/SceneQuery.h"
 #include "level/GoalBar.h"
@@ -89,6 +90,8 @@ TEST_F(AutoPlayTest, AWholeLevelRefillsClearsFliesUnlocksAndWins) {
       for (auto& s : m->Shelves()) n += (s && s->isLocked) ? 1 : 0;
     return n;
   };
+  // The same game as before the first level had its tutorial (the tutorial has tests of its own).
+  PlayerPrefKeys::SetIsTutorialFinished(true);
   content::AutoPlayOptions o;
   o.levels = 3;
   o.seed = 1;

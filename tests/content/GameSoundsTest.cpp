@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "level/BookHolderHandler.h"
+
 #include <functional>
 #include <sstream>
 
@@ -203,7 +205,8 @@ TEST_F(GameSoundsTest, ANodeDroppedOnALockedShelfSoundsRefusedAndGoesHome) {
   Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
   RunFrames(30);
   engine::Camera* cam = engine::Camera::main();
-  auto* holder = engine::GameObject::Find("BookHolder1");
+  // The middle holder's node: the only one the first level's tutorial lets the player take.
+  auto* holder = engine::GameObject::Find("BookHolder2");
   auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
   ASSERT_TRUE(cam && holder && shelves);
   auto* locked = shelves->transform()->Find("Shelf5");  // the tutorial's locked shelves are the far row
@@ -218,10 +221,13 @@ TEST_F(GameSoundsTest, ANodeDroppedOnALockedShelfSoundsRefusedAndGoesHome) {
       .Wait(2);
   p.Play();
   EXPECT_EQ(sink.Names(), (std::vector<std::string>{GameSounds::PickUp, GameSounds::DropRefused}));
-  int waiting = 0;
-  for (auto* s : engine::FindObjectsOfType<Main::Scripts::Input::NodeStatus>())
-    waiting += s->nodeStatus == Main::Scripts::Input::NodeStatus::Status::Stationary ? 1 : 0;
-  EXPECT_EQ(waiting, 3) << "the refused node is back in its holder";
+  auto* holders = Main::Scripts::Sort::BookHolder::BookHolderHandler::Instance();
+  ASSERT_NE(holders, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(holders->GetBookHolder(i)->IsEmpty()) << "holder " << i;
+  auto* refused = holders->GetBookHolder(1)->GetNode();
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary)
+      << "the refused node is back in its holder";
 }
 
 }  // namespace

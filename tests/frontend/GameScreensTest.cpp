@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "shell/PlayerPrefKeys.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -126,6 +128,8 @@ TEST_F(GameScreensTest, TheFirstFrameOfLevelOneShowsTheBoardHoldersAndGoal) {
 }
 
 TEST_F(GameScreensTest, ABoardInTheMiddleOfAMove) {
+  // Past the tutorial, so that the first holder's node can be taken (the tutorial has its own test).
+  PlayerPrefKeys::SetIsTutorialFinished(true);
   engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
   RunFrames(2);
   Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();

@@ -20,7 +20,7 @@ using Type = OrvoRequest::RequestType;
 namespace {
 
 std::string Golden(const std::string& name) {
-  auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / name;
+  auto path = std::filesystem::path(SHELFSORT_TESTS_DIR) / "telemetry" / "golden" / name;
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

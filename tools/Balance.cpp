@@ -1,0 +1,553 @@
+#include "tools/Balance.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "content/scenes/AutoPlayer.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/io/Files.h"
+#include "engine/io/Resources.h"
+#include "tools/GameStatics.h"
+#include "tools/Recording.h"
+
+namespace tools {
+
+namespace {
+using json = nlohmann::ordered_json;
+constexpr int kReportFormat = 1;
+
+bool ParseInt(std::string_view s, int& v) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+double Mean(const std::vector<double>& v) {
+  if (v.empty()) return 0;
+  double s = 0;
+  for (double x : v) s += x;
+  return s / static_cast<double>(v.size());
+}
+
+double Sd(const std::vector<double>& v) {
+  if (v.size() < 2) return 0;
+  const double m = Mean(v);
+  double s = 0;
+  for (double x : v) s += (x - m) * (x - m);
+  return std::sqrt(s / static_cast<double>(v.size() - 1));
+}
+
+json RunJson(const BalanceRun& r) {
+  return json{{"record", r.record}, {"seed", r.seed},     {"won", r.won},
+              {"reason", r.reason}, {"placements", r.placements}, {"score", r.score},
+              {"seconds", r.seconds}};
+}
+
+std::optional<BalanceRun> RunFromJson(const json& j) {
+  if (!j.is_object()) return std::nullopt;
+  for (const char* k : {"record", "seed", "placements", "score"})
+    if (!j.contains(k) || !j[k].is_number_integer()) return std::nullopt;
+  if (!j.contains("won") || !j["won"].is_boolean() || !j.contains("seconds") || !j["seconds"].is_number() ||
+      !j.contains("reason") || !j["reason"].is_string())
+    return std::nullopt;
+  BalanceRun r;
+  r.record = j["record"].get<int>();
+  r.seed = j["seed"].get<unsigned>();
+  r.won = j["won"].get<bool>();
+  r.reason = j["reason"].get<std::string>();
+  r.placements = j["placements"].get<int>();
+  r.score = j["score"].get<int>();
+  r.seconds = j["seconds"].get<double>();
+  return r;
+}
+
+std::string Fixed(double v, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+
+std::string Escape(const std::string& s) {
+  std::string o;
+  for (char c : s) {
+    switch (c) {
+      case '<': o += "&lt;"; break;
+      case '>': o += "&gt;"; break;
+      case '&': o += "&amp;"; break;
+      case '"': o += "&quot;"; break;
+      default: o += c;
+    }
+  }
+  return o;
+}
+
+// A bar chart as inline SVG: one bar per record, optional whiskers (low, high) on each.
+std::string BarChart(const std::string& id, const std::string& title, const std::string& unit,
+                     const std::vector<RecordSummary>& rows, double (*value)(const RecordSummary&),
+                     bool whiskers, double maxValue) {
+  const int w = 40 + 28 * static_cast<int>(std::max<std::size_t>(rows.size(), 1)), h = 220, top = 30, bottom = 190;
+  if (maxValue <= 0) maxValue = 1;
+  std::ostringstream o;
+  o << "<figure><figcaption>" << Escape(title) << "</figcaption>\n<svg id=\"" << id << "\" width=\"" << w
+    << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << " " << h << "\" role=\"img\">\n";
+  o << "<line x1=\"30\" y1=\"" << bottom << "\" x2=\"" << w - 5 << "\" y2=\"" << bottom << "\" class=\"axis\"/>\n";
+  o << "<text x=\"2\" y=\"" << top + 4 << "\" class=\"tick\">" << Fixed(maxValue, maxValue < 10 ? 1 : 0) << unit
+    << "</text>\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RecordSummary& r = rows[i];
+    const double v = value(r);
+    const double scale = (bottom - top) / maxValue;
+    const double barH = std::clamp(v, 0.0, maxValue) * scale;
+    const int x = 36 + 28 * static_cast<int>(i);
+    o << "<rect class=\"bar\" data-record=\"" << r.record << "\" x=\"" << x << "\" y=\"" << Fixed(bottom - barH, 1)
+      << "\" width=\"20\" height=\"" << Fixed(barH, 1) << "\"><title>record " << r.record << ": "
+      << Fixed(v, 2) << unit << "</title></rect>\n";
+    if (whiskers) {
+      const double lo = bottom - std::clamp(r.winLow, 0.0, maxValue) * scale;
+      const double hi = bottom - std::clamp(r.winHigh, 0.0, maxValue) * scale;
+      o << "<line class=\"whisker\" x1=\"" << x + 10 << "\" y1=\"" << Fixed(lo, 1) << "\" x2=\"" << x + 10
+        << "\" y2=\"" << Fixed(hi, 1) << "\"/>\n";
+    }
+    o << "<text x=\"" << x + 10 << "\" y=\"" << bottom + 14 << "\" class=\"label\">" << r.record << "</text>\n";
+  }
+  o << "</svg></figure>\n";
+  return o.str();
+}
+
+std::string TempDataDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "shelfsort-balance-XXXXXX").string();
+  if (char* p = ::mkdtemp(tmpl.data())) return p;
+  return "";
+}
+
+struct Worker {
+  pid_t pid = -1;
+  int fd = -1;
+  std::size_t job = 0;
+  std::string text;
+};
+
+void Progress(std::ostream& err, std::size_t done, std::size_t total) {
+  const int width = 30;
+  const int filled = total ? static_cast<int>(done * width / total) : width;
+  err << "\rbalance [" << std::string(static_cast<std::size_t>(filled), '#')
+      << std::string(static_cast<std::size_t>(width - filled), '.') << "] " << done << "/" << total << " runs"
+      << (done == total ? "\n" : "") << std::flush;
+}
+}  // namespace
+
+std::optional<std::vector<int>> ParseRecordList(const std::string& text) {
+  std::vector<int> out;
+  std::set<int> seen;
+  std::stringstream ss(text);
+  std::string part;
+  while (std::getline(ss, part, ',')) {
+    int a = 0, b = 0;
+    const auto dash = part.find('-');
+    if (dash == std::string::npos) {
+      if (!ParseInt(part, a)) return std::nullopt;
+      b = a;
+    } else if (!ParseInt(std::string_view(part).substr(0, dash), a) ||
+               !ParseInt(std::string_view(part).substr(dash + 1), b)) {
+      return std::nullopt;
+    }
+    if (a < 1 || b < a || b - a > 100000) return std::nullopt;
+    for (int r = a; r <= b; ++r)
+      if (seen.insert(r).second) out.push_back(r);
+  }
+  if (out.empty()) return std::nullopt;
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool ParseShard(const std::string& text, int& index, int& count) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  if (!ParseInt(std::string_view(text).substr(0, slash), index) ||
+      !ParseInt(std::string_view(text).substr(slash + 1), count))
+    return false;
+  return count >= 1 && index >= 1 && index <= count;
+}
+
+int LevelRecordCount() {
+  auto j = engine::Resources::LoadJson("LevelDataList");
+  if (!j || !j->is_object()) return 0;
+  const auto data = j->find("data");
+  if (data == j->end() || !data->is_object()) return 0;
+  const auto levels = data->find("levels");
+  return levels != data->end() && levels->is_array() ? static_cast<int>(levels->size()) : 0;
+}
+
+BalanceRun PlayRecord(int record, unsigned seed) {
+  engine::Engine::Reset();
+  ResetGameStatics();
+  const std::string dir = TempDataDir();
+  engine::Application::SetPersistentDataPath(dir);
+  content::AutoPlayOptions options;
+  options.firstLevel = record;
+  options.levels = 1;
+  options.seed = seed;
+  std::ostringstream quiet;
+  const auto results = content::AutoPlay(options, quiet);
+  engine::Engine::Reset();
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  BalanceRun r;
+  r.record = record;
+  r.seed = seed;
+  if (results.empty()) {
+    r.reason = "not played";
+    return r;
+  }
+  r.won = results.front().won;
+  r.reason = results.front().reason;
+  r.placements = results.front().placements;
+  r.score = results.front().score;
+  r.seconds = results.front().seconds;
+  return r;
+}
+
+std::vector<RecordSummary> Summarise(const BalanceReport& report) {
+  std::vector<RecordSummary> out;
+  for (int record : report.records) {
+    RecordSummary s;
+    s.record = record;
+    std::vector<double> placements, seconds;
+    for (const auto& r : report.runs) {
+      if (r.record != record) continue;
+      ++s.runs;
+      if (r.won) ++s.wins;
+      else ++s.losses[r.reason];
+      placements.push_back(r.placements);
+      seconds.push_back(r.seconds);
+    }
+    if (s.runs > 0) {
+      const double n = s.runs, z = 1.96, p = s.wins / n;
+      const double denom = 1 + z * z / n;
+      const double centre = (p + z * z / (2 * n)) / denom;
+      const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / denom;
+      s.winRate = p;
+      s.winLow = std::max(0.0, centre - half);
+      s.winHigh = std::min(1.0, centre + half);
+      s.placementsMean = Mean(placements);
+      s.placementsSd = Sd(placements);
+      s.placementsMin = static_cast<int>(*std::min_element(placements.begin(), placements.end()));
+      s.placementsMax = static_cast<int>(*std::max_element(placements.begin(), placements.end()));
+      s.secondsMean = Mean(seconds);
+      s.secondsSd = Sd(seconds);
+      s.secondsMin = *std::min_element(seconds.begin(), seconds.end());
+      s.secondsMax = *std::max_element(seconds.begin(), seconds.end());
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::string ReportJson(const BalanceReport& report) {
+  json j{{"format", kReportFormat}, {"game", report.game}, {"content", report.content},
+         {"records", report.records}, {"seeds", report.seeds}};
+  if (!report.shard.empty()) j["shard"] = report.shard;
+  json summary = json::array();
+  for (const auto& s : Summarise(report)) {
+    json losses = json::object();
+    for (const auto& [reason, n] : s.losses) losses[reason] = n;
+    summary.push_back(json{{"record", s.record},
+                           {"runs", s.runs},
+                           {"wins", s.wins},
+                           {"winRate", s.winRate},
+                           {"winRateLow", s.winLow},
+                           {"winRateHigh", s.winHigh},
+                           {"placementsMean", s.placementsMean},
+                           {"placementsSd", s.placementsSd},
+                           {"placementsMin", s.placementsMin},
+                           {"placementsMax", s.placementsMax},
+                           {"secondsMean", s.secondsMean},
+                           {"secondsSd", s.secondsSd},
+                           {"secondsMin", s.secondsMin},
+                           {"secondsMax", s.secondsMax},
+                           {"losses", losses}});
+  }
+  j["summary"] = summary;
+  json runs = json::array();
+  for (const auto& r : report.runs) runs.push_back(RunJson(r));
+  j["runs"] = runs;
+  return j.dump(2) + "\n";
+}
+
+std::string ReportCsv(const BalanceReport& report) {
+  std::ostringstream o;
+  o << "record,runs,wins,win_rate,win_rate_low,win_rate_high,placements_mean,placements_sd,placements_min,"
+       "placements_max,seconds_mean,seconds_sd,seconds_min,seconds_max,lost_no_fit,lost_time,lost_other\n";
+  for (const auto& s : Summarise(report)) {
+    int noFit = 0, time = 0, other = 0;
+    for (const auto& [reason, n] : s.losses) {
+      if (reason == "no fit") noFit += n;
+      else if (reason == "time") time += n;
+      else other += n;
+    }
+    o << s.record << ',' << s.runs << ',' << s.wins << ',' << Fixed(s.winRate, 4) << ',' << Fixed(s.winLow, 4) << ','
+      << Fixed(s.winHigh, 4) << ',' << Fixed(s.placementsMean, 2) << ',' << Fixed(s.placementsSd, 2) << ','
+      << s.placementsMin << ',' << s.placementsMax << ',' << Fixed(s.secondsMean, 2) << ','
+      << Fixed(s.secondsSd, 2) << ',' << Fixed(s.secondsMin, 2) << ',' << Fixed(s.secondsMax, 2) << ',' << noFit
+      << ',' << time << ',' << other << '\n';
+  }
+  return o.str();
+}
+
+std::string ReportHtml(const BalanceReport& report) {
+  const auto rows = Summarise(report);
+  double maxSeconds = 0;
+  for (const auto& r : rows) maxSeconds = std::max(maxSeconds, r.secondsMean);
+  maxSeconds = std::ceil(maxSeconds / 10.0) * 10.0;
+  std::ostringstream o;
+  o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>shelfsort level balance</title>\n"
+       "<style>body{font:14px sans-serif;margin:24px;color:#222}figure{margin:16px 0}"
+       "figcaption{font-weight:bold;margin-bottom:4px}.bar{fill:#4a7fc1}#seconds .bar{fill:#d08a3c}"
+       ".whisker{stroke:#222;stroke-width:2}.axis{stroke:#888}.label,.tick{font-size:10px;text-anchor:middle}"
+       ".tick{text-anchor:start}table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:2px 6px;"
+       "text-align:right}</style></head><body>\n";
+  o << "<h1>Level balance</h1>\n<p>game " << Escape(report.game) << ", content " << Escape(report.content) << ", "
+    << report.seeds << " seeds per record, " << report.runs.size() << " runs"
+    << (report.shard.empty() ? "" : ", shard " + Escape(report.shard)) << "</p>\n";
+  o << BarChart("winrate", "Win rate per record (bars: share of runs won; whiskers: 95% interval)", "", rows,
+                [](const RecordSummary& r) { return r.winRate; }, true, 1.0);
+  o << BarChart("seconds", "Mean game time per record (seconds)", " s", rows,
+                [](const RecordSummary& r) { return r.secondsMean; }, false, maxSeconds);
+  o << "<table><tr><th>record</th><th>runs</th><th>won</th><th>win rate</th><th>95% interval</th>"
+       "<th>placements (mean ± sd)</th><th>game time s (mean ± sd)</th><th>losses</th></tr>\n";
+  for (const auto& r : rows) {
+    std::string losses;
+    for (const auto& [reason, n] : r.losses) losses += (losses.empty() ? "" : ", ") + Escape(reason) + " " + std::to_string(n);
+    o << "<tr><td>" << r.record << "</td><td>" << r.runs << "</td><td>" << r.wins << "</td><td>"
+      << Fixed(100 * r.winRate, 1) << "%</td><td>" << Fixed(100 * r.winLow, 1) << "–" << Fixed(100 * r.winHigh, 1)
+      << "%</td><td>" << Fixed(r.placementsMean, 1) << " ± " << Fixed(r.placementsSd, 1) << "</td><td>"
+      << Fixed(r.secondsMean, 1) << " ± " << Fixed(r.secondsSd, 1) << "</td><td>" << losses << "</td></tr>\n";
+  }
+  o << "</table>\n</body></html>\n";
+  return o.str();
+}
+
+std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string& error) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "not a JSON object";
+    return std::nullopt;
+  }
+  if (!j.contains("format") || !j["format"].is_number_integer() || j["format"].get<int>() != kReportFormat) {
+    error = "not a balance report of format " + std::to_string(kReportFormat);
+    return std::nullopt;
+  }
+  if (!j.contains("records") || !j["records"].is_array() || !j.contains("runs") || !j["runs"].is_array() ||
+      !j.contains("seeds") || !j["seeds"].is_number_integer()) {
+    error = "lacks its records, seeds or runs";
+    return std::nullopt;
+  }
+  BalanceReport r;
+  r.game = j.value("game", "");
+  r.content = j.value("content", "");
+  r.seeds = j["seeds"].get<int>();
+  r.shard = j.value("shard", "");
+  for (const auto& x : j["records"]) {
+    if (!x.is_number_integer()) {
+      error = "a record number is not an integer";
+      return std::nullopt;
+    }
+    r.records.push_back(x.get<int>());
+  }
+  for (const auto& x : j["runs"]) {
+    auto run = RunFromJson(x);
+    if (!run) {
+      error = "a run does not read: " + x.dump(-1, ' ', false, json::error_handler_t::replace);
+      return std::nullopt;
+    }
+    r.runs.push_back(*run);
+  }
+  return r;
+}
+
+bool WriteReport(const BalanceReport& report, const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (const auto& [name, text] : {std::pair<std::string, std::string>{"balance.json", ReportJson(report)},
+                                   {"balance.csv", ReportCsv(report)},
+                                   {"balance.html", ReportHtml(report)}}) {
+    const std::string path = (std::filesystem::path(dir) / name).string();
+    if (!engine::Files::WriteTextAtomic(path, text)) {
+      error = "cannot write \"" + path + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
+  const int available = LevelRecordCount();
+  if (available <= 0) {
+    err << "shelfsort balance: the level list does not read\n";
+    return 2;
+  }
+  for (int r : o.records)
+    if (r > available) {
+      err << "shelfsort balance: record " << r << " is beyond the level list (" << available << " records)\n";
+      return 2;
+    }
+  if (o.seeds < 1) {
+    err << "shelfsort balance: --seeds must be at least 1\n";
+    return 2;
+  }
+  BalanceReport report;
+  report.game = engine::Application::version;
+  report.content = ContentDigest();
+  report.records = o.records;
+  report.seeds = o.seeds;
+  if (o.shardCount > 1) report.shard = std::to_string(o.shardIndex) + "/" + std::to_string(o.shardCount);
+
+  std::vector<std::pair<int, unsigned>> jobs;
+  std::size_t i = 0;
+  for (int record : o.records)
+    for (int s = 1; s <= o.seeds; ++s, ++i)
+      if (static_cast<int>(i % static_cast<std::size_t>(o.shardCount)) == o.shardIndex - 1)
+        jobs.emplace_back(record, static_cast<unsigned>(s));
+
+  const int workers = std::max(1, o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency()));
+  std::vector<BalanceRun> results(jobs.size());
+  std::vector<Worker> running;
+  std::size_t next = 0, done = 0;
+  out.flush();
+  err.flush();
+  std::fflush(nullptr);
+  if (o.progress) Progress(err, 0, jobs.size());
+  while (done < jobs.size()) {
+    while (static_cast<int>(running.size()) < workers && next < jobs.size()) {
+      int fds[2];
+      if (::pipe(fds) != 0) {
+        err << "\nshelfsort balance: cannot start a worker (" << std::strerror(errno) << ")\n";
+        return 1;
+      }
+      const pid_t pid = ::fork();
+      if (pid < 0) {
+        err << "\nshelfsort balance: cannot start a worker (" << std::strerror(errno) << ")\n";
+        return 1;
+      }
+      if (pid == 0) {
+        ::close(fds[0]);
+        engine::Debug::echoToStderr = false;
+        const BalanceRun r = PlayRecord(jobs[next].first, jobs[next].second);
+        const std::string line = RunJson(r).dump() + "\n";
+        std::size_t at = 0;
+        while (at < line.size()) {
+          const ssize_t n = ::write(fds[1], line.data() + at, line.size() - at);
+          if (n <= 0) break;
+          at += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+      }
+      ::close(fds[1]);
+      running.push_back({pid, fds[0], next, ""});
+      ++next;
+    }
+    std::vector<pollfd> polls;
+    for (const auto& w : running) polls.push_back({w.fd, POLLIN, 0});
+    if (::poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR) break;
+    for (std::size_t k = 0; k < running.size();) {
+      Worker& w = running[k];
+      if (!(polls[k].revents & (POLLIN | POLLHUP | POLLERR))) {
+        ++k;
+        continue;
+      }
+      char buf[4096];
+      const ssize_t n = ::read(w.fd, buf, sizeof buf);
+      if (n > 0) {
+        w.text.append(buf, static_cast<std::size_t>(n));
+        ++k;
+        continue;
+      }
+      ::close(w.fd);
+      int status = 0;
+      ::waitpid(w.pid, &status, 0);
+      BalanceRun r;
+      r.record = jobs[w.job].first;
+      r.seed = jobs[w.job].second;
+      json j = json::parse(w.text, nullptr, false);
+      if (auto parsed = RunFromJson(j); parsed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        r = *parsed;
+      } else {
+        r.reason = WIFSIGNALED(status) ? "crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                       : "crashed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
+      }
+      results[w.job] = r;
+      ++done;
+      if (o.progress) Progress(err, done, jobs.size());
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+      polls.erase(polls.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+  }
+  report.runs = std::move(results);
+  std::string error;
+  if (!WriteReport(report, o.outDir, error)) {
+    err << "shelfsort balance: " << error << "\n";
+    return 1;
+  }
+  out << "balance: " << report.runs.size() << " runs of " << o.records.size() << " records written to "
+      << o.outDir << " (balance.json, balance.csv, balance.html)\n";
+  return 0;
+}
+
+int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, std::ostream& out, std::ostream& err) {
+  BalanceReport merged;
+  std::set<int> records;
+  std::map<std::pair<int, unsigned>, BalanceRun> runs;
+  for (std::size_t k = 0; k < dirs.size(); ++k) {
+    const std::string path = (std::filesystem::path(dirs[k]) / "balance.json").string();
+    auto text = engine::Files::ReadText(path);
+    if (!text) {
+      err << "shelfsort balance merge: cannot read \"" << path << "\"\n";
+      return 2;
+    }
+    std::string error;
+    auto report = ReadReportJson(*text, error);
+    if (!report) {
+      err << "shelfsort balance merge: \"" << path << "\": " << error << "\n";
+      return 2;
+    }
+    if (k == 0) {
+      merged.game = report->game;
+      merged.content = report->content;
+      merged.seeds = report->seeds;
+    } else if (report->content != merged.content || report->seeds != merged.seeds) {
+      err << "shelfsort balance merge: \"" << path << "\" was played on other content or seeds than \""
+          << dirs[0] << "\"\n";
+      return 2;
+    }
+    records.insert(report->records.begin(), report->records.end());
+    for (const auto& r : report->runs) runs[{r.record, r.seed}] = r;
+  }
+  merged.records.assign(records.begin(), records.end());
+  for (const auto& [key, r] : runs) merged.runs.push_back(r);
+  std::string error;
+  if (!WriteReport(merged, outDir, error)) {
+    err << "shelfsort balance merge: " << error << "\n";
+    return 1;
+  }
+  out << "balance merge: " << merged.runs.size() << " runs of " << merged.records.size() << " records written to "
+      << outDir << "\n";
+  return 0;
+}
+
+}  // namespace tools

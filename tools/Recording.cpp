@@ -1,0 +1,498 @@
+#include "tools/Recording.h"
+
+#include "tools/GameStatics.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "board/Node.h"
+#include "board/NodeItem.h"
+#include "board/NodeSlot.h"
+#include "board/Shelf.h"
+#include "board/ShelfManager.h"
+#include "content/scenes/GameScene.h"
+#include "content/scenes/HexScene.h"
+#include "content/ui/ShellScenes.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneQuery.h"
+#include "engine/core/Time.h"
+#include "engine/io/Files.h"
+#include "level/BookHolder.h"
+#include "level/BookHolderHandler.h"
+#include "level/GoalBar.h"
+#include "shell/UIManager.h"
+
+namespace tools {
+
+namespace {
+namespace sort = Main::Scripts::Sort;
+using json = nlohmann::json;
+
+constexpr std::uint64_t kFnvBasis = 1469598103934665603ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+void Fnv(std::uint64_t& h, std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= kFnvPrime;
+  }
+  h ^= 0xff;  // a separator, so that ("ab", "c") and ("a", "bc") differ
+  h *= kFnvPrime;
+}
+
+std::string Hex(std::uint64_t h) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+char Letter(sort::NodeItemType t) { return " RBGYPO"[std::clamp(static_cast<int>(t), 0, 6)]; }
+
+std::string Slots(const sort::Node* node) {
+  std::string s;
+  for (const auto& slot : node->nodeSlots) {
+    const sort::NodeItem* item = slot ? slot->GetItem() : nullptr;
+    s += item ? Letter(item->nodeItemType) : '.';
+  }
+  return s;
+}
+
+std::string FloatText(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return buf;
+}
+
+const char* KindName(engine::RawInput::Kind k) {
+  switch (k) {
+    case engine::RawInput::Kind::Key: return "key";
+    case engine::RawInput::Kind::Pointer: return "pointer";
+    case engine::RawInput::Kind::Position: return "move";
+    case engine::RawInput::Kind::Tap: return "tap";
+    case engine::RawInput::Kind::Focus: return "focus";
+  }
+  return "?";
+}
+
+std::optional<engine::RawInput::Kind> KindFromName(const std::string& s) {
+  if (s == "key") return engine::RawInput::Kind::Key;
+  if (s == "pointer") return engine::RawInput::Kind::Pointer;
+  if (s == "move") return engine::RawInput::Kind::Position;
+  if (s == "tap") return engine::RawInput::Kind::Tap;
+  if (s == "focus") return engine::RawInput::Kind::Focus;
+  return std::nullopt;
+}
+
+json InputJson(const engine::RawInput& in) {
+  json j = json::array({KindName(in.kind)});
+  if (in.kind == engine::RawInput::Kind::Focus) {
+    j.push_back(in.down);
+  } else if (in.kind == engine::RawInput::Kind::Key) {
+    j.push_back(static_cast<int>(in.key));
+    j.push_back(in.down);
+  } else {
+    if (in.kind == engine::RawInput::Kind::Pointer) j.push_back(in.down);
+    j.push_back(in.position.x);
+    j.push_back(in.position.y);
+  }
+  return j;
+}
+
+std::optional<engine::RawInput> InputFromJson(const json& j) {
+  if (!j.is_array() || j.empty() || !j[0].is_string()) return std::nullopt;
+  auto kind = KindFromName(j[0].get<std::string>());
+  if (!kind) return std::nullopt;
+  engine::RawInput in;
+  in.kind = *kind;
+  auto number = [&](std::size_t i) { return i < j.size() && j[i].is_number(); };
+  auto flag = [&](std::size_t i) { return i < j.size() && j[i].is_boolean(); };
+  if (*kind == engine::RawInput::Kind::Focus) {
+    if (j.size() != 2 || !flag(1)) return std::nullopt;
+    in.down = j[1].get<bool>();
+    return in;
+  }
+  if (*kind == engine::RawInput::Kind::Key) {
+    if (j.size() != 3 || !j[1].is_number_integer() || !flag(2)) return std::nullopt;
+    int key = j[1].get<int>();
+    if (key <= 0 || key >= static_cast<int>(engine::KeyCode::Count)) return std::nullopt;
+    in.key = static_cast<engine::KeyCode>(key);
+    in.down = j[2].get<bool>();
+    return in;
+  }
+  std::size_t at = 1;
+  if (*kind == engine::RawInput::Kind::Pointer) {
+    if (!flag(1)) return std::nullopt;
+    in.down = j[1].get<bool>();
+    at = 2;
+  } else {
+    in.down = *kind == engine::RawInput::Kind::Tap;
+  }
+  if (j.size() != at + 2 || !number(at) || !number(at + 1)) return std::nullopt;
+  in.position = {j[at].get<float>(), j[at + 1].get<float>()};
+  if (!std::isfinite(in.position.x) || !std::isfinite(in.position.y)) return std::nullopt;
+  return in;
+}
+
+const char* PrefKindName(engine::PrefEntry::Kind k) {
+  switch (k) {
+    case engine::PrefEntry::Kind::Int: return "int";
+    case engine::PrefEntry::Kind::Float: return "float";
+    case engine::PrefEntry::Kind::Text: return "text";
+  }
+  return "?";
+}
+
+json CheckpointJson(int frame, const BoardState& state) {
+  json fields = json::array();
+  for (const auto& [name, value] : state.fields) fields.push_back(json::array({name, value}));
+  return json{{"type", "checkpoint"}, {"frame", frame}, {"digest", Hex(state.Digest())}, {"board", fields}};
+}
+
+std::string Sanitised(json j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+}  // namespace
+
+std::uint64_t BoardState::Digest() const {
+  std::uint64_t h = kFnvBasis;
+  for (const auto& [name, value] : fields) {
+    Fnv(h, name);
+    Fnv(h, value);
+  }
+  return h;
+}
+
+BoardState CaptureBoard() {
+  BoardState s;
+  auto add = [&](std::string name, std::string value) { s.fields.emplace_back(std::move(name), std::move(value)); };
+  const engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  add("scene", scene ? scene->name() : "");
+  add("level", std::to_string(engine::PlayerPrefs::GetInt("CurrentLevel", 1)));
+  add("score", FloatText(sort::Goal::GoalBar::CurrentGoal));
+  auto* ui = Quarn::Loft::UI::UIManager::Instance();
+  add("state", !ui ? "none" : ui->HasWon() ? "won" : ui->IsContinueOrFailed() ? "failed" : "playing");
+  if (auto* m = engine::FindObjectOfType<sort::Shelf::ShelfManager>()) {
+    for (const auto& ref : m->Shelves()) {
+      const sort::Shelf::Shelf* shelf = ref.Get();
+      if (!shelf) continue;
+      std::string v;
+      if (shelf->isLocked) v = "locked " + std::to_string(shelf->score);
+      else if (const sort::Node* n = shelf->ShelfNode()) v = Slots(n);
+      else v = "empty";
+      add("shelf " + shelf->gameObject()->name, v);
+    }
+  }
+  if (auto* holders = sort::BookHolder::BookHolderHandler::Instance()) {
+    for (int i = 0; i < 3; ++i) {
+      const auto* h = holders->GetBookHolder(i);
+      const sort::Node* n = h ? h->GetNode() : nullptr;
+      add("holder " + std::to_string(i + 1), n ? Slots(n) : "empty");
+    }
+  }
+  return s;
+}
+
+std::string DescribeDifference(const BoardState& recorded, const BoardState& replayed) {
+  const std::size_t n = std::max(recorded.fields.size(), replayed.fields.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i >= recorded.fields.size()) return replayed.fields[i].first + ": not in the recording";
+    if (i >= replayed.fields.size()) return recorded.fields[i].first + ": missing in the replay";
+    const auto& [rn, rv] = recorded.fields[i];
+    const auto& [pn, pv] = replayed.fields[i];
+    if (rn != pn) return "expected " + rn + ", found " + pn;
+    if (rv == pv) continue;
+    std::string where = rn;
+    // A node's slots on both sides: name the first slot that differs.
+    const bool slots = rn.rfind("shelf ", 0) == 0 || rn.rfind("holder ", 0) == 0;
+    if (slots && rv.size() == pv.size() && rv.find(' ') == std::string::npos && rv != "empty" && pv != "empty") {
+      for (std::size_t k = 0; k < rv.size(); ++k)
+        if (rv[k] != pv[k]) {
+          where += " slot " + std::to_string(k);
+          break;
+        }
+    }
+    return where + ": recorded \"" + rv + "\", replayed \"" + pv + "\"";
+  }
+  return "";
+}
+
+std::string ContentDigest() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::error_code ec;
+  const fs::path root = engine::Application::assetsPath();
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), root, ec).generic_string());
+  std::sort(files.begin(), files.end());
+  std::uint64_t h = kFnvBasis;
+  for (const auto& f : files) {
+    Fnv(h, f);
+    Fnv(h, engine::Files::ReadText((root / f).string()).value_or(""));
+  }
+  return Hex(h);
+}
+
+std::string PrefsDigest(const std::vector<engine::PrefEntry>& prefs) {
+  std::uint64_t h = kFnvBasis;
+  for (const auto& p : prefs) {
+    Fnv(h, p.key);
+    Fnv(h, PrefKindName(p.kind));
+    Fnv(h, p.text);
+  }
+  return Hex(h);
+}
+
+std::optional<Recording> ReadRecording(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "\"" + path + "\" is a directory, not a recording";
+    return std::nullopt;
+  }
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read \"" + path + "\"";
+    return std::nullopt;
+  }
+  Recording rec;
+  std::string line;
+  int lineNo = 0;
+  bool haveHeader = false;
+  auto fail = [&](const std::string& why) {
+    error = path + " line " + std::to_string(lineNo) + ": " + why;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty()) continue;
+    json j = json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    if (!haveHeader) {
+      if (j.value("type", "") != "header") return fail("the first line is not a recording header");
+      if (!j.contains("format") || !j["format"].is_number_integer()) return fail("the header has no format version");
+      rec.header.format = j["format"].get<int>();
+      if (rec.header.format != kRecordingFormat)
+        return fail("format version " + std::to_string(rec.header.format) + ", this game reads version " +
+                    std::to_string(kRecordingFormat));
+      if (!j.contains("seed") || !j["seed"].is_number_unsigned() || !j.contains("content") ||
+          !j["content"].is_string() || !j.contains("prefs") || !j["prefs"].is_array())
+        return fail("the header lacks its seed, content digest or prefs");
+      if (j["seed"].get<std::uint64_t>() > 0xffffffffull) return fail("the seed is out of range");
+      rec.header.seed = j["seed"].get<unsigned>();
+      rec.header.game = j.value("game", "");
+      rec.header.level = j.value("level", 1);
+      rec.header.content = j["content"].get<std::string>();
+      rec.header.prefsDigest = j.value("prefsDigest", "");
+      if (j.contains("screen")) {
+        const auto& sc = j["screen"];
+        if (!sc.is_array() || sc.size() != 2 || !sc[0].is_number_integer() || !sc[1].is_number_integer() ||
+            sc[0].get<int>() < 1 || sc[1].get<int>() < 1 || sc[0].get<int>() > 16384 || sc[1].get<int>() > 16384)
+          return fail("the screen size is not two sizes in pixels");
+        rec.header.screenWidth = sc[0].get<int>();
+        rec.header.screenHeight = sc[1].get<int>();
+      }
+      for (const auto& p : j["prefs"]) {
+        if (!p.is_array() || p.size() != 3 || !p[0].is_string() || !p[1].is_string() || !p[2].is_string())
+          return fail("a starting pref is not [key, kind, text]");
+        engine::PrefEntry e{p[0].get<std::string>(), engine::PrefEntry::Kind::Int, p[2].get<std::string>()};
+        const auto kind = p[1].get<std::string>();
+        if (kind == "float") e.kind = engine::PrefEntry::Kind::Float;
+        else if (kind == "text") e.kind = engine::PrefEntry::Kind::Text;
+        else if (kind != "int") return fail("a starting pref has the unknown kind \"" + kind + "\"");
+        rec.header.prefs.push_back(std::move(e));
+      }
+      if (PrefsDigest(rec.header.prefs) != rec.header.prefsDigest) return fail("the starting prefs do not match their digest");
+      haveHeader = true;
+      continue;
+    }
+    const std::string type = j.value("type", "frame");
+    if (type == "checkpoint") {
+      if (!j.contains("frame") || !j["frame"].is_number_integer() || !j.contains("board") || !j["board"].is_array())
+        return fail("a checkpoint lacks its frame or board");
+      BoardState s;
+      for (const auto& f : j["board"]) {
+        if (!f.is_array() || f.size() != 2 || !f[0].is_string() || !f[1].is_string())
+          return fail("a checkpoint field is not [name, value]");
+        s.fields.emplace_back(f[0].get<std::string>(), f[1].get<std::string>());
+      }
+      if (j.value("digest", "") != Hex(s.Digest())) return fail("a checkpoint does not match its digest");
+      rec.checkpoints[j["frame"].get<int>()] = std::move(s);
+    } else if (type == "frame") {
+      if (!j.contains("f") || !j["f"].is_number_integer() || !j.contains("dt") || !j["dt"].is_number())
+        return fail("a frame lacks its number or time step");
+      RecordedFrame f;
+      f.frame = j["f"].get<int>();
+      f.dt = j["dt"].get<float>();
+      if (f.frame != static_cast<int>(rec.frames.size()) + 1) return fail("frames are not numbered in order");
+      if (!std::isfinite(f.dt) || f.dt < 0.0f || f.dt > 10.0f) return fail("a time step out of range");
+      if (j.contains("in")) {
+        if (!j["in"].is_array()) return fail("a frame's input is not a list");
+        for (const auto& e : j["in"]) {
+          auto raw = InputFromJson(e);
+          if (!raw) return fail("an input event that does not read: " + Sanitised(e));
+          f.input.push_back(*raw);
+        }
+      }
+      rec.frames.push_back(std::move(f));
+    } else {
+      return fail("unknown line type \"" + type + "\"");
+    }
+  }
+  if (!haveHeader) {
+    lineNo = 0;
+    return fail("empty, no recording header");
+  }
+  if (ContentDigest() != rec.header.content) {
+    error = path + ": recorded with other content (assets digest " + rec.header.content + ", this game has " +
+            ContentDigest() + ")";
+    return std::nullopt;
+  }
+  return rec;
+}
+
+bool Recorder::Start(const std::string& path, unsigned seed, std::string& error) {
+  Stop();
+  out_.open(path, std::ios::trunc);
+  if (!out_) {
+    error = "cannot write the recording \"" + path + "\"";
+    return false;
+  }
+  const auto prefs = engine::PlayerPrefs::All();
+  json p = json::array();
+  for (const auto& e : prefs) p.push_back(json::array({e.key, PrefKindName(e.kind), e.text}));
+  json header{{"type", "header"},
+              {"format", kRecordingFormat},
+              {"game", engine::Application::version},
+              {"seed", seed},
+              {"level", engine::PlayerPrefs::GetInt("CurrentLevel", 1)},
+              {"screen", {engine::Screen::width, engine::Screen::height}},
+              {"content", ContentDigest()},
+              {"prefsDigest", PrefsDigest(prefs)},
+              {"prefs", p}};
+  out_ << Sanitised(header) << '\n';
+  frames_ = 0;
+  inputToken_ = engine::Input::rawInputReceived.Add([this](const engine::RawInput& in) { pending_.push_back(in); });
+  focusToken_ = engine::Application::focusChanged.Add([this](bool focused) {
+    pending_.push_back({engine::RawInput::Kind::Focus, engine::KeyCode::None, focused, {}});
+  });
+  stage_ = engine::Engine::AddStage(engine::FrameStage::Physics, [this] { OnFrame(); });
+  return true;
+}
+
+void Recorder::Stop() {
+  if (!stage_) return;
+  engine::Engine::RemoveStage(stage_);
+  engine::Input::rawInputReceived.Remove(inputToken_);
+  engine::Application::focusChanged.Remove(focusToken_);
+  stage_ = 0;
+  out_.flush();
+  out_.close();
+}
+
+// Runs early in each frame: the input made since the last frame went into this frame, and the
+// state seen here is the one the last frame left.
+void Recorder::OnFrame() {
+  ++frames_;
+  if (frames_ % kCheckpointEvery == 0) out_ << Sanitised(CheckpointJson(frames_, CaptureBoard())) << '\n';
+  json f{{"f", frames_}, {"dt", engine::Time::unscaledDeltaTime}};
+  if (!pending_.empty()) {
+    json in = json::array();
+    for (const auto& e : pending_) in.push_back(InputJson(e));
+    f["in"] = std::move(in);
+    pending_.clear();
+  }
+  out_ << f.dump() << '\n';
+}
+
+Replayer::~Replayer() {
+  if (stage_) engine::Engine::RemoveStage(stage_);
+}
+
+void RegisterScenes() {
+  content::RegisterGameScenes();
+  content::ui::RegisterShellScenes();
+  content::RegisterHexScenes();
+}
+
+void StartGame() {
+  RegisterScenes();
+  content::ui::StartGame();
+}
+
+void Replayer::Begin() {
+  ResetGameStatics();
+  engine::Screen::width = rec_.header.screenWidth;
+  engine::Screen::height = rec_.header.screenHeight;
+  engine::PlayerPrefs::DeleteAll();
+  for (const auto& p : rec_.header.prefs) engine::PlayerPrefs::Set(p);
+  engine::Random::InitState(rec_.header.seed);
+  stage_ = engine::Engine::AddStage(engine::FrameStage::Physics, [this] { OnFrame(); });
+  StartGame();
+}
+
+bool Replayer::Next(float& dt) {
+  if (Mismatched() || next_ >= rec_.frames.size()) return false;
+  const RecordedFrame& f = rec_.frames[next_++];
+  for (const auto& in : f.input) engine::Input::Apply(in);
+  dt = f.dt;
+  return true;
+}
+
+void Replayer::OnFrame() {
+  ++played_;
+  if (Mismatched()) return;
+  auto it = rec_.checkpoints.find(played_);
+  if (it == rec_.checkpoints.end()) return;
+  const BoardState now = CaptureBoard();
+  if (now.Digest() == it->second.Digest()) return;
+  mismatch_ = "frame " + std::to_string(played_) + ": " + DescribeDifference(it->second, now);
+}
+
+int RunReplay(const std::string& path, std::ostream& out, std::ostream& err, const ReplayDriver& drive) {
+  std::string error;
+  auto rec = ReadRecording(path, error);
+  if (!rec) {
+    err << "shelfsort: recording refused: " << error << "\n";
+    return 2;
+  }
+  // A data directory of its own, so that a replay never touches the player's store.
+  std::string dir = (std::filesystem::temp_directory_path() / "shelfsort-replay-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) {
+    err << "shelfsort: cannot make a folder for the replay's data\n";
+    return 1;
+  }
+  const std::string previous = engine::Application::persistentDataPath();
+  engine::Application::SetPersistentDataPath(dir);
+  int code = 0;
+  {
+    Replayer replay(std::move(*rec));
+    replay.Begin();
+    if (drive) {
+      code = drive(replay);
+    } else {
+      float dt = 0.0f;
+      while (replay.Next(dt)) engine::Engine::Tick(dt);
+    }
+    if (code == 0 && replay.Mismatched()) {
+      out << "replay differs at " << replay.Mismatch() << "\n";
+      code = 1;
+    } else if (code == 0) {
+      out << "replay matched, " << replay.FramesPlayed() << " frames\n";
+    }
+  }
+  engine::Engine::Reset();
+  engine::Application::SetPersistentDataPath(previous);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return code;
+}
+
+}  // namespace tools
