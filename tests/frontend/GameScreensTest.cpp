@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "shell/PlayerPrefKeys.h"
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,6 +12,7 @@
 #include "content/ui/WinCelebration.h"
 #include "board/Shelf.h"
 #include "level/ScoreAnimationHandler.h"
+#include "shell/PlayerPrefKeys.h"
 #include "shell/UIManager.h"
 #include "shell/InGameUI.h"
 #include "engine/core/GameObject.h"
@@ -95,7 +94,9 @@ class GameScreensTest : public testsupport::HeadlessTest {
       }
     return sum / n;
   }
+  // Level one past its tutorial, so that any waiting node can be taken.
   void StartLevelOne() {
+    PlayerPrefKeys::SetIsTutorialFinished(true);
     engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
     RunFrames(2);
     Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
