@@ -61,6 +61,19 @@ class HexScoreLabel : public engine::Component {
   engine::Subscriptions _subscriptions;
 };
 
+// The hint under the board; once every cell is taken it says so.
+class HexHint : public engine::Component {
+ public:
+  engine::Ref<engine::ui::Text> text;
+  void Update() override {
+    auto* grid = hex::Scripts::Grid::Controller::GridHandler::Instance();
+    if (!text || !grid || grid->GeneratedTiles().empty()) return;
+    for (const auto& cell : grid->GeneratedTiles())
+      if (cell && !cell->isFull) return;
+    text->text = "Board full! BACK to play again";
+  }
+};
+
 void BuildPanel() {
   using namespace content::ui;
   auto* root = CanvasObject("HexCanvas", 0);
@@ -70,7 +83,8 @@ void BuildPanel() {
   auto* scoreText = AddText(score, "SCORE 0", 40, palette::ink);
   score->AddComponentWith<HexScoreLabel>([&](HexScoreLabel& l) { l.text = scoreText; });
   auto* hint = UiObject("Hint", root->transform(), AnchorPresets::BottomCenter, {0, 60}, {680, 50});
-  AddText(hint, "Tap a node, then a free cell", 30, palette::grey);
+  auto* hintText = AddText(hint, "Tap a node, then a free cell", 30, palette::grey);
+  hint->AddComponentWith<HexHint>([&](HexHint& h) { h.text = hintText; });
   auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {75, -55}, {120, 60}, palette::panel,
                           "BACK", 28);
   back->onClick.Add([] { engine::SceneManager::LoadScene(content::ui::kLevelSelectScene); });

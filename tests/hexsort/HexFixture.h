@@ -4,6 +4,7 @@
 
 #include "content/prefabs/HexPrefabs.h"
 #include "content/scenes/HexScene.h"
+#include "hexsort/HexStatics.h"
 #include "support/HexBoard.h"
 #include "support/Headless.h"
 
@@ -16,6 +17,14 @@ inline constexpr ItemType R = ItemType::Red, B = ItemType::Blue, G = ItemType::G
 
 class HexTest : public testsupport::HeadlessTest {
  protected:
+  void SetUp() override {
+    testsupport::HeadlessTest::SetUp();
+    Main::Scripts::CairnSortAlgorithm::ResetHexStatics();
+  }
+  void TearDown() override {
+    testsupport::HeadlessTest::TearDown();
+    Main::Scripts::CairnSortAlgorithm::ResetHexStatics();
+  }
   void Build(const std::vector<std::string>& rows, bool withTray = false) {
     content::BuildHexScene(Mask(rows), withTray);
   }

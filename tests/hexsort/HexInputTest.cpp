@@ -104,3 +104,46 @@ TEST_F(HexInputTest, InCantNoTapHasAnyEffect) {
 
 }  // namespace
 }  // namespace hextest
+
+#include "content/ui/ShellScenes.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Scene.h"
+
+namespace hextest {
+namespace {
+
+class HexSceneFlowTest : public HexTest {
+ protected:
+  void TearDown() override {
+    engine::SceneManager::ClearRegisteredScenes();
+    HexTest::TearDown();
+  }
+  static engine::ui::Button* ButtonNamed(const char* name) {
+    auto* go = engine::GameObject::Find(name);
+    return go ? go->GetComponent<engine::ui::Button>() : nullptr;
+  }
+};
+
+TEST_F(HexSceneFlowTest, TheLevelSelectLeadsToTheHexBoardAndItsBackButtonLeadsBack) {
+  content::ui::RegisterShellScenes();
+  content::RegisterHexScenes();
+  engine::SceneManager::LoadSceneNow(content::ui::kLevelSelectScene);
+  engine::Engine::RunFrames(2);
+  auto* hexButton = ButtonNamed("HexBoardButton");
+  ASSERT_NE(hexButton, nullptr);
+  hexButton->onClick.Raise();
+  engine::Engine::RunFrames(5);
+  ASSERT_NE(Grid(), nullptr);
+  EXPECT_EQ(Grid()->GeneratedTiles().size(), 45u);  // the first mask, Large
+  EXPECT_NE(engine::FindObjectOfType<hex::Scripts::Node::Controller::NodeTray>(), nullptr);
+  auto* back = ButtonNamed("BackButton");
+  ASSERT_NE(back, nullptr);
+  back->onClick.Raise();
+  engine::Engine::RunFrames(5);
+  EXPECT_EQ(Grid(), nullptr);
+  EXPECT_NE(ButtonNamed("HexBoardButton"), nullptr);
+}
+
+}  // namespace
+}  // namespace hextest

@@ -4,7 +4,10 @@
 #include <sstream>
 
 #include "content/scenes/HexAutoPlayer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Text.h"
 #include "hexsort/Algorithm.h"
 #include "HexFixture.h"
 
@@ -47,6 +50,10 @@ class HexPropertyTest : public HexTest {
     EXPECT_EQ(result.placements, result.cells);
     EXPECT_GT(checks, 0);
     EXPECT_GT(result.pathsWithMoves, 0) << mask << " seed " << seed;
+    engine::Engine::Tick();
+    auto* hint = engine::GameObject::Find("Hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->GetComponent<engine::ui::Text>()->text, "Board full! BACK to play again");
   }
 };
 

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Main::Scripts::CairnSortAlgorithm {
+
+// Puts the hex engine's statics back as a new process has them: the next node id and the static
+// events (seating, selected path, played path) with no handler.
+void ResetHexStatics();
+
+}  // namespace Main::Scripts::CairnSortAlgorithm
