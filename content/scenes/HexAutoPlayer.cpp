@@ -68,6 +68,7 @@ HexAutoPlayResult HexAutoPlay(const HexAutoPlayOptions& options, std::ostream& o
   out << "hex board " << options.mask << ", seed " << options.seed << ": " << result.cells << " cells\n";
 
   int placement = 0;
+  int idleFrames = 0;
   engine::Subscriptions subscriptions;
   subscriptions.Add(hex::Algorithm::PathSelectedAction, [&](std::shared_ptr<hex::Path> path) {
     if (!path) return;
@@ -97,9 +98,14 @@ HexAutoPlayResult HexAutoPlay(const HexAutoPlayOptions& options, std::ostream& o
     for (std::size_t k = 0; k < tray->places.size(); ++k)
       if (Node* n = tray->Waiting(k); n && n->IsInitialized()) waiting.push_back(n);
     if (waiting.empty()) {
+      if (++idleFrames > 600) {
+        out << "  no node waits in the tray; stopping\n";
+        break;
+      }
       engine::Engine::Tick();
       continue;
     }
+    idleFrames = 0;
     Node* node = waiting[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(waiting.size())))];
     auto* cell = free[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(free.size())))];
     ++placement;
