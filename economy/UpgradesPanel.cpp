@@ -22,7 +22,9 @@ void UpgradesPanel::Open() {
   if (UIManager) UIManager->FocusPanel<UpgradesPanel>();
   else SetCanvasEnable(true);
   // A drag under the panel would move books the player cannot see.
-  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleFalse();
+  auto* input = Main::Scripts::Input::InputHandler::Instance();
+  _inputWasOn = input && input->CanHandle();
+  if (input) input->SetCanHandleFalse();
 }
 
 void UpgradesPanel::Close() {
@@ -30,7 +32,8 @@ void UpgradesPanel::Close() {
   _isOpen = false;
   if (UIManager) UIManager->UnfocusPanel();
   else SetCanvasEnable(false);
-  if (SceneManagement::LevelManager::IsLevelPlaying)
+  // Back as it was, unless the level ended meanwhile.
+  if (_inputWasOn && SceneManagement::LevelManager::IsLevelPlaying)
     if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
 }
 

@@ -22,6 +22,7 @@ class UpgradesPanel : public UIPanel {
 
  private:
   bool _isOpen = false;
+  bool _inputWasOn = false;
   engine::Subscriptions _subscriptions;
 };
 

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "content/ui/InGameUIBuilder.h"
+#include "economy/GameEconomy.h"
+#include "engine/core/GameObject.h"
+#include "engine/io/Prefs.h"
+#include "engine/render/Camera.h"
+#include "frontend/Png.h"
+#include "frontend/Window.h"
+#include "shell/PlayerPrefKeys.h"
+#include "shell/ShellStatics.h"
+#include "support/Headless.h"
+
+namespace {
+
+std::filesystem::path ReferenceDir() { return std::filesystem::path(SHELFSORT_TESTS_DIR) / "frontend" / "reference"; }
+
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+  int d = 0;
+  for (int shift : {24, 16, 8}) d += std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+  return d;
+}
+
+int Brightness(std::uint32_t p) { return static_cast<int>((p >> 24) & 0xff) + static_cast<int>((p >> 16) & 0xff) + static_cast<int>((p >> 8) & 0xff); }
+
+// The in-game screen layer on a half-size portrait window, level 3, with money stored.
+class EconomyScreensTest : public testsupport::HeadlessTest {
+ protected:
+  frontend::Window window;
+  content::ui::InGameUIParts ui;
+
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    Quarn::Loft::ResetShellStatics();
+    Quarn::Loft::Economy::ResetEconomyStatics();
+    frontend::WindowOptions o;
+    o.width = 360;
+    o.height = 640;
+    o.offscreen = true;
+    ASSERT_TRUE(window.Open(o));
+    auto* camGo = engine::GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    camGo->AddComponent<engine::Camera>()->backgroundColor = {0.93f, 0.86f, 0.74f, 1.0f};
+    camGo->transform()->SetPosition({0, 0, -10});
+    PlayerPrefKeys::SetCurrentLevel(3);
+  }
+  void TearDown() override {
+    window.Close();
+    HeadlessTest::TearDown();
+  }
+  void Build(float money) {
+    engine::PlayerPrefs::SetFloat("PlayerMoney", money);
+    ui = content::ui::BuildInGameUI();
+    RunFrames(1);
+  }
+  frontend::Image Shot() {
+    RunFrames(2);
+    std::string path = dataDir + "/shot.png";
+    EXPECT_TRUE(window.SaveScreenshot(path));
+    auto img = frontend::ReadPng(path);
+    EXPECT_TRUE(img);
+    return img ? *img : frontend::Image{};
+  }
+  // Pixels of the graphic's rectangle far from the rectangle's corner colour.
+  static int LitPixels(const frontend::Image& img, const engine::ui::Graphic* g) {
+    auto r = g->ScreenRect();
+    const int x0 = std::max(0, static_cast<int>(r.x) + 2), x1 = std::min(img.width - 1, static_cast<int>(r.x + r.width) - 2);
+    const int top = std::max(0, img.height - static_cast<int>(r.y + r.height) + 2);
+    const int bottom = std::min(img.height - 1, img.height - static_cast<int>(r.y) - 2);
+    if (x0 >= x1 || top >= bottom) return 0;
+    const std::uint32_t background = img.At(x0, top);
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = x0; x <= x1; ++x) n += ChannelDistance(img.At(x, y), background) > 90;
+    return n;
+  }
+  // Mean brightness (0 to 765) of the graphic's rectangle.
+  static double MeanBrightness(const frontend::Image& img, const engine::ui::Graphic* g) {
+    auto r = g->ScreenRect();
+    const int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(img.width - 1, static_cast<int>(r.x + r.width));
+    const int top = std::max(0, img.height - static_cast<int>(r.y + r.height));
+    const int bottom = std::min(img.height - 1, img.height - static_cast<int>(r.y));
+    double sum = 0;
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = x0; x <= x1; ++x, ++n) sum += Brightness(img.At(x, y));
+    return n ? sum / n : 0.0;
+  }
+  static void ExpectMatchesReference(const frontend::Image& img, const std::string& name) {
+    const auto path = ReferenceDir() / name;
+    if (std::getenv("SHELFSORT_UPDATE_REFERENCES")) {
+      std::filesystem::create_directories(path.parent_path());
+      ASSERT_TRUE(frontend::WritePng(path.string(), img));
+      return;
+    }
+    auto ref = frontend::ReadPng(path.string());
+    ASSERT_TRUE(ref) << "no reference image " << name << " (run with SHELFSORT_UPDATE_REFERENCES=1 to make it)";
+    ASSERT_EQ(ref->width, img.width);
+    ASSERT_EQ(ref->height, img.height);
+    int off = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) off += ChannelDistance(img.At(x, y), ref->At(x, y)) > 48;
+    EXPECT_LE(off, img.width * img.height / 100) << name << ": " << off << " pixels differ";
+  }
+};
+
+TEST_F(EconomyScreensTest, TheInGameUIShowsTheMoneyCounterAndTheUpgradesButton) {
+  Build(1500.0f);
+  auto img = Shot();
+  ASSERT_EQ(img.width, 360);
+  auto* text = ui.money.currencyUI->MoneyText();
+  ASSERT_EQ(text->text, "1.5K");
+  EXPECT_GT(LitPixels(img, text), 40) << "the amount is not visible";
+  auto* coin = ui.money.coin->gameObject()->GetComponent<engine::ui::Graphic>();
+  ASSERT_NE(coin, nullptr);
+  EXPECT_GT(LitPixels(img, coin), 40) << "the counter icon is not visible";
+  auto* upgradesLabel = ui.upgradesButton->gameObject()->GetComponentInChildren<engine::ui::Text>();
+  EXPECT_GT(LitPixels(img, upgradesLabel), 40);
+  ExpectMatchesReference(img, "ingame_counter.png");
+}
+
+TEST_F(EconomyScreensTest, TheUpgradesPanelShowsBothCardsWithTheShortOneDimmed) {
+  Build(12.0f);  // enough for Add ($10), not for Income ($20)
+  ui.upgrades.panel->Open();
+  auto img = Shot();
+  ASSERT_EQ(img.width, 360);
+  auto* add = ui.upgrades.addCard;
+  auto* income = ui.upgrades.incomeCard;
+  ASSERT_FALSE(add->IsDimmed());
+  ASSERT_TRUE(income->IsDimmed());
+  for (const engine::ui::Graphic* g : {static_cast<const engine::ui::Graphic*>(add->priceText.Get()),
+                                       static_cast<const engine::ui::Graphic*>(add->levelText.Get()),
+                                       static_cast<const engine::ui::Graphic*>(income->priceText.Get()),
+                                       static_cast<const engine::ui::Graphic*>(ui.money.currencyUI->MoneyText())})
+    EXPECT_GT(LitPixels(img, g), 30) << g->gameObject()->name;
+  // The dim over the unaffordable card darkens it against the affordable one.
+  auto* addFrame = add->GetComponent<engine::ui::Graphic>();
+  auto* incomeFrame = income->GetComponent<engine::ui::Graphic>();
+  EXPECT_LT(MeanBrightness(img, incomeFrame), MeanBrightness(img, addFrame) * 0.9);
+  ExpectMatchesReference(img, "upgrades_panel.png");
+}
+
+}  // namespace
