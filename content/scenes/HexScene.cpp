@@ -74,20 +74,24 @@ class HexHint : public engine::Component {
   }
 };
 
-void BuildPanel() {
+void BuildPanel(const std::string& nextMask) {
   using namespace content::ui;
   auto* root = CanvasObject("HexCanvas", 0);
   auto* title = UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -60}, {680, 80});
-  AddText(title, "HEX SORT", 56, palette::ink);
+  AddText(title, "HEX SORT", 48, palette::ink);
   auto* score = UiObject(kHexScoreText, root->transform(), AnchorPresets::TopCenter, {0, -140}, {680, 60});
   auto* scoreText = AddText(score, "SCORE 0", 40, palette::ink);
   score->AddComponentWith<HexScoreLabel>([&](HexScoreLabel& l) { l.text = scoreText; });
   auto* hint = UiObject("Hint", root->transform(), AnchorPresets::BottomCenter, {0, 60}, {680, 50});
   auto* hintText = AddText(hint, "Tap a node, then a free cell", 30, palette::grey);
   hint->AddComponentWith<HexHint>([&](HexHint& h) { h.text = hintText; });
-  auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {75, -55}, {120, 60}, palette::panel,
+  auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {75, -55}, {110, 60}, palette::panel,
                           "BACK", 28);
   back->onClick.Add([] { engine::SceneManager::LoadScene(content::ui::kLevelSelectScene); });
+  // The other boards, in turn.
+  auto* next = MakeButton("NextBoardButton", root->transform(), AnchorPresets::TopRight, {-75, -55}, {110, 60},
+                          palette::panel, "NEXT", 28);
+  next->onClick.Add([nextMask] { engine::SceneManager::LoadScene(HexSceneName(nextMask)); });
   root->SetActive(true);
 }
 
@@ -151,7 +155,7 @@ HexagonalGridMask LoadHexMask(const std::string& name) {
   return *mask;
 }
 
-void BuildHexScene(const HexagonalGridMask& mask, bool withTray) {
+void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::string& nextMask) {
   RegisterHexPrefabs();
   content::ui::EnsurePersistentManagers();
 
@@ -227,12 +231,16 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray) {
   cam->backgroundColor = kBackground;
   camGo->SetActive(true);
 
-  BuildPanel();
+  BuildPanel(nextMask.empty() ? HexMaskNames().front() : nextMask);
 }
 
 void RegisterHexScenes() {
   for (const std::string& mask : HexMaskNames())
-    engine::SceneManager::RegisterScene(HexSceneName(mask), [mask] { BuildHexScene(LoadHexMask(mask)); });
+    engine::SceneManager::RegisterScene(HexSceneName(mask), [mask] {
+      const auto& names = HexMaskNames();
+      const auto at = std::find(names.begin(), names.end(), mask) - names.begin();
+      BuildHexScene(LoadHexMask(mask), true, names[static_cast<std::size_t>(at + 1) % names.size()]);
+    });
 }
 
 }  // namespace content

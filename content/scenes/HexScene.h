@@ -1,7 +1,7 @@
 #pragma once
 // The hex board scenes: one per mask in content/assets/hexmasks, named "HexScene_<mask>". A scene is
 // the generated grid, a tray of three fresh nodes below it, the search, the play step, two-tap
-// input and a small panel (score of the played paths, a way back to the level select).
+// input and a small panel (score of the played paths, a way back to the level select, the next board).
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +28,9 @@ std::optional<Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::Hexa
 Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::HexagonalGridMask LoadHexMask(const std::string& name);
 
 // Without the tray the scene has no node until someone makes one (tests set up boards that way).
+// The panel's NEXT button opens the scene of `nextMask` (the first mask when empty).
 void BuildHexScene(const Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::HexagonalGridMask& mask,
-                   bool withTray = true);
+                   bool withTray = true, const std::string& nextMask = "");
 void RegisterHexScenes();
 
 inline constexpr const char* kHexBoardRoot = "HexBoard";

@@ -30,6 +30,7 @@ struct World {
   std::vector<GameObject*> objects;        // creation order, destroyed ones until released
   std::vector<Component*> components;      // creation order, transforms excluded
   std::vector<Component*> pendingStart;
+  std::vector<Component*> startsRunning;  // swapped with pendingStart each frame, keeping both buffers
   std::vector<GameObject*> releaseObjects;  // roots of destroyed trees
   std::vector<Component*> releaseComponents;
   std::vector<Delayed> delayed;
@@ -147,7 +148,9 @@ const std::vector<Component*>& EngineState::Components() { return W().components
 const std::vector<GameObject*>& EngineState::Objects() { return W().objects; }
 
 void EngineState::RunStarts() {
-  auto pending = std::exchange(W().pendingStart, {});
+  auto& w = W();
+  auto& pending = w.startsRunning;
+  pending.swap(w.pendingStart);  // a Start() may queue more: those wait for the next frame
   for (Component* c : pending) {
     if (c->IsDestroyed() || c->started_) continue;
     if (c->enabledCalled_) {
@@ -155,9 +158,10 @@ void EngineState::RunStarts() {
       c->startQueued_ = false;
       c->Start();
     } else {
-      W().pendingStart.push_back(c);  // starts once it is enabled on an active object
+      w.pendingStart.push_back(c);  // starts once it is enabled on an active object
     }
   }
+  pending.clear();
 }
 
 void EngineState::RunUpdates() {

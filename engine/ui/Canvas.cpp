@@ -13,6 +13,21 @@
 
 namespace engine::ui {
 
+std::vector<Canvas*>& Canvas::All_() {
+  static std::vector<Canvas*> all;
+  return all;
+}
+
+Canvas::Canvas() { All_().push_back(this); }
+
+Canvas::~Canvas() { std::erase(All_(), this); }
+
+template <class F>
+void Canvas::ForEachActive_(F&& f) {
+  for (Canvas* c : All_())
+    if (!c->IsDestroyed() && c->gameObject()->activeInHierarchy()) f(c);
+}
+
 RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
 bool Canvas::isRootCanvas() const {
@@ -75,8 +90,9 @@ void Canvas::Fit_() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : FindObjectsOfType<Canvas>())
+  ForEachActive_([](Canvas* c) {
     if (c->isRootCanvas()) c->Fit_();
+  });
 }
 
 namespace {
@@ -122,15 +138,15 @@ void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, 
 
 std::vector<Canvas::DrawItem> Canvas::DrawList_() {
   std::vector<Layer> layers;
-  for (Canvas* c : FindObjectsOfType<Canvas>()) {
-    if (!c->enabled() || !c->isRootCanvas()) continue;
+  ForEachActive_([&](Canvas* c) {
+    if (!c->enabled() || !c->isRootCanvas()) return;
     Layer root;
     root.order = c->sortingOrder;
     std::vector<Layer> nested;
     Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, nested);
     layers.push_back(std::move(root));
     for (auto& l : nested) layers.push_back(std::move(l));
-  }
+  });
   std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
   std::vector<DrawItem> out;
   for (auto& l : layers) out.insert(out.end(), l.items.begin(), l.items.end());

@@ -18,6 +18,9 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 class Canvas : public Component {
  public:
+  Canvas();
+  ~Canvas() override;
+
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   // Higher orders draw on top and take the pointer first.
   int sortingOrder = 0;
@@ -57,6 +60,13 @@ class Canvas : public Component {
   static std::vector<DrawItem> DrawList_();
 
  private:
+  // Every canvas not yet released, in creation order: the per-frame passes walk this short list
+  // instead of every component.
+  static std::vector<Canvas*>& All_();
+  // The canvases of active objects that are not destroyed, in creation order.
+  template <class F>
+  static void ForEachActive_(F&& f);
+
   glm::vec2 fittedScreen_{-1.0f};
   float fittedScale_ = -1.0f;
 };

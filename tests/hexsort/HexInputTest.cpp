@@ -125,7 +125,7 @@ class HexSceneFlowTest : public HexTest {
   }
 };
 
-TEST_F(HexSceneFlowTest, TheLevelSelectLeadsToTheHexBoardAndItsBackButtonLeadsBack) {
+TEST_F(HexSceneFlowTest, TheLevelSelectLeadsToTheHexBoardWhoseButtonsLeadToTheOtherBoardsAndBack) {
   content::ui::RegisterShellScenes();
   content::RegisterHexScenes();
   engine::SceneManager::LoadSceneNow(content::ui::kLevelSelectScene);
@@ -137,6 +137,16 @@ TEST_F(HexSceneFlowTest, TheLevelSelectLeadsToTheHexBoardAndItsBackButtonLeadsBa
   ASSERT_NE(Grid(), nullptr);
   EXPECT_EQ(Grid()->GeneratedTiles().size(), 45u);  // the first mask, Large
   EXPECT_NE(engine::FindObjectOfType<hex::Scripts::Node::Controller::NodeTray>(), nullptr);
+  // NEXT goes through the other boards and round to the first.
+  const std::size_t sizes[] = {9u, 16u, 45u};
+  for (std::size_t expected : sizes) {
+    auto* next = ButtonNamed("NextBoardButton");
+    ASSERT_NE(next, nullptr);
+    next->onClick.Raise();
+    engine::Engine::RunFrames(5);
+    ASSERT_NE(Grid(), nullptr);
+    EXPECT_EQ(Grid()->GeneratedTiles().size(), expected);
+  }
   auto* back = ButtonNamed("BackButton");
   ASSERT_NE(back, nullptr);
   back->onClick.Raise();

@@ -1,0 +1,84 @@
+// One frame of a real level with its whole UI, as the game runs it headless: the splash hands
+// over to level 2, the board fills, and the bot's drags play a path now and then. Two figures:
+// a frame at rest (nothing moving, nobody touching) and a frame of play (averaged over a stretch of
+// frames that holds placements, paths and clears). Unlike board_frame this includes the in-game
+// UI, the canvases, the pointer's UI pass and the level's own components.
+//
+// Reported: the time of one Engine::Tick, and frames per second (items_per_second).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "content/scenes/AutoPlayer.h"
+#include "content/scenes/GameScene.h"
+#include "content/ui/ShellScenes.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/io/Prefs.h"
+#include "tools/GameStatics.h"
+
+namespace {
+
+struct Level {
+  std::string dir;
+  Level() {
+    engine::Debug::echoToStderr = false;
+    engine::Engine::Reset();
+    tools::ResetGameStatics();
+    dir = (std::filesystem::temp_directory_path() / "shelfsort-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) dir.clear();
+    engine::Application::SetPersistentDataPath(dir);
+    engine::Random::InitState(5);
+    content::ui::RegisterShellScenes();
+    content::RegisterGameScenes();
+    engine::PlayerPrefs::SetInt("CurrentLevel", 2);
+    engine::PlayerPrefs::SetInt("ReachedLevel", 2);
+    content::ui::StartGame();
+    engine::Engine::RunFor(7.0f);  // splash, board built, first nodes in, every pop-in over
+  }
+  ~Level() {
+    engine::Engine::Reset();
+    tools::ResetGameStatics();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void BM_RestingLevelFrame(benchmark::State& state) {
+  Level level;
+  for (auto _ : state) engine::Engine::Tick();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RestingLevelFrame)->Unit(benchmark::kMicrosecond);
+
+// Whole levels played by the bot through the game's own screens; the time per frame is the mean
+// over every frame it ran (drags, paths, clears, the result screen and the next level's load).
+void BM_PlayedLevelFrame(benchmark::State& state) {
+  Level level;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    const int before = engine::Time::frameCount;
+    content::AutoPlayOptions options;
+    options.throughGame = true;
+    options.levels = 1;
+    std::ostringstream quiet;
+    content::AutoPlay(options, quiet);
+    frames += engine::Time::frameCount - before;
+  }
+  state.SetItemsProcessed(frames);
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
+  state.counters["us_per_frame"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlayedLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
