@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+
+namespace Main::Scripts::Input {
+class NodeStatus;
+}
 
 namespace Main::Scripts::Sort::Shelf {
 class Shelf;
@@ -15,6 +20,7 @@ namespace content {
 
 class NeighbourHint : public engine::Component {
  public:
+  void OnEnable() override;
   void Update() override;
   void OnDisable() override;
 
@@ -27,6 +33,9 @@ class NeighbourHint : public engine::Component {
   void Light(Main::Scripts::Sort::Shelf::Shelf* hovered);
   static void SetHint(Main::Scripts::Sort::Shelf::Shelf* shelf, bool on);
 
+  engine::Subscriptions _subscriptions;
+  // The node the player carries (told by the board when it is picked up), until it is let go.
+  engine::Ref<Main::Scripts::Input::NodeStatus> _carried;
   engine::Ref<Main::Scripts::Sort::Shelf::Shelf> _hovered;
   std::vector<engine::Ref<Main::Scripts::Sort::Shelf::Shelf>> _lit;
 };

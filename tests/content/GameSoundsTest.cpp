@@ -43,7 +43,7 @@ struct Trigger {
 // Every effect with the game event that plays it (a drop needs a carried node: the pick-up first).
 std::vector<Trigger> Triggers() {
   return {
-      {GameSounds::PickUp, [] { sort::BoardFeedback::NodePickedUp.Raise(); }},
+      {GameSounds::PickUp, [] { sort::BoardFeedback::NodePickedUp.Raise(nullptr); }},
       {GameSounds::Drop, [] { sort::Node::NodePlacedAction.Raise(); }},
       {GameSounds::DropRefused, [] { sort::BoardFeedback::NodeDropRefused.Raise(); }},
       {GameSounds::BookLand, [] { sort::BoardFeedback::ItemLanded.Raise(); }},
@@ -76,7 +76,7 @@ class GameSoundsTest : public testsupport::HeadlessTest {
     sink.played.clear();
     bool pickedUp = false;
     for (const Trigger& t : Triggers()) {
-      if (t.effect == std::string(GameSounds::Drop) && !pickedUp) sort::BoardFeedback::NodePickedUp.Raise();
+      if (t.effect == std::string(GameSounds::Drop) && !pickedUp) sort::BoardFeedback::NodePickedUp.Raise(nullptr);
       pickedUp = t.effect == std::string(GameSounds::PickUp);
       t.raise();
       RunFrames(6);
