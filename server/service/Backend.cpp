@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <random>
 
@@ -206,6 +208,8 @@ bool Backend::Bind() {
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   s.set_payload_max_length(options_.maxBody);
   s.set_keep_alive_max_count(100000);
+  // Answers go out in two writes (head, body); without this the body waits for a delayed ACK.
+  s.set_tcp_nodelay(true);
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
 
@@ -298,6 +302,14 @@ bool Backend::Bind() {
     res.set_content(ErrorBody("internal error"), "application/json");
   });
 
+  // The HTTP library listens with a backlog of 5: a burst of new connections would have its SYNs
+  // dropped and wait a second or more. The listening socket is noted here and given a deep queue
+  // once bound (listen again only changes the backlog).
+  int listenFd = -1;
+  s.set_socket_options([&listenFd](int fd) {
+    httplib::default_socket_options(fd);
+    listenFd = fd;
+  });
   if (options_.port == 0) {
     port_ = s.bind_to_any_port(options_.host);
   } else if (s.bind_to_port(options_.host, options_.port)) {
@@ -305,11 +317,13 @@ bool Backend::Bind() {
   } else {
     port_ = -1;
   }
+  s.set_socket_options(httplib::default_socket_options);
   if (port_ <= 0) {
     Log(LogLevel::Error, "cannot listen on " + options_.host + ":" + std::to_string(options_.port));
     port_ = 0;
     return false;
   }
+  if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
   return true;
 }
 

@@ -21,7 +21,7 @@ struct BackendOptions {
   std::string host = "127.0.0.1";
   int port = 8787;  // 0: any free port
   std::string adminToken;  // empty: the dashboard and the figures are off
-  int threads = 32;
+  int threads = 64;  // one per open keep-alive connection
   std::size_t maxBody = 1024 * 1024;
 };
 

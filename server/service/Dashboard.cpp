@@ -201,7 +201,8 @@ std::string FunnelChart(const ordered_json& funnel) {
   int64_t maxV = 1;
   for (const auto& l : funnel)
     maxV = std::max({maxV, l["starts"].get<int64_t>(), l["completes"].get<int64_t>(), l["fails"].get<int64_t>()});
-  int width = left + group * static_cast<int>(funnel.size()) + 10;
+  maxV = (maxV + 3) / 4 * 4;  // whole numbers on the four grid lines
+  int width = std::max(left + group * static_cast<int>(funnel.size()) + 10, 360);
   std::string s = "<svg id=\"funnel-chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
                   "\" height=\"" + std::to_string(height + top + 40) + "\" role=\"img\" aria-label=\"level funnel\">";
   for (int i = 0; i <= 4; ++i) {

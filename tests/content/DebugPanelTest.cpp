@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/ScriptedPointer.h"
+#include "monetization/MessageSender.h"
 #include "monetization/MonetizationStatics.h"
 #include "monetization/RWConfig.h"
 #include "monetization/RWManager.h"
@@ -163,6 +164,21 @@ TEST_F(DebugPanelTest, JumpsToALevelAndResetsTheTutorialFlag) {
   Click(ButtonLabelled("RESET TUTORIAL"));
   EXPECT_FALSE(PlayerPrefKeys::IsTutorialFinished());
   EXPECT_EQ(panel->statusText->text, "Tutorial flag reset: level 1 plays it again");
+}
+
+TEST_F(DebugPanelTest, ThePersistentObjectsAreMadeOnceAcrossSceneLoads) {
+  StartAtLevel();
+  auto* manager = Quarn::Loft::SceneManagement::GameManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  for (int level : {2, 3, 1}) {
+    manager->LoadLevelSceneByLevelNo(level, false);
+    RunFor(0.5f);
+  }
+  EXPECT_EQ(engine::FindObjectsOfType<DebugPanel>().size(), 1u);
+  EXPECT_EQ(engine::FindObjectsOfType<ads::RWManager>().size(), 1u);
+  EXPECT_EQ(engine::FindObjectsOfType<UserJourneyReporter>().size(), 1u);
+  EXPECT_EQ(engine::FindObjectsOfType<MessageSender>().size(), 1u);
+  EXPECT_TRUE(UserJourneyReporter::Instance()->isCorRunning) << "one timer, still counting";
 }
 
 }  // namespace

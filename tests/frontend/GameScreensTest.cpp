@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -23,6 +24,8 @@
 #include "engine/ui/Text.h"
 #include "frontend/Png.h"
 #include "frontend/Window.h"
+#include "level/HandAnimationType.h"
+#include "level/TutorialHandGesture.h"
 #include "support/BoardBuilder.h"
 #include "support/Headless.h"
 
@@ -232,6 +235,47 @@ TEST_F(GameScreensTest, AWonLevelShowsTheSuccessCardUnderAShowerOfConfetti) {
       coloured += std::max({r, g, b}) - std::min({r, g, b}) > 90;
     }
   EXPECT_GT(coloured, 400);
+}
+
+}  // namespace
+
+namespace {
+
+// On a fresh data directory level 1 plays its tutorial: the hand, pressed over the middle node at
+// the start of its drag, is drawn where its model is.
+TEST_F(GameScreensTest, TheTutorialHandOverLevelOne) {
+  namespace hand = Main::TutorialHand::Scripts;
+  engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
+  hand::TutorialHandGesture* gesture = nullptr;
+  for (int i = 0; i < 600; ++i) {
+    RunFrames(1);
+    gesture = engine::FindObjectOfType<hand::TutorialHandGesture>();
+    if (!gesture || gesture->Current() != hand::HandAnimationType::Drag || gesture->CycleTime() < 2.0f) continue;
+    const float phase = std::fmod(gesture->CycleTime(), gesture->DragCycleSeconds());
+    if (phase >= gesture->pressSeconds && phase < gesture->pressSeconds + 0.1f) break;
+  }
+  ASSERT_NE(gesture, nullptr);
+  ASSERT_GT(gesture->Pressed(), 0.9f) << "the finger is down over the node";
+  auto img = Shot("tutorial_hand.png");
+
+  // The same frame without the hand: what changes lies around the model's place on the screen.
+  engine::Camera* cam = engine::Camera::main();
+  const glm::vec3 tip = cam->WorldToScreenPoint(gesture->model->position());
+  gesture->model->gameObject()->SetActive(false);
+  std::string bare = dataDir + "/bare.png";
+  ASSERT_TRUE(window.SaveScreenshot(bare));
+  auto without = frontend::ReadPng(bare);
+  ASSERT_TRUE(without);
+  int near = 0, far = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      if (img.At(x, y) == without->At(x, y)) continue;
+      const float dx = static_cast<float>(x) - tip.x, dy = static_cast<float>(img.height - y) - tip.y;
+      (dx * dx + dy * dy < 280.0f * 280.0f ? near : far) += 1;
+    }
+  EXPECT_GT(near, 2000) << "the hand is drawn at its model";
+  EXPECT_EQ(far, 0) << "and nowhere else";
+  ExpectLike(img, "tutorial_hand.png");
 }
 
 }  // namespace

@@ -222,7 +222,9 @@ TEST_F(TutorialTest, PlayedThroughThePointerOnAFreshDataDirectory) {
 
 TEST_F(TutorialTest, QuittingBeforeThePinReplaysTheTutorial) {
   LoadLevelOne();
+  ASSERT_NE(HolderNode(1), nullptr);
   Drag(HolderNode(1), HolderNode(1)->transform()->position() + glm::vec3(0.0f, 0.0f, -0.6f));
+  ASSERT_NE(HolderNode(1), nullptr) << "dropped back into its holder";
   LoadLevelOne();
   EXPECT_TRUE(Hand()->IsModelShown());
   EXPECT_EQ(StatusOf(HolderNode(0)), Status::None);

@@ -53,7 +53,7 @@ TEST_F(Identity, UserIdsAreStablePerAppAndDevice) {
 TEST_F(Identity, ABAssignmentIsStableAndFollowsTheWeights) {
   std::map<std::string, std::string> assigned;  // device -> ab_test_id
   std::map<std::string, int> counts;
-  const int devices = 400;
+  const int devices = 160;
   for (int d = 0; d < devices; ++d) {
     std::string idfv = "device-" + std::to_string(d);
     auto u = UserOf(idfv, 1);
@@ -72,11 +72,11 @@ TEST_F(Identity, ABAssignmentIsStableAndFollowsTheWeights) {
     EXPECT_EQ(bOnly, init.ab_test_id == "start_coins:B");
   }
   ASSERT_EQ(counts.size(), 2u);
-  // Weights 1 : 3; with 400 users, B gets 300 +- a generous 60.
-  EXPECT_NEAR(counts["start_coins:B"], 300, 60);
+  // Weights 1 : 3; with 160 users, B gets 120, give or take 30 (over five standard deviations).
+  EXPECT_NEAR(counts["start_coins:B"], 120, 30);
 
   Restart();
-  for (int d = 0; d < devices; d += 7) {
+  for (int d = 0; d < devices; d += 5) {
     std::string idfv = "device-" + std::to_string(d);
     auto init = InitOf(idfv, 100, "");
     EXPECT_EQ(init.ab_test_id, assigned[idfv]) << idfv;

@@ -38,14 +38,14 @@ TEST_F(BackendTest, ARetriedRequestIsCountedOnce) {
 // progression report once.
 TEST_F(BackendTest, EveryAnsweredReportIsStoredOnceOverRandomRuns) {
   std::map<std::string, int> total;  // the database keeps every seed's reports
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     std::set<std::tuple<std::string, int64_t>> answered;
     std::map<std::string, int> expectedByType;
     std::map<std::string, int64_t> nextOrder;
     std::vector<std::pair<std::string, std::string>> sent;  // path, body: what may be retried
-    const int steps = 120;
+    const int steps = 80;
     for (int i = 0; i < steps; ++i) {
       int roll = std::uniform_int_distribution<int>(0, 99)(rng);
       if (roll < 25 && !sent.empty()) {

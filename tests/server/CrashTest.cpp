@@ -1,0 +1,75 @@
+// A kill -9 of the backend under load loses no request it had answered 200.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "BackendProcess.h"
+#include "ServerFixture.h"
+
+using namespace servertest;
+
+namespace {
+
+TEST(Crash, KillNineUnderLoadLosesNoAnsweredRequest) {
+  backend::SetLogQuiet(true);
+  testsupport::TempDir dir;
+  const std::string apps = dir.path() + "/apps.json", db = dir.path() + "/crash.db";
+  std::ofstream(apps) << AppsJsonText();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    BackendProcess proc({"--apps", apps, "--db", db, "--threads", "8"});
+    ASSERT_TRUE(proc.ok()) << proc.firstLine();
+
+    std::mutex m;
+    std::vector<std::pair<std::string, int64_t>> answered;
+    std::atomic<int> total{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t) {
+      clients.emplace_back([&, t] {
+        httplib::Client c("127.0.0.1", proc.port());
+        c.set_connection_timeout(2, 0);
+        c.set_read_timeout(5, 0);
+        std::string idfv = "crash-r" + std::to_string(round) + "-t" + std::to_string(t);
+        for (int64_t order = 1; !stop && order < 100000; ++order) {
+          std::string body = RecordBody(RequestType::PROGRESSION, idfv, order, "u-" + idfv);
+          auto r = c.Post(PathOf(RequestType::PROGRESSION).c_str(),
+                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
+                          body, "application/json");
+          if (!r) {
+            if (stop) break;
+            continue;  // the server is gone or the connection broke; keep trying until told to stop
+          }
+          if (r->status == 200) {
+            std::lock_guard<std::mutex> lock(m);
+            answered.emplace_back(idfv, order);
+            ++total;
+          }
+        }
+      });
+    }
+    // Kill it in the middle of the load, at a moment that varies between rounds.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (total < 150 + 100 * round && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int status = proc.Kill(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    stop = true;
+    for (auto& c : clients) c.join();
+    ASSERT_GE(total.load(), 150);
+
+    auto store = backend::Store::OpenSqlite(db);
+    std::size_t missing = 0;
+    for (const auto& [idfv, order] : answered) {
+      auto rows = store->Read("SELECT COUNT(*) FROM reports WHERE device_key = $1 AND order_no = $2", {idfv, order});
+      missing += rows[0][0] != "1";
+    }
+    EXPECT_EQ(missing, 0u) << "of " << answered.size() << " answered";
+  }
+  backend::SetLogQuiet(false);
+}
+
+}  // namespace

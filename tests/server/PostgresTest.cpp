@@ -1,0 +1,124 @@
+// The PostgreSQL store, against a real server the test starts: the same answers and figures as
+// SQLite, and two backend processes sharing one database.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <set>
+
+#include "BackendProcess.h"
+#include "PostgresServer.h"
+#include "ServerFixture.h"
+
+using namespace servertest;
+
+namespace {
+
+Reply PostTo(httplib::Client& c, RequestType t, const std::string& idfv, int64_t order, const std::string& user = "",
+             const std::function<void(dm::BaseData&)>& edit = {}) {
+  std::string body = RecordBody(t, idfv, order, user, edit);
+  auto r = c.Post(PathOf(t).c_str(),
+                  {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}}, body,
+                  "application/json");
+  return r ? Reply{r->status, r->body} : Reply{};
+}
+
+TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
+  PostgresServer pg;
+  if (!pg.ok()) GTEST_SKIP() << "PostgreSQL could not be started here: " << pg.reason();
+  backend::SetLogQuiet(true);
+
+  // In-process first: every path, identities, retries, refusals, the funnel.
+  {
+    auto store = backend::Store::OpenPostgres(pg.Uri());
+    EXPECT_STREQ(store->Kind(), "postgres");
+    backend::BackendOptions o;
+    o.port = 0;
+    o.adminToken = "t";
+    backend::Backend service(TestApps(), *store, o);
+    ASSERT_TRUE(service.Start());
+    httplib::Client c("127.0.0.1", service.port());
+
+    Reply u1 = PostTo(c, RequestType::USER, "pg-dev", 1);
+    ASSERT_EQ(u1.status, 200) << u1.body;
+    auto user = nlohmann::json::parse(u1.body).get<dm::UserResponse>();
+    EXPECT_TRUE(user.is_first_open);
+    auto again = nlohmann::json::parse(PostTo(c, RequestType::USER, "pg-dev", 9).body).get<dm::UserResponse>();
+    EXPECT_EQ(again.user_id, user.user_id);
+    EXPECT_FALSE(again.is_first_open);
+    auto i1 = nlohmann::json::parse(PostTo(c, RequestType::INIT, "pg-dev", 2, user.user_id).body).get<dm::InitResponse>();
+    auto i2 = nlohmann::json::parse(PostTo(c, RequestType::INIT, "pg-dev", 10, user.user_id).body).get<dm::InitResponse>();
+    EXPECT_FALSE(i1.ab_test_id.empty());
+    EXPECT_EQ(i2.ab_test_id, i1.ab_test_id);
+    EXPECT_TRUE(i1.update_ab);
+    EXPECT_FALSE(i2.update_ab);
+
+    int64_t order = 20;
+    for (const auto& ep : backend::Endpoints()) {
+      if (ep.type == RequestType::USER || ep.type == RequestType::INIT) continue;
+      EXPECT_EQ(PostTo(c, ep.type, "pg-dev", order++, user.user_id).status, 200) << ep.name;
+    }
+    auto level = [](const char* type, const char* lv) {
+      return [=](dm::BaseData& b) {
+        auto& p = static_cast<dm::ProgressionData&>(b);
+        p.type = type;
+        p.level = lv;
+        p.level_duration = 10;
+        p.level_try_count = 1;
+      };
+    };
+    EXPECT_EQ(PostTo(c, RequestType::PROGRESSION, "pg-dev", 40, user.user_id, level("complete", "1")).status, 200);
+    Reply retried = PostTo(c, RequestType::PROGRESSION, "pg-dev", 40, user.user_id, level("complete", "1"));
+    EXPECT_EQ(retried.status, 200);
+    EXPECT_TRUE(retried.json().value("duplicate", false));
+    auto bad = c.Post(PathOf(RequestType::EVENT).c_str(), {{"x-app-id", kGameApp}, {"x-authorization", "00"}},
+                      RecordBody(RequestType::EVENT, "pg-dev", 50, user.user_id), "application/json");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 401);
+    std::string malformed = "{\"order\": 1}";
+    auto mal = c.Post(PathOf(RequestType::EVENT).c_str(),
+                      {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, malformed)}},
+                      malformed, "application/json");
+    ASSERT_TRUE(mal);
+    EXPECT_EQ(mal->status, 400);
+
+    // USER, USER, INIT, INIT, nine other paths, one progression (and its retry).
+    EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "14");
+    auto funnel = nlohmann::json::parse(c.Get("/api/funnel", {{"Authorization", "Bearer t"}})->body);
+    ASSERT_EQ(funnel.size(), 1u);
+    EXPECT_EQ(funnel[0]["starts"], 1);  // the progression path's own sample record is a start of level 1
+    EXPECT_EQ(funnel[0]["completes"], 1);
+    EXPECT_DOUBLE_EQ(funnel[0]["median_duration"].get<double>(), 10.0);
+    service.Stop();
+  }
+
+  // Two backend processes on one database, as behind a load balancer.
+  testsupport::TempDir dir;
+  const std::string apps = dir.path() + "/apps.json";
+  std::ofstream(apps) << AppsJsonText();
+  BackendProcess a({"--apps", apps, "--postgres", pg.Uri()});
+  BackendProcess b({"--apps", apps, "--postgres", pg.Uri()});
+  ASSERT_TRUE(a.ok()) << a.firstLine();
+  ASSERT_TRUE(b.ok()) << b.firstLine();
+  EXPECT_EQ(a.firstLine().find("postgresql://"), std::string::npos) << "the URI is not printed";
+  httplib::Client ca("127.0.0.1", a.port()), cb("127.0.0.1", b.port());
+  // The same new devices contact both at once: each gets one user id, whichever answers.
+  for (int d = 0; d < 10; ++d) {
+    std::string idfv = "shared-" + std::to_string(d);
+    auto fa = std::async(std::launch::async, [&] { return PostTo(ca, RequestType::USER, idfv, 1); });
+    auto fb = std::async(std::launch::async, [&] { return PostTo(cb, RequestType::USER, idfv, 1); });
+    Reply ra = fa.get(), rb = fb.get();
+    ASSERT_EQ(ra.status, 200) << ra.body;
+    ASSERT_EQ(rb.status, 200) << rb.body;
+    EXPECT_EQ(ra.json()["user_id"], rb.json()["user_id"]);
+    // A later contact through the other one is no first open.
+    auto later = PostTo(d % 2 ? ca : cb, RequestType::USER, idfv, 2).json();
+    EXPECT_EQ(later["user_id"], ra.json()["user_id"]);
+    EXPECT_FALSE(later["is_first_open"].get<bool>());
+  }
+  auto store = backend::Store::OpenPostgres(pg.Uri());
+  EXPECT_EQ(store->Read("SELECT COUNT(*) FROM devices WHERE idfv LIKE 'shared-%'")[0][0], "10");
+  backend::SetLogQuiet(false);
+}
+
+}  // namespace
