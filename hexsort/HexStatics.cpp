@@ -11,6 +11,7 @@ void ResetHexStatics() {
   Algorithm::AlgorithmStart.Clear();
   Algorithm::PathSelectedAction.Clear();
   Scripts::Node::Base::NodeAnimationManager::PathPlayedAction.Clear();
+  Scripts::Node::Base::NodeAnimationManager::MoveStartedAction.Clear();
 }
 
 }  // namespace Main::Scripts::CairnSortAlgorithm

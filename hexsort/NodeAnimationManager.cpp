@@ -70,6 +70,7 @@ std::size_t NodeAnimationManager::PlayMove(const Path& path, std::size_t index, 
     return item ? item : node->SlotHandler()->GetSelectedItem(move.selectedItemData);
   };
   Item::Base::Item* item = pick(from, m);
+  if (animate) MoveStartedAction.Raise(m);
   if (m.isSwitch && index + 1 < moves.size()) {
     const SubPath& partner = *moves[index + 1];
     Item::Base::Item* other = pick(to, partner);

@@ -26,6 +26,8 @@ class NodeAnimationManager : public engine::Component {
 
   // A path has been played to its end (or finished at once).
   static inline engine::Event<std::shared_ptr<Path>> PathPlayedAction;
+  // An animated move (or switch pair) starts; its items land MoveDuration later.
+  static inline engine::Event<const SubPath&> MoveStartedAction;
 
   void OnEnable() override;
   void OnDisable() override;

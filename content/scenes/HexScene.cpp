@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/GenericObjectPool.h"
+#include "content/audio/SoundEffects.h"
 #include "content/prefabs/HexPrefabs.h"
 #include "content/ui/ShellScenes.h"
 #include "content/ui/UiBuild.h"
@@ -23,6 +24,7 @@
 #include "hexsort/NodeAnimationManager.h"
 #include "hexsort/NodeHandler.h"
 #include "hexsort/NodeTray.h"
+#include "shell/GameSounds.h"
 
 namespace content {
 
@@ -72,6 +74,51 @@ class HexHint : public engine::Component {
       if (cell && !cell->isFull) return;
     text->text = "Board full! BACK to play again";
   }
+};
+
+// The game's effects at the hex board's moments: a node picked up, seated, each item landing (a
+// clear's sound when the move makes five of a colour), and the board filling up.
+class HexSounds : public engine::Component {
+ public:
+  engine::Ref<Quarn::Loft::Sound::GameSounds> sounds;
+  engine::Ref<hex::Scripts::Input::InputHandler> input;
+
+  void OnEnable() override {
+    using Quarn::Loft::Sound::GameSounds;
+    _subscriptions.Add(hex::Algorithm::AlgorithmStart, [this](hex::Scripts::Node::Base::Node*) { Play(GameSounds::Drop); });
+    _subscriptions.Add(hex::Scripts::Node::Base::NodeAnimationManager::MoveStartedAction, [this](const hex::SubPath& m) {
+      StartCoroutine(Land(m.subPathScore == hex::SubPathScore::MatchPoint));
+    });
+  }
+  void OnDisable() override { _subscriptions.Clear(); }
+  void LateUpdate() override {
+    using Type = hex::Scripts::Input::InputHandler::InputType;
+    if (input) {
+      const Type now = input->GetInputType();
+      if (now == Type::ReleaseNode && _last != Type::ReleaseNode) Play(Quarn::Loft::Sound::GameSounds::PickUp);
+      _last = now;
+    }
+    if (_full) return;
+    auto* grid = hex::Scripts::Grid::Controller::GridHandler::Instance();
+    if (!grid || grid->GeneratedTiles().empty()) return;
+    for (const auto& cell : grid->GeneratedTiles())
+      if (cell && !cell->isFull) return;
+    _full = true;
+    Play(Quarn::Loft::Sound::GameSounds::Win);
+  }
+
+ private:
+  engine::Routine Land(bool match) {
+    co_await engine::WaitForSeconds(hex::Scripts::Node::Base::NodeAnimationManager::MoveDuration);
+    Play(Quarn::Loft::Sound::GameSounds::BookLand, 0.6f);
+    if (match) Play(Quarn::Loft::Sound::GameSounds::Clear);
+  }
+  void Play(const char* effect, float volume = 1.0f) {
+    if (sounds) sounds->PlayEffect(effect, volume);
+  }
+  hex::Scripts::Input::InputHandler::InputType _last = hex::Scripts::Input::InputHandler::InputType::Cant;
+  bool _full = false;
+  engine::Subscriptions _subscriptions;
 };
 
 void BuildPanel(const std::string& nextMask) {
@@ -176,13 +223,22 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
       });
   board->AddComponent<hex::Algorithm>();
   board->AddComponent<hex::Scripts::Node::Base::NodeAnimationManager>();
-  board->AddComponentWith<hex::Scripts::Input::InputHandler>([](hex::Scripts::Input::InputHandler& h) {
+  auto* input = board->AddComponentWith<hex::Scripts::Input::InputHandler>([](hex::Scripts::Input::InputHandler& h) {
     h.nodeMask = engine::LayerMask::Bit(kHexNodeLayer);
     h.cellMask = engine::LayerMask::Bit(kHexCellLayer);
     h.rayDistance = 100.0f;
   });
   board->SetActive(true);
   grid->GenerateHexagonalGrid();
+
+  RegisterSoundEffects();
+  auto* audio = GameObject::Create("HexSounds", nullptr, false);
+  auto* sounds = audio->AddComponent<Quarn::Loft::Sound::GameSounds>();
+  audio->AddComponentWith<HexSounds>([&](HexSounds& h) {
+    h.sounds = sounds;
+    h.input = input;
+  });
+  audio->SetActive(true);
 
   // Frame the board as generated, with the tray under its nearest row.
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
