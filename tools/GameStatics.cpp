@@ -1,12 +1,9 @@
 #include "tools/GameStatics.h"
 
-#include "board/AlgoManager.h"
-#include "board/AllNodes.h"
-#include "board/Node.h"
-#include "board/NodeAnimationManager.h"
-#include "board/NodeHelper.h"
-#include "board/ShelfManager.h"
+#include "board/BoardStatics.h"
+#include "hexsort/HexStatics.h"
 #include "level/LevelStatics.h"
+#include "monetization/MonetizationStatics.h"
 #include "shell/ShellStatics.h"
 #include "telemetry/RemoteConfigs.h"
 #include "telemetry/TelemetryReset.h"
@@ -14,15 +11,11 @@
 namespace tools {
 
 void ResetGameStatics() {
-  namespace sort = Main::Scripts::Sort;
-  sort::NodeHelper::ResetStatics_();
-  sort::AlgoManager::ResetStatics_();
-  sort::AllNodes::ResetStatics_();
-  sort::Node::ResetStatics_();
-  sort::NodeAnimationManager::ResetStatics_();
-  sort::Shelf::ShelfManager::ResetStatics_();
-  sort::ResetLevelStatics();
+  Main::Scripts::Sort::ResetBoardStatics();
+  Main::Scripts::Sort::ResetLevelStatics();
   Quarn::Loft::ResetShellStatics();
+  QuarnLoft::Monetization::ResetMonetizationStatics();
+  Main::Scripts::CairnSortAlgorithm::ResetHexStatics();
   OrvoSDK::ResetTelemetryStatics();
   OrvoSDK::RemoteConfigs::Reset_();
 }

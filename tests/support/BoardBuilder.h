@@ -9,6 +9,7 @@
 
 #include "board/AlgoManager.h"
 #include "board/AllNodes.h"
+#include "board/BoardStatics.h"
 #include "board/Node.h"
 #include "board/NodeAnimationManager.h"
 #include "board/NodeHelper.h"
@@ -22,14 +23,7 @@ namespace testsupport {
 
 namespace sort = Main::Scripts::Sort;
 
-inline void ResetBoardStatics() {
-  sort::NodeHelper::ResetStatics_();
-  sort::AlgoManager::ResetStatics_();
-  sort::AllNodes::ResetStatics_();
-  sort::Node::ResetStatics_();
-  sort::NodeAnimationManager::ResetStatics_();
-  sort::Shelf::ShelfManager::ResetStatics_();
-}
+inline void ResetBoardStatics() { sort::ResetBoardStatics(); }
 
 inline char ColourLetter(sort::NodeItemType type) {
   switch (type) {

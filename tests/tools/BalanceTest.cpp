@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -16,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/io/Files.h"
 #include "support/Headless.h"
+#include "tests/server/Chromium.h"
 #include "tools/Balance.h"
 #include "tools/GameStatics.h"
 
@@ -176,14 +173,7 @@ TEST_F(BalanceRunTest, UsageErrorsAndBadShardFiles) {
 
 // The page a designer opens: a real browser loads it and finds one bar per record in each chart.
 TEST_F(BalanceRunTest, ThePageShowsOneBarPerRecordInABrowser) {
-  std::string chromium;
-  for (const char* name : {"chromium", "chromium-browser"}) {
-    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) {
-      chromium = name;
-      break;
-    }
-  }
+  const std::string chromium = servertest::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH: the browser check of the balance page is skipped";
   tools::BalanceReport report;
   report.records = {1, 2, 3};
@@ -191,18 +181,9 @@ TEST_F(BalanceRunTest, ThePageShowsOneBarPerRecordInABrowser) {
   report.runs = {{1, 1, true, "", 5, 10, 9.0}, {2, 1, false, "no fit", 8, 4, 14.0}, {3, 1, true, "", 11, 21, 20.0}};
   std::string error;
   ASSERT_TRUE(tools::WriteReport(report, Dir("page"), error)) << error;
-  const std::string profile = Dir("profile");
-  std::string cmd = chromium + " --headless --disable-gpu --no-first-run --disable-background-networking" +
-                    " --disable-component-update --disable-sync --user-data-dir=" + profile +
-                    (::geteuid() == 0 ? " --no-sandbox" : "") + " --dump-dom file://" + Dir("page") +
-                    "/balance.html 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string dom;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) dom.append(buf, n);
-  const int status = ::pclose(p);
-  if (dom.empty()) GTEST_SKIP() << "chromium did not start here (status " << status << ")";
+  const auto dumped = servertest::RunChromium(chromium, {"--dump-dom"}, "file://" + Dir("page") + "/balance.html");
+  if (!dumped) GTEST_SKIP() << "chromium did not start or finish here";
+  const std::string& dom = *dumped;
   for (const char* chart : {"winrate", "seconds"}) {
     SCOPED_TRACE(chart);
     const auto at = dom.find(std::string("<svg id=\"") + chart + "\"");
