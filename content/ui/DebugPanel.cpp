@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/ui/DebugMoney.h"
 #include "content/ui/UiBuild.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
@@ -169,6 +170,7 @@ void BuildRows(DebugPanel* panel) {
                                     {"LEVEL +", [panel] { ++panel->targetLevel; }}});
   if (level.size() == 3) panel->levelButton = level[1];
   panel->AddButton("RESET TUTORIAL", [panel] { panel->ResetTutorial(); });
+  AddDebugMoneyRows(panel);
   panel->AddButton("CLOSE", [panel] { panel->Close(); });
 }
 }  // namespace
