@@ -21,7 +21,7 @@ void InputHandler::StartHandle(IInteractable* interactable) {
   // Only nodes are dragged, and only while a level runs: a press before the start would otherwise
   // lift a node that no release could ever put down.
   auto* detector = dynamic_cast<NodePressDetector*>(interactable);
-  if (!detector || !_canHandle || _isHandling) return;
+  if (!detector || !_canHandle || _isHandling || Sort::Shelf::ShelfLinks::IsPanelOpen()) return;
   detector->OnPressDown();
   _handlingInteractable = interactable;
   _handlingObject = detector;

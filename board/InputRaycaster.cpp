@@ -2,6 +2,7 @@
 
 #include "board/IInteractable.h"
 #include "board/InputHandler.h"
+#include "board/ShelfLinks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/render/Camera.h"
@@ -16,6 +17,8 @@ void InputRaycaster::Cast() {
   if (!_inputHandler) _inputHandler = InputHandler::Instance();
   InputHandler* handler = _inputHandler.Get();
   if (!handler || handler->IsHandling() || !handler->CanHandle()) return;
+  // A press on an open panel belongs to the panel, not to a node behind it.
+  if (Sort::Shelf::ShelfLinks::IsPanelOpen()) return;
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return;
   _hit = engine::Physics::Raycast(camera->ScreenPointToRay(engine::Input::mousePosition()),

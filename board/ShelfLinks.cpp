@@ -38,6 +38,11 @@ void ShelfLinks::FailGame() {
     engine::Debug::LogWarning("The level is lost, but no UIManager is in the scene to end it");
 }
 
+bool ShelfLinks::IsPanelOpen() {
+  const auto* ui = Quarn::Loft::UI::UIManager::Instance();
+  return ui && ui->IsFocusingPanel();
+}
+
 void ShelfLinks::SubscribeToLevelInput(engine::Subscriptions& subscriptions, std::function<void()> onStart,
                                        std::function<void()> onEnd) {
   using Quarn::Loft::SceneManagement::LevelManager;

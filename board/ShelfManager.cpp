@@ -72,8 +72,9 @@ void ShelfManager::UnlockAll() {
 
 void ShelfManager::CheckAllShelvesFull() {
   if (!NodeAnimationManager::IsTotalAnimationEnded || !NodeAnimationManager::IsAllNodeAnimationEnded) return;
-  // A pass's trial moves are on the board; the verdict waits for the board itself.
-  if (AlgoManager::IsSearching()) return;
+  // A pass's trial moves are on the board; the verdict waits for the board itself. Nor is a level
+  // lost behind an open panel, where the player cannot see it.
+  if (AlgoManager::IsSearching() || ShelfLinks::IsPanelOpen()) return;
   // A set that still clears, or a node still sorting or going, may free a shelf: no verdict yet.
   bool settling = false;
   for (const auto& ref : _shelves) {

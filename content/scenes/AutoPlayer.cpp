@@ -134,7 +134,7 @@ class Bot {
   }
 
   // Waits (at most a minute of game time) for a level's scene with its in-game UI started.
-  static bool ReachLevelScene() {
+  bool ReachLevelScene() const {
     const double limit = engine::Time::timeAsDouble() + 60.0;
     while (engine::Time::timeAsDouble() < limit) {
       auto* panel = engine::FindObjectOfType<Quarn::Loft::UI::InGame::InGameUI>();
@@ -145,7 +145,7 @@ class Bot {
   }
 
   // Taps Continue after a win, Retry after a loss, once the button shows, and lets the scene go.
-  static void PressResultButton(bool won) {
+  void PressResultButton(bool won) const {
     const double limit = engine::Time::timeAsDouble() + 30.0;
     while (engine::Time::timeAsDouble() < limit) {
       auto* panel = engine::FindObjectOfType<Quarn::Loft::UI::InGame::InGameUI>();
@@ -167,8 +167,11 @@ class Bot {
     return ui && ui->IsContinueOrFailed();
   }
 
-  static void Step(int frames) {
-    for (int i = 0; i < frames; ++i) engine::Engine::Tick();
+  void Step(int frames) const {
+    for (int i = 0; i < frames; ++i) {
+      engine::Engine::Tick();
+      if (options_.onFrame) options_.onFrame();
+    }
   }
 
   // No path playing (none has played before the first placement), no clear in the last moments,
@@ -218,7 +221,11 @@ class Bot {
     return best;
   }
 
-  static bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) { return DragNodeOntoShelf(node, shelf); }
+  bool Drop(sort::Node* node, sort::Shelf::Shelf* shelf) const {
+    return DragNodeOntoShelf(node, shelf, [this] {
+      if (options_.onFrame) options_.onFrame();
+    });
+  }
 
   void WaitSettled() {
     const double limit = engine::Time::timeAsDouble() + 60.0;
@@ -248,7 +255,7 @@ class Bot {
 
 }  // namespace
 
-bool DragNodeOntoShelf(sort::Node* node, sort::Shelf::Shelf* shelf) {
+bool DragNodeOntoShelf(sort::Node* node, sort::Shelf::Shelf* shelf, const std::function<void()>& eachFrame) {
   engine::Camera* cam = engine::Camera::main();
   if (!cam) return false;
   engine::Ref<sort::Node> ref(node);
@@ -262,7 +269,10 @@ bool DragNodeOntoShelf(sort::Node* node, sort::Shelf::Shelf* shelf) {
       .Wait(2)
       .Release()
       .Wait(2);
-  pointer.Play();
+  while (pointer.FeedNextFrame()) {
+    engine::Engine::Tick();
+    if (eachFrame) eachFrame();
+  }
   return ref && shelf->ShelfNode() == ref.Get();
 }
 
@@ -281,7 +291,8 @@ std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& 
   RegisterGameScenes();
   Bot bot(options, out);
   std::vector<LevelResult> results;
-  for (int level = options.firstLevel; level < options.firstLevel + options.levels; ++level) {
+  const int first = std::max(options.firstLevel, 1);
+  for (int level = first; level < first + options.levels; ++level) {
     LevelResult r = bot.PlayLevel(level);
     char line[200];
     std::snprintf(line, sizeof line, "level %d (record %d, %s): %s, score %d, placements %d, time %.1f s\n", r.level,

@@ -29,6 +29,8 @@ struct AutoPlayOptions {
   // Called once a level's scene is built, and after each settled placement (for observers).
   std::function<void(int level)> onLevelLoaded;
   std::function<void(int level, int placement)> onPlacement;
+  // Called after every frame the bot runs (for checks that must hold at every frame).
+  std::function<void()> onFrame;
 };
 
 struct LevelResult {
@@ -46,7 +48,9 @@ struct LevelResult {
 std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out);
 
 // Drags a resting node onto a shelf with the pointer, as a person would; true when the shelf took it.
-bool DragNodeOntoShelf(Main::Scripts::Sort::Node* node, Main::Scripts::Sort::Shelf::Shelf* shelf);
+// `eachFrame` runs after every frame of the drag.
+bool DragNodeOntoShelf(Main::Scripts::Sort::Node* node, Main::Scripts::Sort::Shelf::Shelf* shelf,
+                       const std::function<void()>& eachFrame = {});
 
 // The scene of a level number: the tutorial board for level 1, then the game boards in turn.
 std::string SceneForLevel(int level);

@@ -163,6 +163,25 @@ TEST_F(MoveAnimationTest, AMoveWhoseItemArrivesByThePreviousMoveIsSkippedWithIt)
   EXPECT_TRUE(rb) << "b was never the node of a move that was made";
 }
 
+TEST_F(MoveAnimationTest, ALaterMoveOntoASlotThatASkippedMoveWouldHaveEmptiedIsNotMade) {
+  Node* a = Add("R.", {0, 0, 0});
+  Node* b = Add("..", {2, 0, 0});
+  Node* c = Add("B.", {4, 0, 0});
+  // Moves 0 and 1 are skipped as above, so a's red never leaves; move 2 would put c's blue onto it.
+  auto path = MakePath({{LiveBoard::Slot(a, 0), LiveBoard::Slot(b, 0)},
+                        {LiveBoard::Slot(b, 0), LiveBoard::Slot(c, 1)},
+                        {LiveBoard::Slot(c, 0), LiveBoard::Slot(a, 0)}});
+  anim().StartFoundPathRoutine(path);
+  for (int f = 0; f < 120 && checks.empty(); ++f) engine::Engine::Tick();
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(LiveBoard::Contents(a), "R.");
+  EXPECT_EQ(LiveBoard::Contents(c), "B.");
+  for (Node* n : {a, b, c}) n->CheckNotMineItems();
+  engine::Engine::Tick();
+  EXPECT_EQ(engine::FindObjectsOfType<NodeItem>().size(), 2u) << "no book was dropped or swept";
+  EXPECT_TRUE(board->Disagreements(true).empty());
+}
+
 TEST_F(MoveAnimationTest, ASecondFoundPathStopsTheFirstAfterItsFirstMove) {
   Node* target = Add(".....", {0, 0, 0});
   Node* src = Add("RGBY", {2, 0, 0});

@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Prefs.h"
 #include "support/BoardBuilder.h"
+#include "support/BookLedger.h"
 #include "support/Headless.h"
 
 namespace {
@@ -151,6 +152,43 @@ TEST_F(AutoPlayTest, ALevelIsLostWhenNoWaitingNodeFits) {
   EXPECT_FALSE(results[1].won);
   EXPECT_EQ(results[1].reason, "no fit") << out.str();
   EXPECT_EQ(results[1].placements, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The books' ledger over whole levels played through the pointer, with refills, clears, flights,
+// unlocks and the loss rule: checked at every frame.
+TEST_F(AutoPlayTest, EveryBookPlacedIsOnTheBoardOrClearedAtEveryFrameOfWholeLevels) {
+  for (unsigned seed : {3u, 7u}) {
+    SCOPED_TRACE(seed);
+    engine::Engine::Reset();
+    testsupport::ResetBoardStatics();
+    engine::PlayerPrefs::DeleteAll();
+    std::unique_ptr<testsupport::BookLedger> ledger;
+    std::vector<std::string> broken;
+    int placed = 0, cleared = 0, frames = 0;
+    content::AutoPlayOptions o;
+    o.levels = 6;
+    o.seed = seed;
+    o.onLevelLoaded = [&](int) {
+      if (ledger) placed += ledger->placed, cleared += ledger->cleared;
+      ledger = std::make_unique<testsupport::BookLedger>();
+    };
+    o.onFrame = [&] {
+      ++frames;
+      if (broken.empty() && ledger) broken = ledger->Check();
+    };
+    std::ostringstream out;
+    const auto results = content::AutoPlay(o, out);
+    placed += ledger->placed, cleared += ledger->cleared;
+    ASSERT_TRUE(broken.empty()) << broken.front() << "\n" << out.str();
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_GT(frames, 1000);
+    EXPECT_GT(placed, 100);
+    EXPECT_GT(cleared, 50);
+  }
 }
 
 }  // namespace

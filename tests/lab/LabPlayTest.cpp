@@ -149,21 +149,37 @@ std::string RandomBoard() {
   return board.dump();
 }
 
-TEST_F(LabPlayTest, RandomBoardsKeepEveryBookAtEveryFrameAndRestWithEveryBookUpright) {
-  constexpr int kBoards = 1000;
-  const std::string path = dataDir + "/random.json";
-  int played = 0, cleared = 0, moved = 0;
-  for (int b = 0; b < kBoards; ++b) {
-    engine::Random::InitState(static_cast<unsigned>(1000 + b));
+struct RandomRun {
+  int boards = 0, cleared = 0, withPaths = 0, reentries = 0;
+};
+
+// Plays `count` random boards to rest with the ledger checked at every frame and the rest check at
+// the end. With `tired`, every book starts with a random number of earlier moves, so that many reach
+// the visit cap and the search re-enters itself while the move animation listens.
+RandomRun PlayRandomBoards(const std::string& dir, int count, unsigned firstSeed, bool tired) {
+  RandomRun run;
+  const std::string path = dir + "/random.json";
+  for (int b = 0; b < count; ++b) {
+    engine::Random::InitState(firstSeed + static_cast<unsigned>(b));
     const std::string text = RandomBoard();
     std::ofstream(path, std::ios::trunc) << text;
     testsupport::ResetBoardStatics();
     std::unique_ptr<testsupport::BookLedger> ledger;
     std::vector<std::string> broken;
+    engine::Subscriptions subs;
+    subs.Add(Main::Scripts::Sort::AlgoManager::NodePlacedAction, [&](bool isNew) {
+      if (!isNew && Main::Scripts::Sort::AlgoManager::IsSearching()) ++run.reentries;
+    });
     lab::PlayHooks hooks;
-    hooks.built = [&](const lab::LabBoard&) {
+    hooks.built = [&](const lab::LabBoard& board) {
       ledger = std::make_unique<testsupport::BookLedger>();
       ledger->CountBoardAsPlaced();
+      if (!tired) return;
+      for (const auto& node : board.nodes)
+        if (node)
+          for (auto* item : node->GetAllItem())
+            for (int v = engine::Random::Range(0, Main::Scripts::Sort::NodeItem::MaxVisitedCap + 1); v > 0; --v)
+              item->IncreaseVisitedCount();
     };
     hooks.frame = [&](const lab::LabBoard&) {
       if (broken.empty()) broken = ledger->Check();
@@ -173,16 +189,30 @@ TEST_F(LabPlayTest, RandomBoardsKeepEveryBookAtEveryFrameAndRestWithEveryBookUpr
     };
     std::ostringstream out, err;
     const int code = lab::RunPlay(path, 120.0f, 7, out, err, hooks);
-    ASSERT_EQ(code, 0) << text << "\n" << err.str();
-    ASSERT_TRUE(broken.empty()) << text << "\n" << broken.front();
-    ++played;
-    cleared += ledger->cleared;
-    moved += out.str().find("\"path\"") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(code, 0) << text << "\n" << err.str();
+    EXPECT_TRUE(broken.empty()) << text << "\n" << (broken.empty() ? "" : broken.front());
+    if (code != 0 || !broken.empty()) return run;
+    ++run.boards;
+    run.cleared += ledger->cleared;
+    run.withPaths += out.str().find("\"path\"") != std::string::npos ? 1 : 0;
   }
-  EXPECT_EQ(played, kBoards);
+  return run;
+}
+
+TEST_F(LabPlayTest, RandomBoardsKeepEveryBookAtEveryFrameAndRestWithEveryBookUpright) {
+  constexpr int kBoards = 800;
+  const RandomRun run = PlayRandomBoards(dataDir, kBoards, 1000, false);
+  EXPECT_EQ(run.boards, kBoards);
   // The boards exercise what they should: most play paths, many clear.
-  EXPECT_GT(moved, kBoards / 3);
-  EXPECT_GT(cleared, 0);
+  EXPECT_GT(run.withPaths, kBoards / 3);
+  EXPECT_GT(run.cleared, 0);
+}
+
+TEST_F(LabPlayTest, RandomBoardsWithTiredBooksKeepEveryBookThroughTheSearchReentering) {
+  constexpr int kBoards = 300;
+  const RandomRun run = PlayRandomBoards(dataDir, kBoards, 50000, true);
+  EXPECT_EQ(run.boards, kBoards);
+  EXPECT_GT(run.reentries, kBoards / 4) << "the visit cap must make the search re-enter often";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "level/BookHolderHandler.h"
 #include "level/GoalBar.h"
 #include "shell/LevelManager.h"
+#include "shell/UIManager.h"
 #include "support/ShelfScene.h"
 
 namespace {
@@ -21,7 +22,8 @@ namespace holders = Main::Scripts::Sort::BookHolder;
 class FailRuleTest : public testsupport::ShelfSceneTest {
  protected:
   // Shelves written as tokens: "5" a free shelf of capacity 5, "5L" locked, "5F" holding a node,
-  // "5D" whose node was destroyed after a clear.
+  // "5D" whose node was destroyed after a clear, "5M" holding five reds (a set that clears), "5U"
+  // holding a node whose check is on its way and will sort it.
   void MakeShelves(const std::vector<std::string>& tokens) {
     MakeManager();
     float x = 0.0f;
@@ -30,10 +32,11 @@ class FailRuleTest : public testsupport::ShelfSceneTest {
       const char kind = t.back();
       shelves::Shelf* shelf = AddShelf({x, 0, 0}, capacity, kind == 'L', 1000);
       x += 10.0f;  // apart: no neighbours, no search between them
-      if (kind == 'F' || kind == 'D') {
-        sort::Node* n = board->MakeNode("GG");
+      if (kind == 'F' || kind == 'D' || kind == 'M' || kind == 'U') {
+        sort::Node* n = board->MakeNode(kind == 'M' ? "RRRRR" : kind == 'U' ? "G.G" : "GG");
         shelf->NodePlaced(n);
         if (kind == 'D') engine::Destroy(n->gameObject());
+        if (kind == 'U') n->StartCheckUpdateAction();
       }
     }
     Activate();
@@ -94,6 +97,9 @@ const FailCase kFailCases[] = {
     {"NoHoldersAndAFreeShelfGiveNoVerdict", {"3"}, {}, false, false, false},
     {"NoVerdictWhileAPathPlays", {"3"}, {4, 6}, true, false, false},
     {"NoVerdictWithinThreeSecondsOfAClear", {"3"}, {4, 6}, false, true, false},
+    {"NoVerdictWhileANodeHoldsASetThatClears", {"5M", "5L"}, {2}, false, false, false},
+    {"NoVerdictWhileACheckWillStillSortANode", {"5U", "5L"}, {2}, false, false, false},
+    {"APackedNodeWithNothingToClearHoldsNothingBack", {"5F", "5L"}, {2}, false, false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, FailRuleCases, ::testing::ValuesIn(kFailCases),
                          [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
@@ -118,6 +124,41 @@ TEST_F(FailRuleTest, TheCheckRunsOnTheAnimationEndedEventAndLosesTheLevelOnce) {
   EXPECT_FALSE(ui->HasWon());
   EXPECT_EQ(fails, 1);
   EXPECT_FALSE(handler->CanHandle());
+}
+
+TEST_F(FailRuleTest, TheVerdictWaitsForAClearThatFreesAShelf) {
+  // Every shelf is taken or locked, but the five reds clear, their node goes, and the waiting
+  // node then fits: the level is not lost.
+  MakeShelves({"5M", "5L"});
+  MakeHolders({2});
+  sort::NodeAnimationManager::IsTotalAnimationEnded = true;
+  sort::NodeAnimationManager::IsAllNodeAnimationEnded = true;
+  sort::Node* node = manager->Shelves()[0]->ShelfNode();
+  manager->CheckAllShelvesFull();
+  EXPECT_FALSE(ui->HasFailed());
+  EXPECT_TRUE(node->IsChecking());
+  int cleared = 0;
+  auto token = sort::Node::DestroyAction.Add([&](glm::vec3, sort::NodeItemType, float count) { cleared += static_cast<int>(count); });
+  RunFor(1.5f);
+  sort::Node::DestroyAction.Remove(token);
+  EXPECT_EQ(cleared, 5);
+  EXPECT_TRUE(manager->Shelves()[0]->IsEmpty());
+  sort::NodeAnimationManager::IsAllNodeAnimationEnded = true;
+  manager->CheckAllShelvesFull();
+  EXPECT_FALSE(ui->HasFailed());
+}
+
+TEST_F(FailRuleTest, NoVerdictIsGivenBehindAnOpenPanel) {
+  MakeShelves({"3"});
+  MakeHolders({4, 6});
+  sort::NodeAnimationManager::IsTotalAnimationEnded = true;
+  sort::NodeAnimationManager::IsAllNodeAnimationEnded = true;
+  ui->FocusPanel(std::type_index(typeid(int)));  // a full-screen panel over the board
+  manager->CheckAllShelvesFull();
+  EXPECT_FALSE(ui->HasFailed());
+  ui->UnfocusPanel();
+  manager->CheckAllShelvesFull();
+  EXPECT_TRUE(ui->HasFailed());
 }
 
 TEST_F(FailRuleTest, GoalReportsUnlockShelvesAtTheirScore) {
