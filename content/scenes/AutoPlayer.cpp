@@ -43,6 +43,7 @@ namespace sort = Main::Scripts::Sort;
 using Status = Main::Scripts::Input::NodeStatus::Status;
 
 constexpr int kDragFrames = 18;
+constexpr int kResultFrames = 90;  // 1.5 s: longer than a score flight and its landing
 
 char Letter(sort::NodeItemType t) { return " RBGYPO"[std::clamp(static_cast<int>(t), 0, 6)]; }
 const char* Ansi(sort::NodeItemType t) {
@@ -125,6 +126,8 @@ class Bot {
         refused.insert({node, shelf});
       }
     }
+    // The result shows for a moment, as it would to a person: the last flights land on the goal bar.
+    if (Outcome()) Step(kResultFrames);
     auto* ui = Quarn::Loft::UI::UIManager::Instance();
     r.won = ui && ui->HasWon();
     r.reason = r.won ? "" : (Outcome() ? "no fit" : "time");
