@@ -1,5 +1,7 @@
 #include "common/BetterWaitForSeconds.h"
 
+#include <algorithm>
+
 #include "engine/core/Time.h"
 
 namespace {
@@ -26,16 +28,18 @@ Pools& P() {
 }  // namespace
 
 bool BetterWaitForSeconds::WaitForSeconds::keepWaiting() {
-  if (engine::Time::time < waitUntil) return true;
+  if (!engine::Time::Reached(engine::Time::timeAsDouble(), waitUntil)) return true;
   P().game.push_back(this);
   return false;
 }
+void BetterWaitForSeconds::WaitForSeconds::OnWaitAbandoned() { P().game.push_back(this); }
 
 bool BetterWaitForSeconds::WaitForSecondsRealtime::keepWaiting() {
-  if (engine::Time::realtimeSinceStartup < waitUntil) return true;
+  if (!engine::Time::Reached(engine::Time::realtimeAsDouble(), waitUntil)) return true;
   P().real.push_back(this);
   return false;
 }
+void BetterWaitForSeconds::WaitForSecondsRealtime::OnWaitAbandoned() { P().real.push_back(this); }
 
 BetterWaitForSeconds::WaitForSeconds* BetterWaitForSeconds::Wait(float seconds) {
   auto& p = P();
@@ -47,7 +51,7 @@ BetterWaitForSeconds::WaitForSeconds* BetterWaitForSeconds::Wait(float seconds) 
     w = p.game.back();
     p.game.pop_back();
   }
-  w->waitUntil = engine::Time::time + seconds;
+  w->waitUntil = static_cast<float>(engine::Time::timeAsDouble() + static_cast<double>(seconds));
   return w;
 }
 
@@ -61,7 +65,7 @@ BetterWaitForSeconds::WaitForSecondsRealtime* BetterWaitForSeconds::WaitRealtime
     w = p.real.back();
     p.real.pop_back();
   }
-  w->waitUntil = engine::Time::realtimeSinceStartup + seconds;
+  w->waitUntil = static_cast<float>(engine::Time::realtimeAsDouble() + static_cast<double>(seconds));
   return w;
 }
 
@@ -71,4 +75,17 @@ std::vector<BetterWaitForSeconds::WaitForSecondsRealtime*>& BetterWaitForSeconds
 }
 std::size_t BetterWaitForSeconds::CreatedCount_() { return P().gameAll.size() + P().realAll.size(); }
 
-void BetterWaitForSeconds::ResetStatics_() { P() = Pools(); }
+namespace {
+template <class W>
+void DropIdle(std::vector<std::unique_ptr<W>>& all, std::vector<W*>& idle) {
+  std::erase_if(all, [&](const std::unique_ptr<W>& w) { return std::find(idle.begin(), idle.end(), w.get()) != idle.end(); });
+  idle.clear();
+}
+}  // namespace
+
+void BetterWaitForSeconds::ResetStatics_() {
+  auto& p = P();
+  DropIdle(p.gameAll, p.game);
+  DropIdle(p.realAll, p.real);
+  p.Fill();
+}

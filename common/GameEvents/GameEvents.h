@@ -3,6 +3,7 @@
 // a channel forward the value to a designer-wired response.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,15 +36,20 @@ namespace Events::Base {
 template <class T>
 class BaseGameEvent {
  public:
+  BaseGameEvent() = default;
+  // A copy is a channel of its own: listeners registered with the original stay there.
+  BaseGameEvent(const BaseGameEvent&) {}
+  BaseGameEvent& operator=(const BaseGameEvent&) { return *this; }
   virtual ~BaseGameEvent() = default;
 
-  // Last registered first; walking backwards by index keeps the walk whole when a listener leaves
-  // the list (itself or one already called) while it handles the event.
+  // Last registered first, over the list as it stood when the raise began: a listener that leaves
+  // during the raise (itself, one already called or one still to come) is not called after it left,
+  // and none is called twice.
   void Raise(T item) {
-    for (int i = static_cast<int>(_eventListeners.size()) - 1; i >= 0; --i) {
-      if (i >= static_cast<int>(_eventListeners.size())) continue;
-      _eventListeners[static_cast<std::size_t>(i)]->OnEventRaised(item);
-    }
+    const auto snapshot = _eventListeners;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+      if (std::find(_eventListeners.begin(), _eventListeners.end(), *it) != _eventListeners.end())
+        (*it)->OnEventRaised(item);
   }
   void RegisterListener(Listeners::Interface::IGameEventListener<T>* listener) {
     if (std::find(_eventListeners.begin(), _eventListeners.end(), listener) == _eventListeners.end())
@@ -54,9 +60,14 @@ class BaseGameEvent {
     if (it != _eventListeners.end()) _eventListeners.erase(it);
   }
   std::size_t ListenerCount() const { return _eventListeners.size(); }
+  // Reads expired once the channel is gone, so a listener never reaches into a freed channel.
+  std::weak_ptr<const void> Alive_() const { return alive_; }
 
  protected:
   std::vector<Listeners::Interface::IGameEventListener<T>*> _eventListeners;
+
+ private:
+  std::shared_ptr<const void> alive_ = std::make_shared<int>(0);
 };
 }  // namespace Events::Base
 
@@ -113,12 +124,14 @@ class BaseGameEventListener : public engine::Component, public Interface::IGameE
     if (!gameEvent) return;
     gameEvent->RegisterListener(this);
     registeredWith_ = gameEvent;
+    channelAlive_ = gameEvent->Alive_();
   }
   void OnDisable() override {
     // Leave the channel we joined, even if GameEvent was changed meanwhile: a channel must never
-    // keep a listener that is gone.
-    if (registeredWith_) registeredWith_->UnregisterListener(this);
+    // keep a listener that is gone. A channel freed first has nothing left to leave.
+    if (registeredWith_ && !channelAlive_.expired()) registeredWith_->UnregisterListener(this);
     registeredWith_ = nullptr;
+    channelAlive_.reset();
   }
   void OnEventRaised(T item) override {
     if (eventResponse) eventResponse->Invoke(item);
@@ -126,6 +139,7 @@ class BaseGameEventListener : public engine::Component, public Interface::IGameE
 
  private:
   E* registeredWith_ = nullptr;
+  std::weak_ptr<const void> channelAlive_;
 };
 }  // namespace Listeners::Base
 

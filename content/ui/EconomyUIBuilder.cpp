@@ -83,7 +83,8 @@ MoneyCounterParts BuildMoneyCounter(int sortingOrder) {
 
   // The win's icons start around the success screen's coin (left of its "+100").
   auto* group = UiObject("MoneyIconGroup", root->transform(), AnchorPresets::MiddleCenter, {-90, 30}, {0, 0});
-  const glm::vec2 offsets[kWinIcons] = {{0, 0}, {-44, 30}, {40, 36}, {-30, -40}, {46, -28}, {6, 60}, {-62, -6}, {70, 8}};
+  // A small heap over the coin, leaving the amount beside it readable.
+  const glm::vec2 offsets[kWinIcons] = {{0, 0}, {-22, 16}, {18, 18}, {-16, -20}, {20, -14}, {2, 30}, {-30, -2}, {28, 4}};
   for (int i = 0; i < kWinIcons; ++i) {
     auto* icon = Coin("Icon" + std::to_string(i + 1), group->transform(), AnchorPresets::MiddleCenter, offsets[i], 56, false);
     icon->AddComponent<currency::MoneyIconAnimations>();

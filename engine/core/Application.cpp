@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 
 namespace engine {
 

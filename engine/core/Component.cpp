@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -27,6 +28,11 @@ void Component::SetEnabled(bool value) {
 }
 
 Coroutine Component::StartCoroutine(Routine routine) {
+  if (gameObject_ && EngineState::Refuses(this)) {
+    Debug::LogError("Coroutine couldn't be started because the game object '" + GetName() + "' is being destroyed!",
+                    this);
+    return {};
+  }
   if (IsDestroyed() || !gameObject_ || !gameObject_->activeInHierarchy()) {
     Debug::LogError("Coroutine couldn't be started because the game object '" + GetName() + "' is inactive!", this);
     return {};

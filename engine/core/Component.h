@@ -65,6 +65,8 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool startQueued_ = false;
+  bool tearingDown_ = false;      // inside its own destruction (OnDisable, OnDestroy)
+  unsigned char throws_ = 0;      // callbacks that threw
 };
 
 }  // namespace engine

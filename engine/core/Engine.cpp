@@ -1,6 +1,12 @@
 #include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
+
+#include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -9,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -21,6 +28,7 @@ struct Stage {
   int id;
   FrameStage stage;
   std::shared_ptr<const std::function<void()>> fn;  // shared, so a running stage may remove itself
+  bool removed = false;                              // removed while a pass was running
 };
 struct Delayed {
   Ref<Object> object;
@@ -37,6 +45,8 @@ struct World {
   std::vector<Stage> stages;
   std::vector<std::function<void()>> resetHooks;
   int nextStageId = 0;
+  int stagePasses = 0;  // stage passes running (nested when a stage ticks the engine)
+  bool stagesDirty = false;
   bool componentsDirty = false;
 };
 World& W() {
@@ -45,20 +55,43 @@ World& W() {
 }
 
 void RunStage(FrameStage stage) {
-  auto& st = W().stages;
-  for (std::size_t i = 0; i < st.size(); ++i)
-    if (st[i].stage == stage) {
-      auto fn = st[i].fn;  // keeps the function alive without copying it every frame
+  auto& w = W();
+  ++w.stagePasses;
+  // By index over the live vector: stages added during the pass run in it; removed ones are only
+  // flagged until the pass ends, so removing one never makes another miss the frame.
+  for (std::size_t i = 0; i < w.stages.size(); ++i)
+    if (w.stages[i].stage == stage && !w.stages[i].removed) {
+      auto fn = w.stages[i].fn;  // keeps the function alive without copying it every frame
       (*fn)();
     }
+  if (--w.stagePasses == 0 && w.stagesDirty) {
+    w.stagesDirty = false;
+    std::erase_if(w.stages, [](const Stage& s) { return s.removed; });
+  }
 }
 
+// The live tree under `go`; subtrees already being torn down by an outer destroy are theirs.
 void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
   out.push_back(go);
-  for (Transform* t : go->transform()->Children_())
-    if (!t->gameObject()->IsDestroyed()) CollectTree(t->gameObject(), out);
+  for (Transform* t : go->transform()->Children_()) {
+    GameObject* child = t->gameObject();
+    if (!EngineState::Refuses(child)) CollectTree(child, out);
+  }
+}
+
+std::string TypeName(const Component* c) {
+  const char* raw = typeid(*c).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+  std::string out = status == 0 && demangled ? demangled : raw;
+  std::free(demangled);
+  return out;
 }
 }  // namespace
+
+namespace detail {
+const std::vector<Component*>& AllComponents_() { return W().components; }
+}  // namespace detail
 
 // ---- EngineState ----
 
@@ -75,16 +108,26 @@ void EngineState::QueueStart(Component* c) {
   W().pendingStart.push_back(c);
 }
 
+void EngineState::OnCallbackThrew(Component* c, const char* callback, const char* what) {
+  if (c->throws_ < 255) ++c->throws_;
+  const std::string who = TypeName(c) + "." + callback + " on '" + c->GetName() + "'";
+  Debug::LogException("Exception in " + who + ": " + what, c);
+  if (c->throws_ >= 2 && c->enabled_ && !c->IsDestroyed()) {
+    Debug::LogError(TypeName(c) + " on '" + c->GetName() + "' threw again and is disabled", c);
+    c->SetEnabled(false);
+  }
+}
+
 void EngineState::Activate(Component* c) {
   if (c->IsDestroyed()) return;
   if (!c->awoken_) {
     c->awoken_ = true;
-    c->Awake();
+    CallGuarded(c, "Awake", [c] { c->Awake(); });
     if (c->IsDestroyed() || !c->gameObject()->activeInHierarchy()) return;
   }
   if (c->enabled_ && !c->enabledCalled_) {
     c->enabledCalled_ = true;
-    c->OnEnable();
+    CallGuarded(c, "OnEnable", [c] { c->OnEnable(); });
     QueueStart(c);
   }
 }
@@ -92,24 +135,27 @@ void EngineState::Activate(Component* c) {
 void EngineState::Deactivate(Component* c) {
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
-    c->OnDisable();
+    CallGuarded(c, "OnDisable", [c] { c->OnDisable(); });
   }
 }
 
 void EngineState::DestroyNow(Component* c) {
-  if (c->IsDestroyed()) return;
+  if (c->IsDestroyed() || c->tearingDown_) return;
+  c->tearingDown_ = true;
   Deactivate(c);
   Routines::StopAllOf(c);
-  if (c->awoken_) c->OnDestroy();
+  if (c->awoken_) CallGuarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   c->MarkDestroyed_();
   W().releaseComponents.push_back(c);
   W().componentsDirty = true;
 }
 
 void EngineState::DestroyNow(GameObject* go) {
-  if (go->IsDestroyed()) return;
+  if (Refuses(go)) return;
   std::vector<GameObject*> tree;
   CollectTree(go, tree);
+  // From here the tree takes no new children, components or routines (see Refuses).
+  for (GameObject* o : tree) o->tearingDown_ = true;
   for (GameObject* o : tree)
     for (Component* c : std::vector<Component*>(o->componentList_))
       if (!c->IsDestroyed() && c != o->transform()) {
@@ -118,10 +164,14 @@ void EngineState::DestroyNow(GameObject* go) {
       }
   for (GameObject* o : tree)
     for (Component* c : std::vector<Component*>(o->componentList_))
-      if (!c->IsDestroyed() && c != o->transform() && c->awoken_) c->OnDestroy();
+      if (!c->IsDestroyed() && c != o->transform() && c->awoken_)
+        CallGuarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   for (GameObject* o : tree) {
     for (Component* c : o->componentList_)
-      if (!c->IsDestroyed()) c->MarkDestroyed_();
+      if (!c->IsDestroyed()) {
+        Routines::StopAllOf(c);  // any a sibling's callback started on it meanwhile
+        c->MarkDestroyed_();
+      }
     o->MarkDestroyed_();
   }
   W().releaseObjects.push_back(go);
@@ -135,13 +185,15 @@ void EngineState::ScheduleDestroy(Object* o, float delay) {
 void EngineState::SendFocus(bool focus) {
   auto comps = W().components;
   for (Component* c : comps)
-    if (!c->IsDestroyed() && c->enabledCalled_) c->OnApplicationFocus(focus);
+    if (!c->IsDestroyed() && c->enabledCalled_)
+      CallGuarded(c, "OnApplicationFocus", [c, focus] { c->OnApplicationFocus(focus); });
 }
 
 void EngineState::SendPause(bool paused) {
   auto comps = W().components;
   for (Component* c : comps)
-    if (!c->IsDestroyed() && c->enabledCalled_) c->OnApplicationPause(paused);
+    if (!c->IsDestroyed() && c->enabledCalled_)
+      CallGuarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
 }
 
 const std::vector<Component*>& EngineState::Components() { return W().components; }
@@ -156,7 +208,7 @@ void EngineState::RunStarts() {
     if (c->enabledCalled_) {
       c->started_ = true;
       c->startQueued_ = false;
-      c->Start();
+      CallGuarded(c, "Start", [c] { c->Start(); });
     } else {
       w.pendingStart.push_back(c);  // starts once it is enabled on an active object
     }
@@ -169,7 +221,7 @@ void EngineState::RunUpdates() {
   const std::size_t n = comps.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = comps[i];
-    if (c->started_ && c->enabledCalled_ && !c->IsDestroyed()) c->Update();
+    if (c->started_ && c->enabledCalled_ && !c->IsDestroyed()) CallGuarded(c, "Update", [c] { c->Update(); });
   }
 }
 
@@ -178,7 +230,8 @@ void EngineState::RunLateUpdates() {
   const std::size_t n = comps.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = comps[i];
-    if (c->started_ && c->enabledCalled_ && !c->IsDestroyed()) c->LateUpdate();
+    if (c->started_ && c->enabledCalled_ && !c->IsDestroyed())
+      CallGuarded(c, "LateUpdate", [c] { c->LateUpdate(); });
   }
 }
 
@@ -227,9 +280,22 @@ void EngineState::ReleaseDestroyed() {
 }
 
 void EngineState::DestroyAll() {
-  auto objs = W().objects;
-  for (GameObject* go : objs)
-    if (!go->IsDestroyed() && !go->transform()->parent()) DestroyNow(go);
+  // Callbacks of the teardown may create objects; they go too, in further passes.
+  constexpr int kMaxPasses = 64;
+  for (int pass = 0;; ++pass) {
+    bool any = false;
+    auto objs = W().objects;
+    for (GameObject* go : objs)
+      if (!Refuses(go) && !go->transform()->parent()) {
+        DestroyNow(go);
+        any = true;
+      }
+    if (!any) break;
+    if (pass == kMaxPasses) {
+      Debug::LogError("Engine reset: objects kept creating objects while being destroyed; giving up");
+      break;
+    }
+  }
   W().componentsDirty = true;
   ReleaseDestroyed();
 }
@@ -265,6 +331,7 @@ void Engine::RunFor(float seconds, float dt) {
 void Engine::Reset() {
   Routines::StopAll();
   EngineState::DestroyAll();
+  Routines::StopAll();  // any that the teardown's callbacks started
   auto& w = W();
   w.pendingStart.clear();
   w.delayed.clear();
@@ -281,7 +348,16 @@ int Engine::AddStage(FrameStage stage, std::function<void()> fn) {
   return id;
 }
 
-void Engine::RemoveStage(int id) { std::erase_if(W().stages, [id](const Stage& s) { return s.id == id; }); }
+void Engine::RemoveStage(int id) {
+  auto& w = W();
+  if (w.stagePasses == 0) {
+    std::erase_if(w.stages, [id](const Stage& s) { return s.id == id; });
+    return;
+  }
+  for (auto& s : w.stages)
+    if (s.id == id) s.removed = true;
+  w.stagesDirty = true;
+}
 
 void Engine::AddResetHook(std::function<void()> fn) { W().resetHooks.push_back(std::move(fn)); }
 

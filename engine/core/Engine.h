@@ -33,26 +33,4 @@ class Engine {
   static std::size_t AllocatedObjectCount();  // including those destroyed this frame
 };
 
-// Bookkeeping shared by GameObject, Component and the frame.
-class EngineState {
- public:
-  static void Register(GameObject* go);
-  static void Register(Component* c);
-  static void QueueStart(Component* c);
-  static void Activate(Component* c);    // Awake (once) and OnEnable, as the object becomes active
-  static void Deactivate(Component* c);  // OnDisable
-  static void DestroyNow(GameObject* go);
-  static void DestroyNow(Component* c);
-  static void ScheduleDestroy(Object* o, float delay);
-  static void SendFocus(bool focus);
-  static void SendPause(bool paused);
-  static const std::vector<Component*>& Components();
-  static const std::vector<GameObject*>& Objects();
-  static void RunStarts();
-  static void RunUpdates();
-  static void RunLateUpdates();
-  static void ReleaseDestroyed();
-  static void DestroyAll();
-};
-
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
@@ -29,6 +30,14 @@ void GameObject::InitTransform(Transform* t, Transform* parent, bool active) {
   components_.insert(components_.begin(), std::unique_ptr<Component>(t));
   componentList_.insert(componentList_.begin(), t);
   activeSelf_ = false;
+  if (parent && EngineState::Refuses(parent->gameObject())) {
+    // A child made under an object that is going (in its OnDestroy, say) goes with it; linking it
+    // would leave it pointing at freed memory once the frame ends.
+    Debug::LogWarning("'" + name + "' was created under the destroyed object '" + parent->gameObject()->name +
+                      "' and is destroyed with it");
+    EngineState::DestroyNow(this);
+    return;
+  }
   if (parent) t->SetParent(parent, false);
   if (active) SetActive(true);
 }
@@ -89,6 +98,13 @@ void GameObject::Attach(Component* c, const std::function<void(Component*)>& ini
   c->gameObject_ = this;
   components_.emplace_back(c);
   componentList_.push_back(c);
+  if (EngineState::Refuses(this)) {
+    // Owned by the object, so freed with it; never woken, never updated.
+    Debug::LogWarning("A component added to the destroyed object '" + name + "' is destroyed with it", this);
+    if (init) init(c);
+    c->MarkDestroyed_();
+    return;
+  }
   EngineState::Register(c);
   if (init) init(c);
   if (activeInHierarchy()) EngineState::Activate(c);

@@ -77,6 +77,7 @@ class GameObject : public Object {
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
+  bool tearingDown_ = false;  // its tree is being destroyed (callbacks running)
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<Component*> componentList_;
 };

@@ -28,6 +28,7 @@ class Object {
 
  protected:
   friend class EngineState;
+  friend class GameObject;
   Object();
   // Called once by Destroy: handles read empty from here on.
   void MarkDestroyed_() { block_->object = nullptr; }

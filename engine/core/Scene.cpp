@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineInternal.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -34,6 +35,8 @@ struct SceneWorld {
   Scene* building = nullptr;
   std::vector<PendingLoad> loads;
   std::vector<PendingUnload> unloads;
+  // Unloaded scenes, freed once no object refers to them any more (a frame later at the soonest).
+  std::vector<std::pair<std::unique_ptr<Scene>, int>> retired;
   int nextHandle = 0;
 };
 SceneWorld& S() {
@@ -48,9 +51,22 @@ int FindBuilder(std::string_view name) {
   return -1;
 }
 
+// Callbacks of the teardown may create objects in the scene; they go too, in further passes.
 void DestroySceneObjects(Scene* scene) {
-  for (GameObject* go : std::vector<GameObject*>(EngineState::Objects()))
-    if (!go->IsDestroyed() && go->scene() == scene && !go->transform()->parent()) Destroy(go);
+  constexpr int kMaxPasses = 64;
+  for (int pass = 0;; ++pass) {
+    bool any = false;
+    for (GameObject* go : std::vector<GameObject*>(EngineState::Objects()))
+      if (!EngineState::Refuses(go) && go->scene() == scene && !go->transform()->parent()) {
+        Destroy(go);
+        any = true;
+      }
+    if (!any) return;
+    if (pass == kMaxPasses) {
+      Debug::LogError("Scene '" + scene->name() + "': objects kept creating objects while being destroyed");
+      return;
+    }
+  }
 }
 }  // namespace
 
@@ -99,10 +115,23 @@ void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) { QueueL
 
 static void Retire(std::vector<std::unique_ptr<Scene>>::iterator it) {
   auto& s = S();
-  // Scene objects stay allocated until reset: raw pointers to them may be held by the game.
-  static std::vector<std::unique_ptr<Scene>>* retired = new std::vector<std::unique_ptr<Scene>>();
-  retired->push_back(std::move(*it));
+  Scene* sc = it->get();
+  s.retired.emplace_back(std::move(*it), Time::frameCount);
   s.scenes.erase(it);
+  // Objects made from here on (in sceneUnloaded handlers) belong to whatever scene comes next.
+  if (s.active == sc) s.active = nullptr;
+  if (s.building == sc) s.building = nullptr;
+}
+
+static void FreeRetired() {
+  auto& s = S();
+  if (s.retired.empty()) return;
+  std::erase_if(s.retired, [](const auto& r) {
+    if (r.second >= Time::frameCount) return false;
+    for (GameObject* go : EngineState::Objects())
+      if (go->scene() == r.first.get()) return false;
+    return true;
+  });
 }
 
 void SceneManager::Activate_(std::shared_ptr<AsyncOperation> op, int builderIndex, LoadSceneMode mode) {
@@ -159,6 +188,7 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view 
 
 void SceneManager::AdvanceLoads_() {
   auto& s = S();
+  FreeRetired();
   // Unloads first, so that a loading scene can be taken away in the frame its successor activates.
   auto unloads = std::exchange(s.unloads, {});
   for (auto& u : unloads) {
@@ -166,8 +196,9 @@ void SceneManager::AdvanceLoads_() {
     if (it != s.scenes.end()) {
       DestroySceneObjects(u.scene);
       u.scene->loaded_ = false;
+      const bool wasActive = s.active == u.scene;
       Retire(it);
-      if (s.active == u.scene) s.active = s.scenes.empty() ? nullptr : s.scenes.front().get();
+      if (wasActive) s.active = s.scenes.empty() ? nullptr : s.scenes.front().get();
       sceneUnloaded.Raise(u.scene);
     }
     u.op->progress = 1.0f;
@@ -233,6 +264,8 @@ Scene* SceneManager::DontDestroyOnLoadScene() {
   return s.ddol.get();
 }
 
+std::size_t SceneManager::RetiredSceneCount_() { return S().retired.size(); }
+
 Scene* SceneManager::CreationScene_() { return S().building ? S().building : GetActiveScene(); }
 
 void SceneManager::Reset_() {
@@ -240,6 +273,7 @@ void SceneManager::Reset_() {
   s.loads.clear();
   s.unloads.clear();
   s.scenes.clear();
+  s.retired.clear();
   s.ddol.reset();
   s.active = nullptr;
   s.building = nullptr;

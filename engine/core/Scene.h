@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,7 @@ class SceneManager {
   static void AdvanceLoads_();
   static void Reset_();
   static Scene* CreationScene_();
+  static std::size_t RetiredSceneCount_();  // unloaded scenes not yet freed
 
  private:
   static void Activate_(std::shared_ptr<AsyncOperation> op, int builderIndex, LoadSceneMode mode);

@@ -7,9 +7,14 @@
 
 namespace engine {
 
+namespace detail {
+// Every component in creation order, destroyed ones until the end of the frame.
+const std::vector<Component*>& AllComponents_();
+}  // namespace detail
+
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
-  for (Component* c : EngineState::Components()) {
+  for (Component* c : detail::AllComponents_()) {
     if (c->IsDestroyed()) continue;
     if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
     if (auto* t = dynamic_cast<T*>(c)) return t;
@@ -20,7 +25,7 @@ T* FindObjectOfType(bool includeInactive = false) {
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;
-  for (Component* c : EngineState::Components()) {
+  for (Component* c : detail::AllComponents_()) {
     if (c->IsDestroyed()) continue;
     if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
     if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);

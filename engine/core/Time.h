@@ -16,6 +16,11 @@ class Time {
   static inline float maximumDeltaTime = 1.0f / 3.0f;
   static inline int frameCount = 0;
 
+  // One comparison for every wait and timer: a clock reading has reached a moment when it is within
+  // kSlack of it, so that a fixed 1/60 s step meets whole seconds on the frame it should.
+  static constexpr double kSlack = 1e-5;
+  static bool Reached(double now, double until) { return now + kSlack >= until; }
+
   static double timeAsDouble() { return time_; }
   static double unscaledTimeAsDouble() { return unscaledTime_; }
   static double realtimeAsDouble() { return realtime_; }

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/EngineInternal.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -100,6 +101,11 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
+  if (EngineState::Refuses(gameObject()) || (newParent && EngineState::Refuses(newParent->gameObject()))) {
+    Debug::LogError("Transform.SetParent: '" + gameObject()->name + "' or its new parent is destroyed; not moved",
+                    gameObject());
+    return;
+  }
   if (newParent && newParent->IsChildOf(this)) {
     Debug::LogError("Transform.SetParent: the new parent is a child of this transform", gameObject());
     return;

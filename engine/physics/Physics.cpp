@@ -1,5 +1,7 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/core/EngineInternal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -316,8 +318,8 @@ void Send(GameObject* go, Collider* other, bool enter) {
   for (std::size_t i = 0; i < comps.size(); ++i) {  // handlers may add components
     Component* c = comps[i];
     if (c->IsDestroyed() || go->IsDestroyed() || other->IsDestroyed()) continue;
-    if (enter) c->OnTriggerEnter(other);
-    else c->OnTriggerExit(other);
+    if (enter) CallGuarded(c, "OnTriggerEnter", [c, other] { c->OnTriggerEnter(other); });
+    else CallGuarded(c, "OnTriggerExit", [c, other] { c->OnTriggerExit(other); });
   }
 }
 

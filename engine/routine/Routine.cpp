@@ -22,8 +22,6 @@ std::vector<std::shared_ptr<RoutineState>>& List() {
 std::uint64_t g_seq = 0;
 bool g_inEndOfFrame = false;
 
-// Waits are compared with a little slack so that a fixed 1/60 s step reaches whole seconds on time.
-constexpr double kSlack = 1e-6;
 
 // (awaited routine, waiter) pairs, in the order the waits began.
 std::vector<std::pair<RoutineState*, std::shared_ptr<RoutineState>>>& WaiterTable() {
@@ -49,6 +47,7 @@ detail::SuspendAwaiter Routine::promise_type::Begin(detail::WaitKind kind) {
   w.predicate = nullptr;
   w.object = nullptr;
   w.keep = nullptr;
+  w.abandon = nullptr;
   w.other.reset();
   w.until = 0;
   return {};
@@ -88,10 +87,11 @@ detail::SuspendAwaiter Routine::promise_type::await_transform(WaitForEndOfFrame)
   return a;
 }
 
-detail::SuspendAwaiter Routine::promise_type::AwaitCustom(void* object, bool (*keep)(void*)) {
+detail::SuspendAwaiter Routine::promise_type::AwaitCustom(void* object, bool (*keep)(void*), void (*abandon)(void*)) {
   auto a = Begin(WaitKind::Custom);
   state->wait.object = object;
   state->wait.keep = keep;
+  state->wait.abandon = abandon;
   return a;
 }
 
@@ -105,19 +105,31 @@ Routine::promise_type::MaybeSuspend Routine::promise_type::await_transform(const
 }
 
 Routine::promise_type::MaybeSuspend Routine::promise_type::await_transform(Routine&& nested) {
-  Coroutine child = Routines::Start(std::move(nested), state->owner);
-  return await_transform(child);
+  auto h = nested.Release_();
+  if (!h) return {true};
+  // Started on the same owner, and tied to this routine: stopping this one stops it.
+  auto child = std::make_shared<RoutineState>();
+  child->SetOwner(state->owner, state->ownerBlock);
+  state->nested = child;
+  Coroutine handle = Routines::Launch(child, h);
+  auto r = await_transform(handle);
+  if (r.ready) state->nested.reset();
+  return r;
 }
 
 Coroutine Routines::Start(Routine routine, Component* owner) {
   auto h = routine.Release_();
   if (!h) return {};
   auto s = std::make_shared<RoutineState>();
+  s->SetOwner(owner, owner ? owner->RefBlock_() : nullptr);
+  return Launch(s, h);
+}
+
+Coroutine Routines::Launch(const std::shared_ptr<RoutineState>& s, std::coroutine_handle<Routine::promise_type> h) {
   s->self = s;
   s->handle = h;
   s->promise = &h.promise();
   h.promise().state = s.get();
-  s->owner = owner;
   s->seq = ++g_seq;
   List().push_back(s);
   Resume(s);
@@ -136,6 +148,13 @@ void Routines::Resume(const std::shared_ptr<RoutineState>& s) {
 void Routines::Finish(const std::shared_ptr<RoutineState>& s) {
   if (s->done) return;
   s->done = true;
+  // What it awaits by starting it goes first: it may write into this routine's frame.
+  if (auto nested = std::move(s->nested)) Stop(Coroutine(nested));
+  if (s->wait.kind == WaitKind::Custom && s->wait.abandon) {
+    auto abandon = std::exchange(s->wait.abandon, nullptr);
+    abandon(s->wait.object);
+  }
+  s->wait.kind = WaitKind::None;
   if (s->handle) {
     auto h = std::exchange(s->handle, nullptr);
     h.destroy();
@@ -188,8 +207,8 @@ bool Routines::Due(RoutineState& s, bool endOfFrame) {
   if (Time::frameCount <= w.frame) return false;
   switch (w.kind) {
     case WaitKind::NextFrame: return true;
-    case WaitKind::Seconds: return Time::timeAsDouble() + kSlack >= w.until;
-    case WaitKind::Realtime: return Time::realtimeAsDouble() + kSlack >= w.until;
+    case WaitKind::Seconds: return Time::Reached(Time::timeAsDouble(), w.until);
+    case WaitKind::Realtime: return Time::Reached(Time::realtimeAsDouble(), w.until);
     case WaitKind::Until: return !w.predicate || w.predicate();
     case WaitKind::While: return !w.predicate || !w.predicate();
     case WaitKind::Custom: return !w.keep(w.object);
@@ -202,11 +221,17 @@ void Routines::RunFrame() {
   for (std::size_t i = 0; i < list.size(); ++i) {
     auto s = list[i];
     if (s->done || s->running) continue;
-    if (s->owner && s->owner->IsDestroyed()) {
+    if (s->OwnerGone()) {
       Finish(s);
       continue;
     }
-    if (Due(*s, false)) Resume(s);
+    // A wait's own test may stop this routine (or destroy its owner): the stop waits until the
+    // test has returned, so the test is never freed while it runs.
+    s->running = true;
+    bool due = Due(*s, false);
+    s->running = false;
+    if (s->stopRequested) Finish(s);
+    else if (due) Resume(s);
   }
   Compact();
 }

@@ -7,12 +7,17 @@
 // StartCoroutine runs the body at once up to its first co_await. A wait never ends in the frame it
 // began (except WaitForEndOfFrame, which ends at the end of that frame). Awaiting another routine
 // starts it at once and resumes the waiter as soon as it ends.
+//
+// With g++ 12, a lambda written inside the co_await expression (co_await WaitUntil([s] {...})) has
+// its captures destroyed twice when they own memory: name the lambda first, then await on it.
 #include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -40,11 +45,15 @@ struct WaitForEndOfFrame {};
 struct NextFrameWait {};
 inline NextFrameWait NextFrame() { return {}; }
 
-// Any object whose keepWaiting() answers whether the routine must go on waiting.
+// Any object whose keepWaiting() answers whether the routine must go on waiting. One that also has
+// OnWaitAbandoned() is told when its routine stops before the wait ended (so a pooled wait can go
+// back to its pool).
 template <class T>
 concept KeepWaitingObject = requires(T& t) {
   { t.keepWaiting() } -> std::convertible_to<bool>;
 };
+template <class T>
+concept AbandonableWait = requires(T& t) { t.OnWaitAbandoned(); };
 
 namespace detail {
 
@@ -59,17 +68,34 @@ struct WaitSpec {
   std::function<bool()> predicate;
   void* object = nullptr;
   bool (*keep)(void*) = nullptr;
+  void (*abandon)(void*) = nullptr;
   std::shared_ptr<RoutineState> other;
 };
 
 struct PromiseBase;
 
 struct RoutineState {
+  RoutineState() = default;
+  RoutineState(const RoutineState&) = delete;
+  RoutineState& operator=(const RoutineState&) = delete;
+  ~RoutineState() {
+    if (ownerBlock && --ownerBlock->refs == 0) delete ownerBlock;
+  }
+  void SetOwner(Component* c, RefBlock* block) {
+    owner = c;
+    ownerBlock = block;
+    if (ownerBlock) ++ownerBlock->refs;
+  }
+  // The owner's memory may be gone; its block outlives it and says so.
+  bool OwnerGone() const { return ownerBlock && !ownerBlock->object; }
+
   std::coroutine_handle<> handle;
   PromiseBase* promise = nullptr;
-  Component* owner = nullptr;  // null for routines the engine runs on its own
+  Component* owner = nullptr;  // identity only; null for routines the engine runs on its own
+  RefBlock* ownerBlock = nullptr;
   WaitSpec wait;
-  bool running = false;  // inside resume()
+  std::shared_ptr<RoutineState> nested;  // the routine this one started by awaiting it
+  bool running = false;  // inside resume() or a wait's test
   bool done = false;     // ended or stopped
   bool stopRequested = false;
   std::uint64_t seq = 0;
@@ -128,21 +154,30 @@ class Routine {
     MaybeSuspend await_transform(Routine&& nested);
     template <KeepWaitingObject T>
     detail::SuspendAwaiter await_transform(T& object) {
-      return AwaitCustom(&object, [](void* p) -> bool { return static_cast<T*>(p)->keepWaiting(); });
+      return AwaitCustom(&object, &Keep<T>, AbandonOf<T>());
     }
     template <KeepWaitingObject T>
     detail::SuspendAwaiter await_transform(T* object) {
-      return AwaitCustom(object, [](void* p) -> bool { return static_cast<T*>(p)->keepWaiting(); });
+      return AwaitCustom(object, &Keep<T>, AbandonOf<T>());
     }
     // Temporaries live until the routine resumes, so waiting on one by address is safe.
     template <KeepWaitingObject T>
       requires(!std::is_lvalue_reference_v<T>)
     detail::SuspendAwaiter await_transform(T&& object) {
-      return AwaitCustom(&object, [](void* p) -> bool { return static_cast<T*>(p)->keepWaiting(); });
+      return AwaitCustom(&object, &Keep<T>, AbandonOf<T>());
     }
 
    private:
-    detail::SuspendAwaiter AwaitCustom(void* object, bool (*keep)(void*));
+    template <class T>
+    static bool Keep(void* p) {
+      return static_cast<T*>(p)->keepWaiting();
+    }
+    template <class T>
+    static void (*AbandonOf())(void*) {
+      if constexpr (AbandonableWait<T>) return [](void* p) { static_cast<T*>(p)->OnWaitAbandoned(); };
+      else return nullptr;
+    }
+    detail::SuspendAwaiter AwaitCustom(void* object, bool (*keep)(void*), void (*abandon)(void*));
     detail::SuspendAwaiter Begin(detail::WaitKind kind);
   };
 
@@ -181,6 +216,8 @@ class Routines {
   static std::size_t Count();
 
  private:
+  static Coroutine Launch(const std::shared_ptr<detail::RoutineState>& s,
+                          std::coroutine_handle<Routine::promise_type> h);
   static void Resume(const std::shared_ptr<detail::RoutineState>& s);
   static void Finish(const std::shared_ptr<detail::RoutineState>& s);
   static bool Due(detail::RoutineState& s, bool endOfFrame);

@@ -158,7 +158,13 @@ Backend::~Backend() { Stop(); }
 Answer Backend::HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
                              std::string_view body) {
   Verdict v = CheckRequest(apps_, path, appId, authorization, body);
-  if (v.status != 200) return {v.status, ErrorBody(v.error, v.member)};
+  if (v.status != 200) {
+    // What was refused and why; never the body or a signature. The app id is shown only when
+    // known, so that the log cannot be filled with text of the sender's choosing.
+    Log(LogLevel::Info, std::string("refused ") + std::string(path) + ": " + std::to_string(v.status) + " " + v.error +
+                            (v.member.empty() ? "" : " (" + v.member + ")") + (v.app ? " from app " + v.app->id : ""));
+    return {v.status, ErrorBody(v.error, v.member)};
+  }
   const AppConfig& app = *v.app;
   const Endpoint& ep = *v.endpoint;
   int64_t now = NowMs();

@@ -26,6 +26,7 @@ class SqliteDb final : public SqlDb {
       // so an answered request survives a crash of the process or of the machine.
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=FULL");
+      Execute("PRAGMA cache_size=-65536");
     }
   }
   ~SqliteDb() override {

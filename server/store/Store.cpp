@@ -72,6 +72,7 @@ std::unique_ptr<Store> Store::OpenPostgres(const std::string& uri, StoreOptions 
 Store::Store(std::unique_ptr<SqlDb> writer, std::unique_ptr<SqlDb> reader, StoreOptions options)
     : writer_(std::move(writer)), reader_(std::move(reader)), kind_(writer_->Kind()), options_(options) {
   if (options_.maxBatch == 0) options_.maxBatch = 1;
+  notifier_ = std::thread([this] { NotifierLoop(); });
   thread_ = std::thread([this] { WriterLoop(); });
 }
 
@@ -82,6 +83,12 @@ Store::~Store() {
   }
   wake_.notify_all();
   thread_.join();
+  {
+    std::lock_guard<std::mutex> lock(notifyMutex_);
+    notifyStopping_ = true;
+  }
+  notifyWake_.notify_all();
+  notifier_.join();
 }
 
 WriteResult Store::Write(WriteOp op) {
@@ -199,7 +206,27 @@ void Store::WriterLoop() {
       ++batches_;
       writes_ += batch.size();
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done.set_value(std::move(results[i]));
+    // Waking a hundred waiting threads takes about as long as a commit on a busy machine; another
+    // thread does it while this one starts on the next batch.
+    {
+      std::lock_guard<std::mutex> lock(notifyMutex_);
+      notify_.push_back({std::move(batch), std::move(results)});
+    }
+    notifyWake_.notify_one();
+  }
+}
+
+void Store::NotifierLoop() {
+  for (;;) {
+    std::deque<Committed> work;
+    {
+      std::unique_lock<std::mutex> lock(notifyMutex_);
+      notifyWake_.wait(lock, [this] { return notifyStopping_ || !notify_.empty(); });
+      if (notify_.empty()) return;
+      work.swap(notify_);
+    }
+    for (auto& c : work)
+      for (std::size_t i = 0; i < c.batch.size(); ++i) c.batch[i].done.set_value(std::move(c.results[i]));
   }
 }
 

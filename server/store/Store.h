@@ -88,7 +88,12 @@ class Store {
     WriteOp op;
     std::promise<WriteResult> done;
   };
+  struct Committed {
+    std::deque<Pending> batch;
+    std::vector<WriteResult> results;
+  };
   void WriterLoop();
+  void NotifierLoop();
   WriteResult Apply(WriteOp& op);
 
   std::unique_ptr<SqlDb> writer_, reader_;
@@ -100,7 +105,11 @@ class Store {
   bool stopping_ = false;
   uint64_t batches_ = 0, writes_ = 0;
   std::mutex readMutex_;
-  std::thread thread_;
+  std::mutex notifyMutex_;
+  std::condition_variable notifyWake_;
+  std::deque<Committed> notify_;
+  bool notifyStopping_ = false;
+  std::thread notifier_, thread_;
 };
 
 // "2026-12-23" for a time in ms since 1970 (UTC).

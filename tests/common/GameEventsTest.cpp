@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/GameEvents/GameEvents.h"
 #include "common/GameEvents/SampleEventRaiser.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "support/Headless.h"
@@ -37,6 +39,34 @@ TEST_F(GameEventsTest, LastRegisteredIsCalledFirstAndDuplicatesCollapse) {
   EXPECT_EQ(channel.ListenerCount(), 2u);
   channel.Raise(1);
   EXPECT_EQ(calls, (std::vector<std::string>{"b1", "a1"}));
+}
+
+TEST_F(GameEventsTest, AResponseThatDisablesAListenerStillToComeCallsNoneTwice) {
+  // Raised last to first: c, then b, then a. Each case disables one listener from c's response.
+  for (const char* victim : {"a", "b"}) {
+    SCOPED_TRACE(victim);
+    calls.clear();
+    Events::IntEvent ch;
+    auto* a = MakeListener(&ch, "a");
+    auto* b = MakeListener(&ch, "b");
+    auto* c = MakeListener(&ch, "c");
+    auto* off = std::string(victim) == "a" ? a : b;
+    c->eventResponse->AddListener([off](int) { off->SetEnabled(false); });
+    ch.Raise(1);
+    std::vector<std::string> expected{"c1", "b1", "a1"};
+    std::erase(expected, std::string(victim) + "1");
+    EXPECT_EQ(calls, expected);
+    engine::Engine::Reset();
+  }
+}
+
+TEST_F(GameEventsTest, AListenerOutlivingItsChannelLeavesSafely) {
+  auto ch = std::make_unique<Events::IntEvent>();
+  auto* l = MakeListener(ch.get(), "a");
+  ch.reset();
+  engine::Destroy(l->gameObject());  // OnDisable must not reach into the freed channel
+  RunFrames(1);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(GameEventsTest, AListenerDisablingItselfLetsEveryOtherRunOnce) {

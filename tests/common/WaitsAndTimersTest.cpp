@@ -60,6 +60,43 @@ TEST_F(CommonTest, SixWaitsInFlightUseTheFivePremadeAndOneNew) {
   EXPECT_EQ(BetterWaitForSeconds::waitForSecondsPool().size(), 6u);
 }
 
+engine::Routine PooledWaits(bool realTime, int& done) {
+  for (;;) {
+    if (realTime) co_await BetterWaitForSeconds::WaitRealtime(10.0f);
+    else co_await BetterWaitForSeconds::Wait(10.0f);
+    ++done;
+  }
+}
+
+TEST_F(CommonTest, StoppedRoutinesGiveTheirPooledWaitsBack) {
+  int done = 0;
+  for (int i = 0; i < 1000; ++i) {
+    auto game = host->StartCoroutine(PooledWaits(false, done));
+    auto real = host->StartCoroutine(PooledWaits(true, done));
+    if (i % 2) {
+      host->StopCoroutine(game);
+      host->StopCoroutine(real);
+    } else {
+      host->StopAllCoroutines();
+    }
+  }
+  EXPECT_EQ(BetterWaitForSeconds::CreatedCount_(), 10u);
+  EXPECT_EQ(BetterWaitForSeconds::waitForSecondsPool().size(), 5u);
+  EXPECT_EQ(BetterWaitForSeconds::waitForSecondsRealtimePool().size(), 5u);
+  EXPECT_EQ(done, 0);
+}
+
+TEST_F(CommonTest, ResettingThePoolsKeepsTheWaitsRoutinesAreParkedOn) {
+  int done = 0;
+  host->StartCoroutine(PooledWait(0.5f, done));
+  host->StartCoroutine(PooledWait(0.5f, done));
+  BetterWaitForSeconds::ResetStatics_();
+  EXPECT_EQ(BetterWaitForSeconds::waitForSecondsPool().size(), 5u);
+  RunFor(0.6f);  // both parked waits are read again here
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(BetterWaitForSeconds::waitForSecondsPool().size(), 7u);
+}
+
 TEST_F(CommonTest, RealTimeWaitIgnoresTheTimeScale) {
   bool done = false;
   host->StartCoroutine([](bool& d) -> engine::Routine {

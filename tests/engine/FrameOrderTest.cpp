@@ -54,4 +54,17 @@ TEST_F(FrameOrderTest, OneFrameRunsItsStagesInOrder) {
                                                "LateUpdate", "end of frame", "scene activated"}));
 }
 
+TEST_F(FrameOrderTest, AStageThatRemovesItselfLetsTheNextOfItsKindRun) {
+  using engine::FrameStage;
+  g_order.clear();
+  int self = 0;
+  self = engine::Engine::AddStage(FrameStage::Network, [&self] {
+    g_order.push_back("once");
+    engine::Engine::RemoveStage(self);
+  });
+  stages.push_back(engine::Engine::AddStage(FrameStage::Network, [] { g_order.push_back("every frame"); }));
+  RunFrames(2);
+  EXPECT_EQ(g_order, (std::vector<std::string>{"once", "every frame", "every frame"}));
+}
+
 }  // namespace

@@ -16,7 +16,8 @@ namespace servertest {
 class BackendProcess {
  public:
   // Starts the executable with `args` (plus --port 0) and waits up to 20 s for its "listening" line.
-  explicit BackendProcess(const std::vector<std::string>& args) {
+  // `logFile`, when given, receives the process's standard error.
+  explicit BackendProcess(const std::vector<std::string>& args, const std::string& logFile = "") {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -24,8 +25,8 @@ class BackendProcess {
       dup2(out[1], 1);
       close(out[0]);
       close(out[1]);
-      int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0 && !getenv("SHELFSORT_TEST_LOG")) dup2(devnull, 2);
+      int err = logFile.empty() ? open("/dev/null", O_WRONLY) : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err >= 0 && (!logFile.empty() || !getenv("SHELFSORT_TEST_LOG"))) dup2(err, 2);
       std::vector<std::string> all = {SHELFSORT_BACKEND_EXE, "--port", "0"};
       all.insert(all.end(), args.begin(), args.end());
       std::vector<char*> argv;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
@@ -70,6 +71,54 @@ TEST(Crash, KillNineUnderLoadLosesNoAnsweredRequest) {
     EXPECT_EQ(missing, 0u) << "of " << answered.size() << " answered";
   }
   backend::SetLogQuiet(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Secrets, the admin token and request bodies never reach the backend's output, whatever it is
+// sent; what was refused is logged.
+TEST(Log, NothingSecretReachesTheLog) {
+  testsupport::TempDir dir;
+  const std::string apps = dir.path() + "/apps.json", log = dir.path() + "/backend.log";
+  std::ofstream(apps) << AppsJsonText();
+  const std::string token = "admin-token-9d1c77";
+  std::string firstLine;
+  {
+    BackendProcess proc({"--apps", apps, "--db", dir.path() + "/log.db", "--admin-token", token}, log);
+    ASSERT_TRUE(proc.ok()) << proc.firstLine();
+    firstLine = proc.firstLine();
+    httplib::Client c("127.0.0.1", proc.port());
+    const std::string body = RecordBody(RequestType::EVENT, "device-private-77", 1, "user-private-88");
+    auto post = [&](const std::string& sig, const std::string& app) {
+      return c.Post(PathOf(RequestType::EVENT).c_str(), {{"x-app-id", app}, {"x-authorization", sig}}, body,
+                    "application/json");
+    };
+    EXPECT_EQ(post(backend::HmacSha256Hex(kGameSecret, body), kGameApp)->status, 200);
+    EXPECT_EQ(post(backend::HmacSha256Hex(kOtherSecret, body), kGameApp)->status, 401);
+    EXPECT_EQ(post("", kOtherApp)->status, 401);
+    EXPECT_EQ(post(backend::HmacSha256Hex(kGameSecret, body), "app-" + std::string(kGameSecret))->status, 401);
+    std::string bad = "{\"secret\": \"" + std::string(kGameSecret) + "\"}";
+    EXPECT_EQ(c.Post(PathOf(RequestType::EVENT).c_str(),
+                     {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, bad)}}, bad,
+                     "application/json")
+                  ->status,
+              400);
+    EXPECT_EQ(c.Get("/dashboard", {{"Authorization", "Bearer " + token}})->status, 200);
+    EXPECT_EQ(c.Get(("/dashboard?token=" + token + "x").c_str())->status, 401);
+    EXPECT_EQ(proc.Kill(SIGTERM), 0);  // a clean stop
+  }
+  std::ifstream in(log);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = firstLine + ss.str();
+  EXPECT_NE(text.find("refused /new/v2/data/event: 401 bad signature from app shelfsort-game"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("refused /new/v2/data/event: 400"), std::string::npos) << text;
+  for (const std::string& secret : {std::string(kGameSecret), std::string(kOtherSecret), token,
+                                    std::string("device-private-77"), std::string("user-private-88")})
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in:\n" << text;
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// Engine internals shared by the files of engine/core (and the engine's own services): not for game
+// code, which goes through GameObject, Component and Engine.
+#include <exception>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class EngineState {
+ public:
+  static void Register(GameObject* go);
+  static void Register(Component* c);
+  static void QueueStart(Component* c);
+  static void Activate(Component* c);    // Awake (once) and OnEnable, as the object becomes active
+  static void Deactivate(Component* c);  // OnDisable
+  static void DestroyNow(GameObject* go);
+  static void DestroyNow(Component* c);
+  static void ScheduleDestroy(Object* o, float delay);
+  static void SendFocus(bool focus);
+  static void SendPause(bool paused);
+  static const std::vector<Component*>& Components();
+  static const std::vector<GameObject*>& Objects();
+  static void RunStarts();
+  static void RunUpdates();
+  static void RunLateUpdates();
+  static void ReleaseDestroyed();
+  static void DestroyAll();
+
+  // True while an object (or one above it) is being torn down or once it is destroyed: it takes no
+  // new children, components or routines.
+  static bool Refuses(const GameObject* go) { return go->IsDestroyed() || go->tearingDown_; }
+  static bool Refuses(const Component* c) {
+    return c->IsDestroyed() || c->tearingDown_ || !c->gameObject_ || Refuses(c->gameObject_);
+  }
+  // A callback that threw: logged with the component and its object named; a second throw from the
+  // same component disables it.
+  static void OnCallbackThrew(Component* c, const char* callback, const char* what);
+};
+
+// Runs one lifecycle callback of a component; an exception stops there, never the frame.
+template <class F>
+void CallGuarded(Component* c, const char* callback, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    EngineState::OnCallbackThrew(c, callback, e.what());
+  } catch (...) {
+    EngineState::OnCallbackThrew(c, callback, "unknown exception");
+  }
+}
+
+}  // namespace engine
