@@ -42,7 +42,7 @@ std::optional<std::string> RunGame(const std::vector<std::string>& args, int sec
     unsetenv("ORVO_APP_ID");
     unsetenv("ORVO_APP_SECRET");
     unsetenv("ORVO_BASE_URL");
-    std::vector<std::string> all = {"/work/wt/i15/build/test/app/shelfsort"};
+    std::vector<std::string> all = {SHELFSORT_GAME_EXE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
