@@ -250,7 +250,15 @@ bool RunStartup(float maxSeconds) {
     engine::HttpClient::Poll(1);  // lets a start-up exchange move while the frames are virtual
     engine::Engine::Tick();
   }
-  return analytics && analytics->IsHandedOver();
+  if (!analytics || !analytics->IsHandedOver()) return false;
+  // The level's scene loads over a few frames; a caller that loads scenes itself must not have this
+  // load land on top of its own.
+  auto levelUp = [] {
+    auto* panel = engine::FindObjectOfType<shell::UI::InGame::InGameUI>();
+    return panel && panel->IsStarted();
+  };
+  while (!levelUp() && engine::Time::timeAsDouble() < until) engine::Engine::Tick();
+  return levelUp();
 }
 
 void QuitGame(double maxSeconds) {

@@ -13,6 +13,7 @@
 #include "TelemetryFixture.h"
 #include "content/scenes/GameScene.h"
 #include "content/ui/ShellScenes.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneQuery.h"
 #include "engine/core/Time.h"
 #include "engine/io/Files.h"
@@ -220,4 +221,17 @@ TEST_F(EndToEnd, AKilledLaunchLosesNothingThatReachedTheQueueFile) {
   EXPECT_EQ(server.Count("/new/v2/data/event"), 1u);
   EXPECT_EQ(server.Count("/new/v2/data/session"), 1u);
   EXPECT_EQ(QueueFileCount(), 0u);
+}
+
+TEST_F(EndToEnd, TheStartUpEndsWithTheLevelUpSoALaterSceneLoadStays) {
+  // The autoplay loads its own scenes right after the start-up: the splash's load must be over.
+  Launch(TelemetryServer::RefusedBaseUrl());
+  auto* panel = engine::FindObjectOfType<Quarn::Loft::UI::InGame::InGameUI>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsStarted());
+  const std::string other = content::GameSceneName(content::BoardNames().back());
+  engine::SceneManager::LoadSceneNow(other);
+  Play(2.0f);
+  ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), other);
 }
