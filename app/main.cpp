@@ -20,7 +20,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Random.h"
+#include "engine/net/WebRequest.h"
 #include "frontend/Window.h"
+#include "telemetry/OrvoBase.h"
 #include "tools/Balance.h"
 #include "tools/Recording.h"
 
@@ -33,6 +35,8 @@ using tools::StartGame;
 // --replay FILE [--window]
 int Replay(const std::string& path, bool window) {
   engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;
+  // A replay checks a past session; it reports nothing again.
+  content::ui::telemetryEnabled = false;
   if (!window) return tools::RunReplay(path, std::cout, std::cerr);
   if (!frontend::Window::DisplayAvailable()) {
     std::cerr << "shelfsort: no display to show the replay on; run --replay without --window\n";
@@ -67,6 +71,11 @@ int Run(int argc, char** argv) {
   int startLevel = 0;
   app.add_option("--level", startLevel, "Play this level (it becomes the stored current level)")->check(CLI::Range(1, 100000));
   app.add_flag("--board-text", boardText, "Print the board as coloured text after every settled placement");
+  std::string telemetryUrl;
+  bool noTelemetry = false;
+  app.add_option("--telemetry-url", telemetryUrl,
+                 "Base address of the telemetry backend (default: the \"OrvoSettings\" asset, else http://127.0.0.1:8787)");
+  app.add_flag("--no-telemetry", noTelemetry, "Run without the telemetry client");
   bool hex = false;
   std::string hexMask = "Large";
   app.add_flag("--hex", hex, "Play the hex board (with --autoplay: seat nodes on random free cells until it is full)");
@@ -166,6 +175,14 @@ int Run(int argc, char** argv) {
 
   if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
   if (startLevel > 0) engine::PlayerPrefs::SetInt("CurrentLevel", startLevel);
+  if (noTelemetry) content::ui::telemetryEnabled = false;
+  if (!telemetryUrl.empty()) {
+    if (telemetryUrl.rfind("http://", 0) != 0 && telemetryUrl.rfind("https://", 0) != 0) {
+      std::fprintf(stderr, "shelfsort: --telemetry-url takes an http:// or https:// address\n");
+      return 2;
+    }
+    OrvoSDK::OrvoBase::baseUrl = telemetryUrl;
+  }
 
   if (hex && std::find(content::HexMaskNames().begin(), content::HexMaskNames().end(), hexMask) == content::HexMaskNames().end()) {
     std::fprintf(stderr, "shelfsort: no hex mask named \"%s\" (known: Large, Full3x3, Ring)\n", hexMask.c_str());
@@ -191,7 +208,11 @@ int Run(int argc, char** argv) {
     options.seed = seed;
     options.boardText = boardText;
     if (recordPath.empty()) {
+      // The same start-up as the window: telemetry client, splash, remote configuration.
+      RegisterScenes();
+      if (!content::ui::RunStartup()) std::fprintf(stderr, "shelfsort: the splash never handed over\n");
       content::AutoPlay(options, std::cout);
+      content::ui::QuitGame();
       return 0;
     }
     // Recorded, the bot plays the game as launched and moves on through its buttons, so that the
@@ -206,6 +227,7 @@ int Run(int argc, char** argv) {
     StartGame();
     options.throughGame = true;
     content::AutoPlay(options, std::cout);
+    content::ui::QuitGame();
     return 0;
   }
 
@@ -236,14 +258,23 @@ int Run(int argc, char** argv) {
   if (!screenshot.empty()) {
     frontend::WindowOptions options;
     options.offscreen = true;
-    return frontend::RunWindowed(options, frames < 0 ? 1 : frames, screenshot);
+    int code = frontend::RunWindowed(options, frames < 0 ? 1 : frames, screenshot);
+    content::ui::QuitGame();
+    return code;
   }
   if (!windowed) {
-    engine::Engine::RunFrames(frames < 0 ? 0 : frames);
+    // Real time between frames lets the network move as it would in a window.
+    for (int i = 0; i < (frames < 0 ? 0 : frames); ++i) {
+      engine::HttpClient::Poll(1);
+      engine::Engine::Tick();
+    }
+    content::ui::QuitGame();
     std::printf("ran %d frames, game time %.3f s\n", engine::Time::frameCount, static_cast<double>(engine::Time::time));
     return 0;
   }
-  return frontend::RunWindowed(frontend::WindowOptions{}, -1, "");
+  int code = frontend::RunWindowed(frontend::WindowOptions{}, -1, "");
+  content::ui::QuitGame();
+  return code;
 }
 }  // namespace
 

@@ -5,9 +5,11 @@
 
 namespace Main::Scripts::Sort {
 
+class Node;
+
 struct BoardFeedback {
-  // The player took a node from a holder.
-  static inline engine::Event<> NodePickedUp;
+  // The player took this node from a holder.
+  static inline engine::Event<Node*> NodePickedUp;
   // The player let go of a node where it cannot go; it returns to its holder.
   static inline engine::Event<> NodeDropRefused;
   // A moved item has reached its new slot (its landing pop starts).

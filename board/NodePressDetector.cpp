@@ -25,7 +25,7 @@ void NodePressDetector::OnPressDown() {
   BoardHaptics::MediumImpact();
   if (_status) _status->ChangeStatus(NodeStatus::Status::Drag);
   if (_node) _node->OnDrag.Raise();
-  Sort::BoardFeedback::NodePickedUp.Raise();
+  Sort::BoardFeedback::NodePickedUp.Raise(_node.Get());
   engine::RotateTo(transform(), glm::vec3(0.0f), 0.1f, engine::RotateMode::Fast);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -59,6 +60,14 @@ std::int32_t RingProgressId() {
 
 // The light comes from above, a little from the viewer's side.
 const glm::vec3 kLight = glm::normalize(glm::vec3(-0.35f, 1.0f, -0.6f));
+// Where a point's shadow falls per unit of height above the plane it falls on.
+const glm::vec2 kShadowDir{0.22f, -0.34f};
+// How far under the board's furniture its shadows fall.
+constexpr float kFloorDrop = 0.22f;
+// Heights above this cast no longer shadows.
+constexpr float kShadowReach = 0.8f;
+// What rises no higher than this above the board's plane is the board's furniture.
+constexpr float kFurnitureTop = 0.05f;
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -112,6 +121,16 @@ void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) {
   FillPolygon({p[0], p[1], p[2], p[3]}, color);
 }
 
+void SceneRenderer::DrawBackdrop(const glm::vec4& bg) {
+  // The background colour, a little lighter at the top and darker at the bottom, as if lit from above.
+  const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+  SDL_Color top = ToSdl(glm::vec4(glm::min(glm::vec3(bg) * 1.06f, glm::vec3(1.0f)), 1.0f));
+  SDL_Color bottom = ToSdl(glm::vec4(glm::vec3(bg) * 0.86f, 1.0f));
+  SDL_Vertex v[4] = {{{0, 0}, top, {0, 0}}, {{W, 0}, top, {0, 0}}, {{W, H}, bottom, {0, 0}}, {{0, H}, bottom, {0, 0}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
 void SceneRenderer::Draw() {
   ++frame_;
   SDL_GetRendererOutputSize(renderer_, &width_, &height_);
@@ -120,6 +139,7 @@ void SceneRenderer::Draw() {
   SDL_Color b = ToSdl(bg);
   SDL_SetRenderDrawColor(renderer_, b.r, b.g, b.b, 255);
   SDL_RenderClear(renderer_);
+  DrawBackdrop(bg);
   if (cam) {
     viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
     DrawWorld(*cam);
@@ -137,64 +157,166 @@ void SceneRenderer::Draw() {
     }
 }
 
-void SceneRenderer::DrawWorld(const engine::Camera& cam) {
-  std::vector<Face> faces;
-  const glm::vec3 camPos = cam.transform()->position();
-  const glm::vec3 camFwd = cam.transform()->forward();
-  auto addFace = [&](const glm::vec3 corners[4], const glm::vec3& normal, const glm::vec4& base) {
-    glm::vec3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
-    glm::vec3 toCam = cam.orthographic ? -camFwd : camPos - centre;
-    if (glm::dot(normal, toCam) <= 0.0f) return;
-    Face f;
-    float d = 0;
-    for (int i = 0; i < 4; ++i)
-      if (!Project(corners[i], f.p[i], d)) return;
-    glm::vec2 dummy;
-    Project(centre, dummy, f.depth);
-    float light = 0.55f + 0.45f * std::max(0.0f, glm::dot(normal, kLight));
-    f.color = glm::vec4(glm::vec3(base) * light, base.a);
-    faces.push_back(f);
-  };
+void SceneRenderer::AddFace(const engine::Camera& cam, int layer, const glm::vec3 corners[4], const glm::vec3& normal,
+                            const glm::vec4& base, bool outline) {
+  glm::vec3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+  glm::vec3 toCam = cam.orthographic ? -cam.transform()->forward() : cam.transform()->position() - centre;
+  if (glm::dot(normal, toCam) <= 0.0f) return;
+  Face f;
+  f.layer = layer;
+  float d = 0;
+  for (int i = 0; i < 4; ++i)
+    if (!Project(corners[i], f.p[i], d)) return;
+  glm::vec2 dummy;
+  Project(centre, dummy, f.depth);
+  float light = 0.55f + 0.45f * std::max(0.0f, glm::dot(normal, kLight));
+  f.color = glm::vec4(glm::vec3(base) * light, base.a);
+  // A thin darker line around opaque faces gives solid things a crisp edge at phone size.
+  f.outline = outline && base.a >= 0.99f ? glm::vec4(glm::vec3(f.color) * 0.72f, 0.85f) : glm::vec4(0.0f);
+  faces_.push_back(f);
+}
 
+void SceneRenderer::AddShadow(int layer, const glm::vec3* corners, int count, float bottom, float top) {
+  // The board's own furniture (nothing of it rises above the board's plane, y = 0, but a lip)
+  // shadows an imagined floor a little under it; everything standing on or moving over the board
+  // shadows the board. The light falls towards the viewer and to the right, so that the shadows
+  // show in front of what casts them.
+  const float plane = top <= kFurnitureTop ? bottom - kFloorDrop : 0.0f;
+  std::vector<glm::vec2> pts;
+  pts.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    glm::vec3 c = corners[i];
+    // Capped, so that a book in the air (a jump rises 4 units) keeps its shadow under it.
+    float h = std::clamp(c.y - plane, 0.0f, kShadowReach);
+    glm::vec3 onPlane(c.x + kShadowDir.x * h, plane, c.z + kShadowDir.y * h);
+    glm::vec2 px;
+    float depth;
+    if (!Project(onPlane, px, depth)) return;
+    pts.push_back(px);
+  }
+  // Convex hull (monotone chain) of the projected corners.
+  std::sort(pts.begin(), pts.end(), [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  auto cross = [](const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<glm::vec2> hull(pts.size() * 2);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (std::size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
+    hull[k++] = pts[i - 1];
+  }
+  if (k < 4) return;
+  hull.resize(k - 1);
+  shadows_.push_back({layer, std::move(hull)});
+}
+
+void SceneRenderer::DrawShadow(const Shadow& s) {
+  // Three passes, the outer ones grown and fainter: a soft edge without a blur.
+  glm::vec2 c(0.0f);
+  for (const auto& p : s.hull) c += p;
+  c /= static_cast<float>(s.hull.size());
+  std::vector<glm::vec2> grown(s.hull.size());
+  const float grow[] = {5.0f, 2.5f, 0.0f};
+  const float alpha[] = {0.05f, 0.06f, 0.08f};
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::size_t i = 0; i < s.hull.size(); ++i) {
+      glm::vec2 d = s.hull[i] - c;
+      float len = glm::length(d);
+      grown[i] = len > 0.0f ? s.hull[i] + d / len * grow[pass] : s.hull[i];
+    }
+    FillPolygon(grown, {0.16f, 0.1f, 0.06f, alpha[pass]});
+  }
+}
+
+void SceneRenderer::CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color) {
+  glm::mat4 m = box.transform()->localToWorldMatrix();
+  glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+  glm::vec3 h = box.size * 0.5f, c = box.center;
+  static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  static const glm::vec3 kNormals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  glm::vec3 wc[8];
+  float bottom = std::numeric_limits<float>::max(), top = -bottom;
+  for (int i = 0; i < 8; ++i) {
+    glm::vec3 local = c + glm::vec3((i & 4) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 1) ? h.z : -h.z);
+    wc[i] = glm::vec3(m * glm::vec4(local, 1.0f));
+    bottom = std::min(bottom, wc[i].y);
+    top = std::max(top, wc[i].y);
+  }
+  const int layer = box.sortingOrder;
+  const bool solid = color.a >= 0.99f;
+  if (box.castShadows && solid) AddShadow(layer, wc, 8, bottom, top);
+  for (int f = 0; f < 6; ++f) {
+    glm::vec3 corners[4] = {wc[kFaces[f][0]], wc[kFaces[f][1]], wc[kFaces[f][2]], wc[kFaces[f][3]]};
+    AddFace(cam, layer, corners, glm::normalize(n * kNormals[f]), color, solid);
+  }
+}
+
+void SceneRenderer::CollectQuad(const engine::Camera& cam, const engine::QuadRenderer& quad, const glm::vec4& color) {
+  glm::mat4 m = quad.transform()->localToWorldMatrix();
+  glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+  glm::vec2 s = quad.size, p = quad.pivot;
+  glm::vec3 corners[4];
+  const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (int i = 0; i < 4; ++i) {
+    glm::vec3 local((uv[i].x - p.x) * s.x, (uv[i].y - p.y) * s.y, 0.0f);
+    corners[i] = glm::vec3(m * glm::vec4(local, 1.0f));
+  }
+  glm::vec3 normal = glm::normalize(n * glm::vec3(0, 0, -1));
+  const glm::vec3 toCam = cam.orthographic ? -cam.transform()->forward() : cam.transform()->position() - corners[0];
+  if (glm::dot(normal, toCam) <= 0) normal = -normal;  // two-sided
+  AddFace(cam, quad.sortingOrder, corners, normal, color, false);
+}
+
+void SceneRenderer::DrawWorld(const engine::Camera& cam) {
+  faces_.clear();
+  shadows_.clear();
   for (engine::Renderer* r : engine::Renderer::AllVisible()) {
     const auto& mat = r->sharedMaterial();
     glm::vec4 color = mat ? mat->color() : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
-    glm::mat4 m = r->transform()->localToWorldMatrix();
-    glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
-    if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) {
-      glm::vec3 h = box->size * 0.5f, c = box->center;
-      static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-      static const glm::vec3 kNormals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-      glm::vec3 wc[8];
-      for (int i = 0; i < 8; ++i) {
-        glm::vec3 local = c + glm::vec3((i & 4) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 1) ? h.z : -h.z);
-        wc[i] = glm::vec3(m * glm::vec4(local, 1.0f));
-      }
-      for (int f = 0; f < 6; ++f) {
-        glm::vec3 corners[4] = {wc[kFaces[f][0]], wc[kFaces[f][1]], wc[kFaces[f][2]], wc[kFaces[f][3]]};
-        addFace(corners, glm::normalize(n * kNormals[f]), color);
-      }
-    } else if (auto* quad = dynamic_cast<engine::QuadRenderer*>(r)) {
-      glm::vec2 s = quad->size, p = quad->pivot;
-      glm::vec3 corners[4];
-      const glm::vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-      for (int i = 0; i < 4; ++i) {
-        glm::vec3 local((uv[i].x - p.x) * s.x, (uv[i].y - p.y) * s.y, 0.0f);
-        corners[i] = glm::vec3(m * glm::vec4(local, 1.0f));
-      }
-      glm::vec3 normal = glm::normalize(n * glm::vec3(0, 0, -1));
-      if (glm::dot(normal, cam.orthographic ? -camFwd : camPos - corners[0]) <= 0) normal = -normal;  // two-sided
-      addFace(corners, normal, color);
-    }
+    if (color.a <= 0.0f) continue;
+    if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) CollectBox(cam, *box, color);
+    else if (auto* quad = dynamic_cast<engine::QuadRenderer*>(r)) CollectQuad(cam, *quad, color);
   }
-  std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
-  for (const Face& f : faces) FillQuad(f.p, f.color);
+  // Lower layers first; within a layer, far faces first.
+  std::stable_sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) {
+    return a.layer != b.layer ? a.layer < b.layer : a.depth > b.depth;
+  });
+  std::stable_sort(shadows_.begin(), shadows_.end(), [](const Shadow& a, const Shadow& b) { return a.layer < b.layer; });
+  std::size_t nextShadow = 0;
+  for (std::size_t i = 0; i < faces_.size(); ++i) {
+    const Face& f = faces_[i];
+    if (i == 0 || faces_[i - 1].layer != f.layer)
+      while (nextShadow < shadows_.size() && shadows_[nextShadow].layer <= f.layer) DrawShadow(shadows_[nextShadow++]);
+    FillQuad(f.p, f.color);
+    if (f.outline.a > 0.0f) Outline(f.p, 4, f.outline);
+  }
+  while (nextShadow < shadows_.size()) DrawShadow(shadows_[nextShadow++]);
 
-  // Particles as small squares, sized by their distance.
   float focal = cam.orthographic ? static_cast<float>(height_) / (2.0f * cam.orthographicSize)
                                  : static_cast<float>(height_) / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
+  DrawWorldParticles(cam, focal);
+  DrawWorldLabels(cam, focal);
+}
+
+void SceneRenderer::Outline(const glm::vec2* p, int count, const glm::vec4& color) {
+  SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_FPoint pts[9];
+  count = std::min(count, 8);
+  for (int i = 0; i < count; ++i) pts[i] = {p[i].x, p[i].y};
+  pts[count] = pts[0];
+  SDL_RenderDrawLinesF(renderer_, pts, count + 1);
+}
+
+void SceneRenderer::DrawWorldParticles(const engine::Camera& cam, float focal) {
+  // Particles as small squares, sized by their distance. Those on a canvas are drawn with the UI.
   for (auto* ps : engine::FindObjectsOfType<engine::ParticleSystem>()) {
-    if (!ps->isActiveAndEnabled()) continue;
+    if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
+    if (ps->GetComponentInParent<engine::ui::Canvas>()) continue;
     for (const auto& part : ps->particles()) {
       glm::vec2 px;
       float depth;
@@ -208,7 +330,9 @@ void SceneRenderer::DrawWorld(const engine::Camera& cam) {
       FillQuad(q, c);
     }
   }
-  // World labels.
+}
+
+void SceneRenderer::DrawWorldLabels(const engine::Camera& cam, float focal) {
   for (auto* tm : engine::FindObjectsOfType<engine::TextMesh>()) {
     if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
     glm::vec2 px;
@@ -216,10 +340,51 @@ void SceneRenderer::DrawWorld(const engine::Camera& cam) {
     if (!Project(tm->transform()->position(), px, depth)) continue;
     float worldHeight = tm->characterSize * 0.1f * static_cast<float>(tm->fontSize > 0 ? tm->fontSize : 14) *
                         tm->transform()->lossyScale().y;
-    int pixels = static_cast<int>(worldHeight * focal / (cam.orthographic ? 1.0f : depth));
-    DrawText(tm->text, std::max(6, pixels), tm->color, px.x - 400, px.y - pixels, 800, pixels * 2.0f,
-             static_cast<int>(engine::TextAnchor::MiddleCenter), false);
+    int pixels = std::max(6, static_cast<int>(worldHeight * focal / (cam.orthographic ? 1.0f : depth)));
+    // Dark letters get a light rim, light ones a dark rim: readable on wood, on brass and on the sky.
+    float luma = 0.3f * tm->color.r + 0.59f * tm->color.g + 0.11f * tm->color.b;
+    glm::vec4 rim = luma > 0.5f ? glm::vec4(0.1f, 0.07f, 0.05f, 0.55f * tm->color.a)
+                                : glm::vec4(1.0f, 0.95f, 0.8f, 0.35f * tm->color.a);
+    DrawOutlinedText(tm->text, pixels, tm->color, rim, px.x - 400, px.y - static_cast<float>(pixels), 800,
+                     static_cast<float>(pixels) * 2.0f, static_cast<int>(engine::TextAnchor::MiddleCenter));
   }
+}
+
+void SceneRenderer::DrawCanvasParticles() {
+  // Screen-space canvases place things in pixels counted from the bottom left; so do their
+  // particles. Each is a small tumbling card (confetti), fading out over its last third.
+  const float H = static_cast<float>(height_);
+  for (auto* ps : engine::FindObjectsOfType<engine::ParticleSystem>()) {
+    if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
+    auto* canvas = ps->GetComponentInParent<engine::ui::Canvas>();
+    if (!canvas || !canvas->isScreenSpace() || !canvas->isActiveAndEnabled()) continue;
+    int index = 0;
+    for (const auto& part : ps->particles()) {
+      ++index;
+      float t = part.lifetime > 0 ? std::clamp(part.age / part.lifetime, 0.0f, 1.0f) : 0.0f;
+      float alpha = t < 0.66f ? 1.0f : (1.0f - t) / 0.34f;
+      glm::vec2 c(part.position.x, H - part.position.y);
+      float angle = part.age * (5.0f + static_cast<float>(index % 5)) + static_cast<float>(index);
+      float w = part.size * 0.5f, h = part.size * 0.5f * (0.35f + 0.65f * std::abs(std::cos(angle * 1.7f)));
+      glm::vec2 ax(std::cos(angle), std::sin(angle)), ay(-ax.y, ax.x);
+      glm::vec2 q[4] = {c - ax * w - ay * h, c + ax * w - ay * h, c + ax * w + ay * h, c - ax * w + ay * h};
+      glm::vec4 col = part.color;
+      col.a *= alpha;
+      FillQuad(q, col);
+    }
+  }
+}
+
+void SceneRenderer::DrawBookSpine(float x, float y, float w, float h, const glm::vec4& color) {
+  glm::vec2 body[4] = {{x, y + h}, {x, y}, {x + w, y}, {x + w, y + h}};
+  FillQuad(body, color);
+  glm::vec4 band(glm::vec3(color) + (glm::vec3(1.0f) - glm::vec3(color)) * 0.55f, color.a);
+  for (float at : {0.16f, 0.74f}) {
+    float by = y + h * at, bh = std::max(1.5f, h * 0.07f);
+    glm::vec2 b[4] = {{x, by + bh}, {x, by}, {x + w, by}, {x + w, by + bh}};
+    FillQuad(b, band);
+  }
+  Outline(body, 4, {color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a});
 }
 
 void SceneRenderer::DrawUi(const engine::Camera* cam) {
@@ -282,6 +447,8 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
         glm::vec2 seg[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
         FillQuad(seg, ringColor);
       }
+    } else if (auto* img = dynamic_cast<Image*>(g); img && img->sprite == "book") {
+      DrawBookSpine(x, y, w, h, color);
     } else if (auto* img = dynamic_cast<Image*>(g)) {
       bool round = img->sprite.find("circle") != std::string::npos || img->sprite.find("ring") != std::string::npos;
       float fill = img->type == Image::Type::Filled ? img->fillAmount() : 1.0f;
@@ -321,6 +488,15 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
       FillQuad(q, color);
     }
   }
+  DrawCanvasParticles();
+}
+
+void SceneRenderer::DrawOutlinedText(const std::string& text, int pixelSize, const glm::vec4& color, const glm::vec4& rim,
+                                     float x, float y, float w, float h, int anchor) {
+  const float r = std::max(1.0f, static_cast<float>(pixelSize) / 14.0f);
+  const glm::vec2 offsets[] = {{-r, 0}, {r, 0}, {0, -r}, {0, r}, {-r, -r}, {r, r}, {-r, r}, {r, -r}};
+  for (const glm::vec2& o : offsets) DrawText(text, pixelSize, rim, x + o.x, y + o.y, w, h, anchor, false);
+  DrawText(text, pixelSize, color, x, y, w, h, anchor, false);
 }
 
 SceneRenderer::TextTexture* SceneRenderer::TextFor(const std::string& text, int pixelSize, const glm::vec4& color,

@@ -19,7 +19,7 @@ const char* const* GameSounds::Effects() {
 
 void GameSounds::OnEnable() {
   _subscriptions.Clear();
-  _subscriptions.Add(sort::BoardFeedback::NodePickedUp, [this] {
+  _subscriptions.Add(sort::BoardFeedback::NodePickedUp, [this](sort::Node*) {
     _carrying = true;
     PlayEffect(PickUp);
   });

@@ -80,6 +80,8 @@ void InGameUI::Initialize() {
   if (!tapToContinueBtn) missing("button under \"FullscreenSuccess\"");
   fillBar = gameObject()->GetComponentInChildren<FillBar>(true);
 
+  _subscriptions.Add(SceneManagement::LevelManager::LevelComplete, [this] { ReportComplete(); });
+  _subscriptions.Add(SceneManagement::LevelManager::LevelFail, [this] { ReportFail(); });
   if (tapToContinueBtn) _subscriptions.Add(tapToContinueBtn->onClick, [this] { TapToContinue(); });
   if (tapToRetryBtn) _subscriptions.Add(tapToRetryBtn->onClick, [this] { TapToRetry(); });
   if (tapToStartEventTrigger) {
@@ -105,21 +107,31 @@ void InGameUI::TapToStart() {
   SceneManagement::LevelManager::StartLevel();
 }
 
-void InGameUI::TapToContinue() {
-  if (isTyringLoadScene) return;
+void InGameUI::ReportComplete() {
+  if (_outcomeReported || !isStarted || IsDestroyed()) return;
+  _outcomeReported = true;
   OrvoSDK::DataModels::CustomData data;
   data.AddObject("total_goal_count", static_cast<int32_t>(BarGoal().value_or(_levelGoal)));
   ProgressionReport::SendProgressionData(LevelEvent::Complete, &data);
+}
+
+void InGameUI::ReportFail() {
+  if (_outcomeReported || !isStarted || IsDestroyed()) return;
+  _outcomeReported = true;
+  OrvoSDK::DataModels::CustomData data;
+  data.AddObject("goal_count", static_cast<int32_t>(CurrentScore()));
+  data.AddObject("total_goal_count", static_cast<int32_t>(CurrentLevelGoal()));
+  ProgressionReport::SendProgressionData(LevelEvent::Fail, &data);
+}
+
+void InGameUI::TapToContinue() {
+  if (isTyringLoadScene) return;
   isTyringLoadScene = true;
   LoadCurrentLevel();
 }
 
 void InGameUI::TapToRetry() {
   if (isTyringLoadScene) return;
-  OrvoSDK::DataModels::CustomData data;
-  data.AddObject("goal_count", static_cast<int32_t>(CurrentScore()));
-  data.AddObject("total_goal_count", static_cast<int32_t>(CurrentLevelGoal()));
-  ProgressionReport::SendProgressionData(LevelEvent::Fail, &data);
   isTyringLoadScene = true;
   LoadCurrentLevel();
 }

@@ -31,6 +31,10 @@ class InGameUI : public UIPanel {
   void TapToRetry();
   void OpenSuccessPanel();
   void OpenFailPanel();
+  // The outcome's report, sent when the level is won or lost (not when its screen is left, so that
+  // closing the app on the result screen loses nothing).
+  void ReportComplete();
+  void ReportFail();
 
   FillBar* GetFillBar() const { return fillBar.Get(); }
   engine::ui::Text* LevelText() const { return levelText.Get(); }
@@ -59,6 +63,7 @@ class InGameUI : public UIPanel {
   bool isStarted = false;
   bool isTyringLoadScene = false;
   bool _initialized = false;
+  bool _outcomeReported = false;
   // The goal of the level being played, taken at its start: the win moves the level counter on
   // before the continue report needs it.
   float _levelGoal = 0.0f;

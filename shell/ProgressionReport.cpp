@@ -1,6 +1,7 @@
 #include "shell/ProgressionReport.h"
 
 #include "engine/core/Log.h"
+#include "telemetry/Orvo.h"
 #include "telemetry/Utilities.h"
 
 namespace Quarn::Loft {
@@ -18,8 +19,9 @@ const char* LevelEventName(LevelEvent eventType) {
 
 void ProgressionReport::SendProgressionData(LevelEvent eventType, const OrvoSDK::DataModels::CustomData* customData) {
   const std::string json = customData ? OrvoSDK::Utilities::BuildCustomJson(*customData) : std::string();
-  engine::Debug::Log(std::string("Progression ") + LevelEventName(eventType) + (json.empty() ? "" : " " + json));
+  engine::Debug::Log(std::string("Progression ") + Quarn::Loft::LevelEventName(eventType) + (json.empty() ? "" : " " + json));
   OnProgressionSent.Raise(eventType, json);
+  OrvoSDK::Orvo::SendProgressionData(eventType, customData);
 }
 
 }  // namespace Quarn::Loft

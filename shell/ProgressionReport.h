@@ -1,17 +1,17 @@
 #pragma once
-// The level's progression reports. They take the shape of the telemetry client's
-// Orvo.SendProgressionData(eventType, customData); until its SDK lifecycle is in place they are
-// written to the log and raised here, and this is the one place to hand them over later.
+// The level's progression reports, handed to the telemetry client (Orvo.SendProgressionData). Each
+// report is also written to the log and raised here, for observers of the game's own flow.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "engine/core/Event.h"
+#include "telemetry/LevelEvent.h"
 #include "telemetry/models/CustomData.h"
 
 namespace Quarn::Loft {
 
-enum class LevelEvent : int32_t { None = 0, Start = 1, Fail = 2, Complete = 3, Pause = 4 };
+using LevelEvent = OrvoSDK::LevelEvent;
 
 const char* LevelEventName(LevelEvent eventType);
 

@@ -5,6 +5,7 @@
 #include "shell/HapticManager.h"
 #include "shell/LevelManager.h"
 #include "shell/ProgressionReport.h"
+#include "shell/RemoteManager.h"
 #include "shell/UIManager.h"
 
 namespace Quarn::Loft {
@@ -15,6 +16,7 @@ void ResetShellStatics() {
   SceneManagement::GameManager::OnGameSceneLoaded.Clear();
   SceneManagement::GameManager::ResetStatics_();
   UI::UIManager::ResetStatics_();
+  RemoteManager::ResetStatics_();
   UI::UIManager::OnPanelFocus.Clear();
   UI::UIManager::OnPanelUnfocus.Clear();
   ProgressionReport::OnProgressionSent.Clear();

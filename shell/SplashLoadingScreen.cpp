@@ -1,8 +1,6 @@
 #include "shell/SplashLoadingScreen.h"
 
 #include "common/BetterWaitForSeconds.h"
-#include "shell/GameManager.h"
-#include "shell/SplashHooks.h"
 
 void SplashLoadingScreen::Awake() {
   currentIndex = 0;
@@ -23,12 +21,4 @@ engine::Routine SplashLoadingScreen::Animate() {
     currentIndex = (currentIndex + 1) % static_cast<int>(loadingTextArray.size());
     Show();
   }
-}
-
-void SplashStartup::Start() { StartCoroutine(Run()); }
-
-engine::Routine SplashStartup::Run() {
-  co_await engine::WaitForSeconds(minimumSeconds);
-  SplashHooks::BeforeFirstLevel.Raise();
-  Quarn::Loft::SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false);
 }

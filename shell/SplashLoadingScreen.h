@@ -23,14 +23,3 @@ class SplashLoadingScreen : public engine::Component {
   void Show();
   engine::Routine Animate();
 };
-
-// Until the analytics start-up takes over the splash scene, this hands over to the current
-// level's scene once the splash has shown for at least minimumSeconds.
-class SplashStartup : public engine::Component {
- public:
-  float minimumSeconds = 2.0f;
-  void Start() override;
-
- private:
-  engine::Routine Run();
-};

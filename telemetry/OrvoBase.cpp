@@ -1,11 +1,17 @@
 #include "telemetry/OrvoBase.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
+#include "telemetry/MonitoringSystem.h"
 #include "telemetry/Orvo.h"
+#include "telemetry/OrvoAndroidPlugin.h"
+#include "telemetry/OrvoNetwork.h"
+#include "telemetry/ProgressionTracker.h"
+#include "telemetry/RemoteConfigs.h"
 #include "telemetry/OrvoLogger.h"
 #include "telemetry/OrvoSettingsSO.h"
 #include "telemetry/RequestQueueSystem.h"
@@ -49,7 +55,11 @@ void from_json(const nlohmann::json& j, OrvoSettingsSO& v) {
 
 const std::string& OrvoBase::AppID() { return Resolve(appID, "ORVO_APP_ID", &OrvoSettingsSO::AppID); }
 const std::string& OrvoBase::AppSecret() { return Resolve(appSecret, "ORVO_APP_SECRET", &OrvoSettingsSO::AppSecret); }
-const std::string& OrvoBase::BaseUrl() { return Resolve(baseUrl, "ORVO_BASE_URL", &OrvoSettingsSO::BaseUrl); }
+const std::string& OrvoBase::BaseUrl() {
+  const std::string& url = Resolve(baseUrl, "ORVO_BASE_URL", &OrvoSettingsSO::BaseUrl);
+  if (url.empty()) baseUrl = DefaultBaseUrl;
+  return baseUrl;
+}
 
 std::string OrvoBase::EnvironmentName() {
   return Environment == OrvoEnvironment::Production ? "production" : "development";
@@ -88,7 +98,199 @@ void OrvoBase::Event(const std::string& type, const std::string& jsonData) {
   RequestQueueSystem::AddToQueue(DataModels::OrvoRequest(DataModels::OrvoRequest::RequestType::EVENT, data));
 }
 
+namespace {
+using Type = DataModels::OrvoRequest::RequestType;
+
+void WarnIfNotInit() {
+  if (!Orvo::IsInit()) engine::Debug::LogWarning("Orvo SDK isn't init!");
+}
+
+void Queue(Type type, const DataModels::BaseData& data) { RequestQueueSystem::AddToQueue(DataModels::OrvoRequest(type, data)); }
+
+// Routines of the SDK run on its component; without one (tests of a builder alone) they run free.
+void StartRoutine(engine::Routine routine) {
+  if (Orvo* orvo = Orvo::Instance()) orvo->StartCoroutine(std::move(routine));
+  else engine::Routines::Start(std::move(routine), nullptr);
+}
+
+bool g_handlingLog = false;
+}  // namespace
+
+void OrvoBase::Transaction(const std::string& type, int64_t amount, int64_t final_amount, const std::string& source) {
+  Queue(Type::TRANSACTION, DataModels::TransactionData::CreateTransactionData(type, amount, final_amount, source));
+}
+
+void OrvoBase::MmpEvent(const std::string& mmpUserId) {
+  WarnIfNotInit();
+  DataModels::MmpData data;
+  data.FillFromCurrentSession();
+  data.mmp_user_id = mmpUserId;
+  Queue(Type::MMP, data);
+}
+
+void OrvoBase::RevenueEvent(const std::string& type, const DataModels::CustomData* revData,
+                            const DataModels::CustomData* customData) {
+  WarnIfNotInit();
+  auto data = DataModels::RevenueData::CreateRevenueData();
+  data.type = type;
+  if (revData) data.rev_data = Utilities::BuildCustomJson(*revData);
+  if (customData) data.custom_data = Utilities::BuildCustomJson(*customData);
+  Queue(Type::REVENUE, data);
+}
+
+void OrvoBase::RevenueEvent(const std::string& type, const DataModels::CustomData* revData, const std::string& customData) {
+  WarnIfNotInit();
+  auto data = DataModels::RevenueData::CreateRevenueData();
+  data.type = type;
+  if (revData) data.rev_data = Utilities::BuildCustomJson(*revData);
+  data.custom_data = customData;
+  Queue(Type::REVENUE, data);
+}
+
+void OrvoBase::AdImpressionEvent(const DataModels::CustomData* revData, const DataModels::CustomData* customData) {
+  RevenueEvent("ad_impression", revData, customData);
+}
+
+void OrvoBase::AdImpressionEvent(const DataModels::CustomData* revData, const std::string& customData) {
+  RevenueEvent("ad_impression", revData, customData);
+}
+
+void OrvoBase::MonitoringData(const std::string& type, const std::string& jsonData) {
+  WarnIfNotInit();
+  auto data = DataModels::MonitoringData<std::string>::CreateMonitoringData();
+  data.type = type;
+  data.log_data = jsonData;
+  Queue(Type::MONITORING, data);
+}
+
+void OrvoBase::MonitoringData(const std::string& type, const DataModels::CustomData* customData) {
+  WarnIfNotInit();
+  auto data = DataModels::MonitoringData<std::string>::CreateMonitoringData();
+  data.type = type;
+  if (customData) data.log_data = Utilities::BuildCustomJson(*customData);
+  Queue(Type::MONITORING, data);
+}
+
+bool OrvoBase::HandleProgressionData(LevelEvent eventType, const DataModels::CustomData* customData) {
+  using PT = ProgressionTracker;
+  const LevelEvent last = PT::LastPostedProgressionEvent;
+  if (eventType == LevelEvent::Start && last == LevelEvent::Start) return true;
+  if ((last == LevelEvent::Fail || last == LevelEvent::Complete) && eventType != LevelEvent::Start) return true;
+  PT::LastPostedProgressionEvent = eventType;
+
+  std::optional<DataModels::ProgressionData> data;
+  if (eventType == LevelEvent::Start) {
+    PT::IncrementLevelTryCount();
+    PT::StartLevelDurationRecord();
+    data = DataModels::ProgressionData::CreateProgressionData();
+    data->level_try_count = PT::CurrentLevelTryCount();
+    data->type = "start";
+    data->level_duration = 0;
+  } else if (eventType == LevelEvent::Fail || eventType == LevelEvent::Complete) {
+    if (!PT::IsLevelPlaying) return true;
+    data = DataModels::ProgressionData::CreateProgressionData();
+    data->level_try_count = PT::CurrentLevelTryCount();
+    if (eventType == LevelEvent::Complete) {
+      data->type = "complete";
+      PT::StopLevelDurationRecord();
+      PT::IncrementPlayerLevel();
+    } else {
+      data->type = "fail";
+      PT::StopLevelDurationRecord();
+    }
+    data->level_duration = PT::CurrentLevelDuration;
+    PT::CurrentLevelDuration = 0;
+  } else {
+    // Pause (and None) make no report; a playing level cannot be paused through this call.
+    if (PT::IsLevelPlaying) {
+      engine::Debug::LogError(std::string("(Orvo) ") + LevelEventName(eventType) +
+                              " is not a progression report of a level being played");
+      return false;
+    }
+    return true;
+  }
+  if (customData) data->custom_data = Utilities::BuildCustomJson(*customData);
+  OrvoLogger::PrintProgressionData(*data);
+  Queue(Type::PROGRESSION, *data);
+  return true;
+}
+
+void OrvoBase::HandleMonitoringData(LevelEvent eventType) {
+  switch (eventType) {
+    case LevelEvent::Start:
+      MonitoringSystem::ResetSystem();
+      MonitoringSystem::StartFPSCheckSystem();
+      return;
+    case LevelEvent::Fail:
+    case LevelEvent::Complete:
+    case LevelEvent::Pause: MonitoringSystem::ReportLowAverageFPSIfNeeded(); return;
+    case LevelEvent::None: break;
+  }
+  engine::Debug::LogError(std::string("(Orvo) No frame-rate step for the event ") + LevelEventName(eventType));
+}
+
+void OrvoBase::SendSessionData() {
+  DataModels::SessionData& session = CurrentSession();
+  session.TrySetIdfaAndBuildNo();
+  session.AssignEndTimeAndDuration(Utilities::Timestamp());
+  Queue(Type::SESSION, session);
+}
+
+void OrvoBase::UserRequest() {
+  DataModels::BaseData data;
+  data.FillFromCurrentSession();
+  StartRoutine(OrvoNetwork::PostWithUserResponse(data));
+}
+
+void OrvoBase::InitRequest(const DataModels::UserResponse& userResponse) {
+  DataModels::InitData init;
+  init.is_first_open = userResponse.is_first_open;
+  init.country_code = userResponse.country_code;
+  // The backend needs to know whose launch this is even on a first launch with no cached answer.
+  init.SetUserData(userResponse);
+  if (RemoteConfigs::RemoteContainer) init.SetResponseData(*RemoteConfigs::RemoteContainer, userResponse);
+  init.CreateInitData(CurrentSession().start_time);
+  OrvoLogger::PrintInitRequest(init);
+  StartRoutine(OrvoNetwork::PostWithInitResponse(init));
+}
+
+void OrvoBase::OpenRequest(const DataModels::InitResponse& initResponse, const DataModels::UserResponse& userResponse) {
+  OrvoNetwork::isOpenRequestProcessing = true;
+  DataModels::OpenData open;
+  open.CreateOpenData(CurrentSession().start_time, initResponse, userResponse);
+  OrvoNetwork::_openRequest = DataModels::OrvoRequest(Type::OPEN, open);
+  StartRoutine(OrvoNetwork::DirectPost(*OrvoNetwork::_openRequest));
+}
+
+bool OrvoBase::IsComplianceRequired(const std::optional<DataModels::UserResponse>& userResponse) {
+  if (!userResponse) return false;
+  const std::string& header = userResponse->compliance_content.header;
+  return !header.empty() && header != "null";
+}
+
+void OrvoBase::ShowConsentDialog(const DataModels::ComplianceContent& c) {
+  OrvoAndroidPlugin::ShowConsentPopUp(c.header, c.content, c.tos_text, c.pp_text, c.ok_text);
+}
+
+void OrvoBase::HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type) {
+  if (type != engine::LogType::Error && type != engine::LogType::Exception) return;
+  // An error raised while reporting an error is not reported again.
+  if (g_handlingLog) return;
+  g_handlingLog = true;
+  const std::string typeName = type == engine::LogType::Error ? "error" : "exception";
+  const std::string key = typeName + "_" + logString + "_" + ProgressionTracker::GetPlayerLevel() + "_reported";
+  if (!engine::PlayerPrefs::HasKey(key)) {
+    DataModels::LogData log;
+    log.log_string = logString;
+    log.stack_trace = stackTrace;
+    MonitoringData(typeName, log.ToJson());
+    engine::PlayerPrefs::SetInt(key, 1);
+  }
+  g_handlingLog = false;
+}
+
 void OrvoBase::Reset_() {
+  g_handlingLog = false;
   appID.clear();
   appSecret.clear();
   baseUrl.clear();

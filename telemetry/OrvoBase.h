@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Log.h"
+#include "telemetry/LevelEvent.h"
 #include "telemetry/models/BaseData.h"
 #include "telemetry/models/CustomData.h"
 #include "telemetry/models/Responses.h"
@@ -18,6 +20,8 @@ class OrvoBase {
   static constexpr const char* orvoSdkVersion = "v0.2.0";
   static constexpr const char* orvoApiVersion = "v2";
   static constexpr const char* ORVO_REMOTE_DATA_STR = "ORVO_REMOTE_DATA";
+  // The project's own local backend, when neither the environment nor the settings name one.
+  static constexpr const char* DefaultBaseUrl = "http://127.0.0.1:8787";
 
   static inline std::string appID;
   static inline std::string appSecret;
@@ -44,9 +48,34 @@ class OrvoBase {
   static int32_t Order();
   static int32_t SessionNumber();
 
-  // Report builders: both warn when the SDK is not initialised, then build and queue anyway.
+  // Report builders. Those that warn when the SDK is not initialised still build and queue.
   static void Event(const std::string& type, const DataModels::CustomData* customData);
   static void Event(const std::string& type, const std::string& jsonData);
+  static void Transaction(const std::string& type, int64_t amount, int64_t final_amount, const std::string& source);
+  static void MmpEvent(const std::string& mmpUserId);
+  static void RevenueEvent(const std::string& type, const DataModels::CustomData* revData,
+                           const DataModels::CustomData* customData);
+  static void RevenueEvent(const std::string& type, const DataModels::CustomData* revData, const std::string& customData);
+  static void AdImpressionEvent(const DataModels::CustomData* revData, const DataModels::CustomData* customData);
+  static void AdImpressionEvent(const DataModels::CustomData* revData, const std::string& customData);
+  static void MonitoringData(const std::string& type, const std::string& jsonData);
+  static void MonitoringData(const std::string& type, const DataModels::CustomData* customData);
+
+  // The progression report with its repeat filter. False for an event that is no report of the
+  // level being played (a Pause while it plays): the frame-rate step is then skipped.
+  static bool HandleProgressionData(LevelEvent eventType, const DataModels::CustomData* customData);
+  static void HandleMonitoringData(LevelEvent eventType);
+
+  // The current session, closed now, queued as SESSION.
+  static void SendSessionData();
+  // The start-up exchanges, started as routines on the SDK component.
+  static void UserRequest();
+  static void InitRequest(const DataModels::UserResponse& userResponse);
+  static void OpenRequest(const DataModels::InitResponse& initResponse, const DataModels::UserResponse& userResponse);
+  static bool IsComplianceRequired(const std::optional<DataModels::UserResponse>& userResponse);
+  static void ShowConsentDialog(const DataModels::ComplianceContent& complianceContent);
+  // Errors and exceptions of the engine log, once per message and player level.
+  static void HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type);
 
   static void Reset_();
 };

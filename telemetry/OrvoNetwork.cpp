@@ -12,6 +12,7 @@
 #include "telemetry/RemoteConfigs.h"
 #include "telemetry/RequestQueueSystem.h"
 #include "telemetry/Utilities.h"
+#include "telemetry/models/JsonFields.h"
 
 namespace OrvoSDK {
 
@@ -62,6 +63,7 @@ std::optional<T> ParseResponse(const std::string& body, const char* what) {
 
 std::shared_ptr<engine::WebRequest> OrvoNetwork::BuildPost(const OrvoRequest& orvoRequest) {
   auto request = engine::WebRequest::Post(orvoRequest.url, orvoRequest.data);
+  request->timeout = exchangeDeadlineSeconds;
   request->SetRequestHeader("Content-Type", "application/json");
   request->SetRequestHeader("x-authorization", Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret()));
   request->SetRequestHeader("x-app-id", OrvoBase::AppID());
@@ -133,15 +135,42 @@ engine::Routine OrvoNetwork::DirectPost(OrvoRequest orvoRequest) {
   isOpenRequestProcessing = true;
   orvoRequest.tryCount += 1;
   orvoRequest.lastTryTS = Utilities::Timestamp();
+  if (_openRequest) *_openRequest = orvoRequest;  // a retry counts from this try
   OrvoLogger::Log("OPEN Request: " + orvoRequest.data);
   auto request = BuildPost(orvoRequest);
+  // Only the status counts: however large the answer, it is read and dropped.
+  request->discardBody = true;
   co_await request->SendWebRequest();
   LogResult(*request);
   isOpenRequestSuccess = request->result() == engine::WebRequestResult::Success;
+  if (!isOpenRequestSuccess) engine::Debug::LogWarning("(Orvo) The open request failed; it is tried again later");
   OrvoLogger::Log("(Orvo) Open Status Code: " + std::to_string(request->responseCode()));
   isOpenRequestProcessing = false;
   co_await engine::NextFrame();
 }
+
+void OrvoNetwork::RetryOpenIfDue() {
+  if (!Orvo::IsInit() || isOpenRequestSuccess || isOpenRequestProcessing || !_openRequest) return;
+  if (RequestQueueSystem::BackOffMillis(_openRequest->tryCount) >= Utilities::Timestamp() - _openRequest->lastTryTS) return;
+  isOpenRequestProcessing = true;
+  if (Orvo* orvo = Orvo::Instance()) orvo->StartCoroutine(DirectPost(*_openRequest));
+  else engine::Routines::Start(DirectPost(*_openRequest), nullptr);
+}
+
+namespace {
+// A report made before the user was known gets the user now; its body changes, and it is signed
+// at hand-over, so the signature covers the new text.
+bool GiveUser(OrvoRequest& r) {
+  if (!r.userId.empty()) return true;
+  if (!OrvoBase::_userResponse || OrvoBase::_userResponse->user_id.empty()) return false;
+  auto body = nlohmann::ordered_json::parse(r.data, nullptr, false);
+  if (!body.is_object()) return false;
+  body["user_id"] = OrvoBase::_userResponse->user_id;
+  r.data = DataModels::detail::Dump(body);
+  r.userId = OrvoBase::_userResponse->user_id;
+  return true;
+}
+}  // namespace
 
 engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
   const int64_t now = Utilities::Timestamp();
@@ -149,7 +178,18 @@ engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
                   orvoRequest.url);
   orvoRequest.tryCount += 1;
   orvoRequest.lastTryTS = now;
-  if (orvoRequest.userId.empty()) co_return;
+  if (orvoRequest.url.empty()) {
+    // A request with no path (TEST, or a type this SDK does not know) has nowhere to go.
+    engine::Debug::LogWarning(std::string("(Orvo) A request without a path was dropped: ") +
+                              OrvoRequest::TypeName(orvoRequest.requestType));
+    RequestQueueSystem::MarkChanged();
+    co_return;
+  }
+  if (!GiveUser(orvoRequest)) {
+    // Not known yet: it waits for a later try rather than being lost.
+    RequestQueueSystem::TryAddFailedRequest(std::move(orvoRequest));
+    co_return;
+  }
   if (NetworkCheckActive() && !Utilities::IsConnected()) {
     ShowNetworkOfflineDialog();
     while (!Utilities::IsConnected()) co_await engine::NextFrame();
@@ -160,8 +200,9 @@ engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
     RequestQueueSystem::TryAddFailedRequest(std::move(orvoRequest));
     co_return;
   }
-  OrvoAndroidPlugin::OrvoPost(orvoRequest.url, orvoRequest.data, OrvoBase::AppID(),
-                              Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret()), orvoRequest.tryCount,
+  std::string signature = Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret());
+  RequestQueueSystem::AddInFlight(orvoRequest, signature);
+  OrvoAndroidPlugin::OrvoPost(orvoRequest.url, orvoRequest.data, OrvoBase::AppID(), signature, orvoRequest.tryCount,
                               orvoRequest.lastTryTS);
   co_await engine::NextFrame();
 }
@@ -192,6 +233,8 @@ void OrvoNetwork::Reset_() {
   isInitRequestDone = isInitRequestSuccess = false;
   isOpenRequestProcessing = isOpenRequestSuccess = false;
   _networkOfflinePrompt = nullptr;
+  _openRequest.reset();
+  exchangeDeadlineSeconds = 5;
 }
 
 }  // namespace OrvoSDK

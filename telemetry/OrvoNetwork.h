@@ -2,6 +2,7 @@
 // The three start-up exchanges (user, init, open), posted directly with the engine's HTTP client,
 // and the hand-over of queued requests to the native side.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Ref.h"
@@ -36,6 +37,14 @@ class OrvoNetwork {
   static inline bool isOpenRequestProcessing = false;
   static inline bool isOpenRequestSuccess = false;
   static inline engine::Ref<NetworkOfflinePrompt> _networkOfflinePrompt;
+  // The open request as last sent; a failed one is sent again with the queue's back-off.
+  static inline std::optional<DataModels::OrvoRequest> _openRequest;
+  // Whole-exchange limit of every direct post, in seconds (connection, sending and the answer): a
+  // backend that trickles or hangs ends as a connection error instead of holding the start-up.
+  static inline long exchangeDeadlineSeconds = 5;
+
+  // Sends the open request again once its back-off has passed (after the start-up, while it fails).
+  static void RetryOpenIfDue();
 
   static engine::Routine PostWithUserResponse(DataModels::BaseData _baseData);
   static engine::Routine PostWithInitResponse(DataModels::InitData _initData);

@@ -1,7 +1,10 @@
 #include "telemetry/TelemetryReset.h"
 
 #include "engine/net/SystemInfo.h"
+#include "telemetry/AdConfigs.h"
+#include "telemetry/MonitoringSystem.h"
 #include "telemetry/Orvo.h"
+#include "telemetry/ProgressionTracker.h"
 #include "telemetry/OrvoAndroidPlugin.h"
 #include "telemetry/OrvoBase.h"
 #include "telemetry/OrvoNetwork.h"
@@ -19,6 +22,9 @@ void ResetTelemetryStatics() {
   RemoteConfigs::Reset_();
   Utilities::Reset_();
   OrvoAndroidPlugin::Reset_();
+  ProgressionTracker::Reset_();
+  MonitoringSystem::Reset_();
+  AdConfigs::Reset_();
   engine::SystemInfo::Reset_();
 }
 

@@ -110,8 +110,17 @@ std::string Utilities::SignString(const std::string& data, const std::string& se
 }
 
 int64_t Utilities::Timestamp() {
-  if (!g_anchor) g_anchor = WallMillis() - RealtimeMillis();
-  return *g_anchor + RealtimeMillis();
+  if (g_anchor) return *g_anchor + RealtimeMillis();
+  return WallMillis();
+}
+
+namespace {
+// Taken while the program loads, before main.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+}  // namespace
+
+double Utilities::RealTimeSinceStartup() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_processStart).count();
 }
 
 void Utilities::Reset_() { g_anchor.reset(); }

@@ -18,9 +18,11 @@ class Utilities {
   static std::string BuildCustomJson(const DataModels::CustomData& c);
   // Lower-case hex HMAC-SHA256 of `data` keyed with `secretKey`.
   static std::string SignString(const std::string& data, const std::string& secretKey);
-  // Milliseconds since 1970-01-01 UTC. It follows the engine's real-time clock from a wall-clock
-  // anchor, so moving that clock in tests moves this one.
+  // Milliseconds since 1970-01-01 UTC, from the wall clock (not the engine's per-frame clock, which
+  // is capped and stops in the background).
   static int64_t Timestamp();
+  // Seconds since the process started, from a monotonic clock.
+  static double RealTimeSinceStartup();
   static std::string GetISOCODE(engine::SystemLanguage language);
   static std::string GetISOCODE(int language);
   static std::string ConnectionType();
@@ -45,9 +47,9 @@ class Utilities {
   static void PauseGame() {}
   static void ResumeGame() {}
 
-  // Re-anchors the clock to the wall clock (after an engine reset moved real time back to 0).
+  // Back to the wall clock.
   static void Reset_();
-  // Tests: pin the clock's anchor so that Timestamp() = anchor + real time.
+  // Tests: pin the clock so that Timestamp() = anchor + the engine's real time, which they move.
   static void SetClockAnchor_(int64_t unixMillisAtRealtimeZero);
 
  private:

@@ -45,11 +45,7 @@ engine::GameObject* BuildNode(engine::Transform* parent) {
     node.nodeStatus = status;
     node.colorDataSo = sort::LevelAssets::ParticleColors();
   });
-  // A thin base under the row of slots, and the box the pointer picks the node up by.
-  auto* base = go->AddComponent<engine::BoxRenderer>();
-  base->size = {1.3f, kNodeBaseHeight, kItemSize.z + 0.1f};
-  base->center = {0.5f, -kNodeBaseHeight * 0.5f, 0.0f};
-  base->SetSharedMaterial(engine::Material::Create("NodeBase", {0.55f, 0.40f, 0.28f, 1.0f}));
+  // The box the pointer picks the node up by.
   auto* box = go->AddComponent<engine::BoxCollider>();
   box->size = {1.3f, kItemSize.y, kItemSize.z + 0.1f};
   box->center = {0.5f, kItemSize.y * 0.5f, 0.0f};
@@ -66,10 +62,23 @@ engine::GameObject* BuildSlot(engine::Transform* parent) {
 engine::GameObject* BuildItem(sort::NodeItemType type, engine::Transform* parent) {
   auto* go = engine::GameObject::Create(ItemPrefabName(type), parent);
   go->AddComponentWith<sort::NodeItem>([&](sort::NodeItem& item) { item.nodeItemType = type; });
+  // The cover: the whole block in the item's colour, standing on the slot's origin.
   auto* r = go->AddComponent<engine::BoxRenderer>();
   r->size = kItemSize;
-  r->center = {0.0f, kItemSize.y * 0.5f, 0.0f};  // stands on the slot's origin
+  r->center = {0.0f, kItemSize.y * 0.5f, 0.0f};
+  r->sortingOrder = kBookLayer;
   r->SetSharedMaterial(ItemMaterial(type));
+  // The pages between the covers, a little proud of them so that they show from above.
+  static const engine::MaterialPtr pages = engine::Material::Create("BookPages", {0.97f, 0.93f, 0.82f, 1.0f});
+  AddBoxPart(go->transform(), "Pages", {kItemSize.x - 0.06f, kItemSize.y + 0.02f, kItemSize.z - 0.05f},
+             {0.0f, kItemSize.y * 0.5f + 0.01f, 0.0f}, pages, kBookLayer, false);
+  // Two bands across the spine.
+  static std::array<engine::MaterialPtr, kColourCount> bands;
+  engine::MaterialPtr& band = bands[IsColour(type) ? IndexOf(type) : 0];
+  if (!band) band = engine::Material::Create(ItemPrefabName(type) + "Band", BandColour(type));
+  for (float y : {0.15f, 0.5f})
+    AddBoxPart(go->transform(), "Band", {kItemSize.x + 0.008f, 0.06f, 0.012f}, {0.0f, y, -kItemSize.z * 0.5f - 0.002f},
+               band, kBookLayer, false);
   return go;
 }
 
@@ -133,6 +142,23 @@ const std::vector<sort::NodeItemType>& ItemColours() {
 
 engine::Color ItemColour(sort::NodeItemType type) {
   return IsColour(type) ? kItemColours[IndexOf(type)] : engine::Colors::white;
+}
+
+engine::Color BandColour(sort::NodeItemType type) {
+  const engine::Color c = ItemColour(type);
+  return {c.r + (1.0f - c.r) * 0.55f, c.g + (1.0f - c.g) * 0.55f, c.b + (1.0f - c.b) * 0.55f, 1.0f};
+}
+
+engine::GameObject* AddBoxPart(engine::Transform* parent, const std::string& name, const glm::vec3& size,
+                               const glm::vec3& center, const engine::MaterialPtr& material, int layer, bool castShadows) {
+  auto* go = engine::GameObject::Create(name, parent);
+  auto* r = go->AddComponent<engine::BoxRenderer>();
+  r->size = size;
+  r->center = center;
+  r->sortingOrder = layer;
+  r->castShadows = castShadows;
+  r->SetSharedMaterial(material);
+  return go;
 }
 
 const engine::MaterialPtr& ItemMaterial(sort::NodeItemType type) {

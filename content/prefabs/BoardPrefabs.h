@@ -1,12 +1,14 @@
 #pragma once
 // The board's prefabs (templates registered with engine::Prefabs) and the particle templates of the
 // node effects:
-//   "Node"            a node: NodeStatus, Node (colour table: the "ParticleColorData" asset), a
-//                     thin base, its pick-up box and its input parts (content::AddNodeInput)
+//   "Node"            a node: NodeStatus, Node (colour table: the "ParticleColorData" asset), its
+//                     pick-up box and its input parts (content::AddNodeInput); the holder's tray
+//                     or the shelf is what it is seen standing on
 //   "NodeSlot"        a slot: NodeSlot
 //   "<Colour>Item"    one per colour (RedItem, BlueItem, GreenItem, YellowItem, PurpleItem,
-//                     OrangeItem): a NodeItem of that colour drawn as a book-like box, one shared
-//                     material per colour
+//                     OrangeItem): a NodeItem of that colour drawn as a standing book: its cover
+//                     (the spine faces the viewer) in the colour, cream pages showing on top and two
+//                     light bands across the spine; one shared material per colour and part
 //   "Completed"       the clear effect: a burst, tinted per colour by the node
 //   "PutTheBook"      the placement effect: a small puff above the middle item
 // The pool tags are the template names (the node supply takes "Node", "NodeSlot" and the
@@ -22,11 +24,20 @@
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
 
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
 namespace content {
 
-// Item boxes: thin along the node's row (X), standing up (Y), deep (Z); slots stand 0.25 apart.
-inline constexpr glm::vec3 kItemSize{0.2f, 0.6f, 0.45f};
-inline constexpr float kNodeBaseHeight = 0.05f;
+// Item boxes: thin along the node's row (X), standing up (Y), less deep (Z) than tall, so that
+// the spine shows well under the camera's slant; slots stand 0.25 apart.
+inline constexpr glm::vec3 kItemSize{0.2f, 0.66f, 0.36f};
+
+// Draw layers (renderer sortingOrder): the board's furniture under everything that stands on it.
+inline constexpr int kBoardLayer = 0;
+inline constexpr int kBookLayer = 1;
 
 inline constexpr const char* kNodePrefab = "Node";
 inline constexpr const char* kNodeSlotPrefab = "NodeSlot";
@@ -42,6 +53,12 @@ const std::vector<Main::Scripts::Sort::NodeItemType>& ItemColours();
 engine::Color ItemColour(Main::Scripts::Sort::NodeItemType type);
 // One shared material per colour, made on first use.
 const engine::MaterialPtr& ItemMaterial(Main::Scripts::Sort::NodeItemType type);
+// The lighter tint of the bands on a book's spine.
+engine::Color BandColour(Main::Scripts::Sort::NodeItemType type);
+// A plain box part: a child object with a box renderer of its own.
+engine::GameObject* AddBoxPart(engine::Transform* parent, const std::string& name, const glm::vec3& size,
+                               const glm::vec3& center, const engine::MaterialPtr& material, int layer,
+                               bool castShadows = true);
 
 // Registers every template above (again: the registrations are replaced). Safe to call more than once.
 void RegisterBoardPrefabs();

@@ -15,6 +15,7 @@
 #include "board/NodeShelfHover.h"
 #include "board/Shelf.h"
 #include "board/ShelfNeighbourHandler.h"
+#include "content/prefabs/BoardPrefabs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
@@ -38,9 +39,19 @@ namespace {
 constexpr int kIgnoreRaycastLayer = 2;
 constexpr std::int32_t kMaxCapacity = 64;
 
-const engine::MaterialPtr& LockMaterial() {
-  static const engine::MaterialPtr m = engine::Material::Create("ShelfLock", {0.22f, 0.22f, 0.26f, 1.0f});
-  return m;
+engine::MaterialPtr Shared(const char* name, const engine::Color& c) { return engine::Material::Create(name, c); }
+
+// The look of the shelf's fixed parts (the surface's materials come from the "ShelfMaterials" asset).
+struct ShelfLook {
+  engine::MaterialPtr edge = Shared("ShelfEdge", {0.56f, 0.37f, 0.23f, 1.0f});
+  engine::MaterialPtr lockBody = Shared("ShelfLock", {0.95f, 0.72f, 0.26f, 1.0f});
+  engine::MaterialPtr shackle = Shared("ShelfLockShackle", {0.72f, 0.74f, 0.8f, 1.0f});
+  engine::MaterialPtr shade = Shared("ShelfLockedShade", {0.16f, 0.12f, 0.18f, 0.38f});
+  engine::MaterialPtr hint = Shared("ShelfNeighbourHint", {1.0f, 0.95f, 0.62f, 0.42f});
+};
+const ShelfLook& Look() {
+  static const ShelfLook look;
+  return look;
 }
 }  // namespace
 
@@ -88,6 +99,14 @@ shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
   surface->size = p.size;
   surface->center = {0.0f, -p.size.y * 0.5f, 0.0f};
   surface->SetSharedMaterial(p.materials->normal);
+  surface->sortingOrder = kBoardLayer;
+  // A raised lip along the front, darker than the board: it reads as a shelf, not a tile.
+  AddBoxPart(go->transform(), "Edge", {p.size.x + 0.04f, p.size.y + 0.07f, 0.09f},
+             {0.0f, -p.size.y * 0.5f + 0.035f, -p.size.z * 0.5f - 0.03f}, Look().edge, kBoardLayer);
+  // Lit while a dragged node hovers over a neighbouring shelf (see NeighbourHint).
+  auto* hint = AddBoxPart(go->transform(), kNeighbourHintName, {p.size.x + 0.06f, 0.008f, p.size.z + 0.06f},
+                          {0.0f, 0.004f, 0.0f}, Look().hint, kBoardLayer, false);
+  hint->SetActive(false);
 
   auto* place = engine::GameObject::Create("PlaceTransform", go->transform());
   place->transform()->SetLocalPosition({-static_cast<float>(p.capacity - 1) * kSlotSpacing * 0.5f, 0.0f, 0.0f});
@@ -101,20 +120,29 @@ shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
     c->size = t.size;
   }
 
+  // The lock: a padlock standing on the shelf, its number on its body, and a shade over the board.
   auto* lock = engine::GameObject::Create("Lock", go->transform(), false);
   lock->transform()->SetLocalPosition({0.0f, 0.3f, 0.0f});
   auto* lockBox = lock->AddComponent<engine::BoxRenderer>();
-  lockBox->size = {0.6f, 0.6f, 0.2f};
-  lockBox->SetSharedMaterial(LockMaterial());
+  lockBox->size = {0.7f, 0.52f, 0.22f};
+  lockBox->center = {0.0f, -0.04f, 0.0f};
+  lockBox->sortingOrder = kBookLayer;
+  lockBox->SetSharedMaterial(Look().lockBody);
+  for (float x : {-0.22f, 0.22f})
+    AddBoxPart(lock->transform(), "Shackle", {0.09f, 0.3f, 0.09f}, {x, 0.32f, 0.0f}, Look().shackle, kBookLayer, false);
+  AddBoxPart(lock->transform(), "Shackle", {0.53f, 0.09f, 0.09f}, {0.0f, 0.47f, 0.0f}, Look().shackle, kBookLayer, false);
+  AddBoxPart(lock->transform(), "Shade", {p.size.x, 0.004f, p.size.z}, {0.0f, -0.298f, 0.0f}, Look().shade, kBoardLayer,
+             false);
   auto* label = engine::GameObject::Create("ScoreText", lock->transform());
-  label->transform()->SetLocalPosition({0.0f, 0.55f, 0.0f});
+  label->transform()->SetLocalPosition({0.0f, -0.04f, -0.13f});
   auto* text = label->AddComponent<engine::TextMesh>();
   text->characterSize = 0.1f;
-  text->fontSize = 48;
+  text->fontSize = 34;
+  text->color = {0.24f, 0.15f, 0.08f, 1.0f};
   if (p.isTutorialLock) {
     // The score label stays hidden on a tutorial lock; this says what opens it instead.
     auto* hintGo = engine::GameObject::Create("TutorialHint", lock->transform());
-    hintGo->transform()->SetLocalPosition({0.0f, 0.55f, 0.0f});
+    hintGo->transform()->SetLocalPosition({0.0f, 0.72f, 0.0f});  // over the padlock's shackle
     auto* hint = hintGo->AddComponent<engine::TextMesh>();
     hint->text = kTutorialLockHint;
     hint->characterSize = 0.1f;

@@ -10,7 +10,8 @@
 // its ShelfNeighbourHandler; children: "Surface" (the renderer whose material shows the hover
 // state), "PlaceTransform" (where the node's origin sits, so that its row of slots is centred),
 // "Triggers" (inactive; one trigger box per entry of `triggers`, on the "Ignore Raycast" layer) and
-// "Lock" (the lock visual, with the world-space label "ScoreText").
+// "Lock" (the lock visual, with the world-space label "ScoreText"); and parts that are only seen:
+// "Edge" (the front lip) and "NeighbourHint" (inactive; see content::NeighbourHint).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ inline constexpr const char* kShelfLayerName = "Shelf";
 void RegisterBoardLayers();
 
 inline constexpr const char* kShelfPrefab = "Shelf";
+// The shelf's child lit while a neighbouring shelf is hovered by a dragged node.
+inline constexpr const char* kNeighbourHintName = "NeighbourHint";
 inline constexpr const char* kShelfMaterialsAsset = "ShelfMaterials";
 // A node's slots stand this far apart along its row (X).
 inline constexpr float kSlotSpacing = 0.25f;

@@ -12,6 +12,7 @@
 #include "common/ParticlePool.h"
 #include "content/audio/SoundEffects.h"
 #include "content/prefabs/BoardPrefabs.h"
+#include "content/prefabs/ScoreSprites.h"
 #include "content/prefabs/ShelfPrefab.h"
 #include "content/prefabs/TutorialPrefab.h"
 #include "engine/core/GameObject.h"
@@ -36,6 +37,8 @@
 #include "shell/UIManager.h"
 #include "content/ui/InGameUIBuilder.h"
 #include "content/ui/ShellScenes.h"
+#include "content/ui/WinCelebration.h"
+#include "content/scenes/NeighbourHint.h"
 
 namespace content {
 
@@ -54,6 +57,15 @@ GameObject* UiObject(const std::string& name, engine::Transform* parent, engine:
   rt->SetAnchoredPosition(pos);
   rt->SetSizeDelta(size);
   return go;
+}
+
+// A holder is a tray of its own, darker and cooler than the wooden shelves, so that what waits is
+// told apart from what is placed at a glance.
+void AddHolderTray(engine::Transform* holder) {
+  static const engine::MaterialPtr tray = engine::Material::Create("HolderTray", {0.33f, 0.4f, 0.5f, 1.0f});
+  static const engine::MaterialPtr rim = engine::Material::Create("HolderRim", {0.22f, 0.27f, 0.35f, 1.0f});
+  AddBoxPart(holder, "TrayRim", {1.66f, 0.08f, 0.9f}, {0.0f, -0.1f, 0.0f}, rim, kBoardLayer);
+  AddBoxPart(holder, "Tray", {1.52f, 0.1f, 0.76f}, {0.0f, -0.05f, 0.0f}, tray, kBoardLayer, false);
 }
 
 void BuildCamera(const CameraLayout& c) {
@@ -120,6 +132,7 @@ void BuildGameScene(const BoardLayout& layout) {
   RegisterBoardPrefabs();
   RegisterShelfPrefab();
   sort::LevelAssets::RegisterScoreSpritePrefabs();
+  RegisterBookScoreSprites();
 
   BuildCamera(layout.camera);
 
@@ -149,6 +162,7 @@ void BuildGameScene(const BoardLayout& layout) {
   board->AddComponentWith<Main::Scripts::Input::InputRaycaster>([](Main::Scripts::Input::InputRaycaster& r) {
     r.interactableLayer = engine::LayerMask::Bit(kNodeLayer);
   });
+  board->AddComponent<NeighbourHint>();
 
   // The node supply wakes before the shelf manager, which listens to it for the preset nodes.
   auto* holders = GameObject::Create(kHoldersName, board->transform(), false);
@@ -156,7 +170,10 @@ void BuildGameScene(const BoardLayout& layout) {
   for (std::size_t i = 0; i < layout.holders.size(); ++i) {
     auto* h = GameObject::Create("BookHolder" + std::to_string(i + 1), holders->transform());
     h->transform()->SetPosition(ToVec3(layout.holders[i]));
+    // The node's row of five slots is centred on the holder, as a shelf centres its node.
     auto* place = GameObject::Create("PlaceTransform", h->transform());
+    place->transform()->SetLocalPosition({-2.0f * kSlotSpacing, 0.0f, 0.0f});
+    AddHolderTray(h->transform());
     holderList.push_back(h->AddComponentWith<sort::BookHolder::BookHolder>(
         [&](sort::BookHolder::BookHolder& b) { b.placeTransform = place->transform(); }));
   }
@@ -190,6 +207,7 @@ void BuildGameScene(const BoardLayout& layout) {
   content::ui::EnsurePersistentManagers();
   auto parts = content::ui::BuildInGameUI(Quarn::Loft::UI::UIManager::Instance());
   BuildGoalUi(parts.goalBarHolder);
+  content::ui::BuildWinCelebration(content::ui::kInGameSortingOrder + 15);
 }
 
 void RegisterGameScenes() {

@@ -4,6 +4,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/RawImage.h"
+#include "shell/RestartScene.h"
 #include "shell/TextLabelInitializer.h"
 
 namespace content::ui {
@@ -108,6 +109,9 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
 
   parts.settingsButton = MakeButton(kSettingsButtonName, root->transform(), AnchorPresets::TopRight, {-24, -44},
                                     {88, 88}, palette::panel, "\u2261", 52);
+  parts.restartButton = MakeButton(kRestartButtonName, root->transform(), AnchorPresets::TopRight, {-24, -214}, {88, 88},
+                                   palette::panel, "\u21bb", 52);
+  parts.restartButton->gameObject()->AddComponent<shellui::InGame::RestartScene>();
 
   parts.upgradesButton = MakeButton(kUpgradesButtonName, root->transform(), AnchorPresets::TopLeft, {24, -214},
                                     {220, 70}, palette::panel, "UPGRADES", 34);
@@ -157,9 +161,21 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
         c.size = 220.0f;
       });
 
+  // ---- the paused screen, over everything while the window is in the background ----
+  auto* pausedRoot = CanvasObject(kPausedCanvasName, kInGameSortingOrder + 30);
+  auto* pausedScreen = UiObject("PausedScreen", pausedRoot->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  AddImage(pausedScreen, palette::dim);
+  AddText(UiObject("Title", pausedScreen->transform(), AnchorPresets::MiddleCenter, {0, 40}, {600, 110}), "PAUSED", 72,
+          palette::cream);
+  AddText(UiObject("Note", pausedScreen->transform(), AnchorPresets::MiddleCenter, {0, -50}, {600, 60}),
+          "Back in the window to play on", 30, palette::grey);
+  parts.focusPause = pausedRoot->AddComponentWith<shellui::InGame::FocusPause>(
+      [&](shellui::InGame::FocusPause& f) { f.pausedScreen = pausedScreen; });
+
   root->SetActive(true);
   settingsRoot->SetActive(true);
   tapRoot->SetActive(true);
+  pausedRoot->SetActive(true);
 
   if (!manager) manager = shellui::UIManager::Instance();
   if (!manager) manager = GameObject::Create("UIManager")->AddComponent<shellui::UIManager>();

@@ -1,13 +1,15 @@
 #pragma once
 // The game scene's screen layer, built in code: the in-game panel (level label, the goal bar's
-// place, the settings and upgrades buttons, the start trigger, the success and fail screens), the
-// money counter, the upgrades panel, the settings panel and the tap rings, on portrait canvases scaled from 720x1280.
+// place, the restart, settings and upgrades buttons, the start trigger, the success and fail
+// screens), the money counter, the upgrades panel, the settings panel, the tap rings and the paused
+// screen, on portrait canvases scaled from 720x1280.
 //
 //   auto parts = content::ui::BuildInGameUI();   // authors the scene's UIManager (made if none)
 //   parts.goalBarHolder                            // a 520x44 place under the level label
 #include "content/ui/EconomyUIBuilder.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "shell/FocusPause.h"
 #include "shell/InGameUI.h"
 #include "shell/SettingsUI.h"
 #include "shell/SwitchButton.h"
@@ -25,6 +27,8 @@ inline constexpr const char* kSettingsButtonName = "SettingsButton";
 inline constexpr const char* kContinueButtonName = "ContinueButton";
 inline constexpr const char* kRetryButtonName = "RetryButton";
 inline constexpr const char* kTapRingPrefab = "TapRing";
+inline constexpr const char* kRestartButtonName = "RestartButton";
+inline constexpr const char* kPausedCanvasName = "PausedUI";
 // The in-game canvas's sorting order; the goal bar's canvas should sit below it so that the result
 // screens cover it.
 inline constexpr int kInGameSortingOrder = 5;
@@ -36,6 +40,7 @@ struct InGameUIParts {
   ::SwitchButton* vibrationSwitch = nullptr;
   ::SwitchButton* soundSwitch = nullptr;
   engine::ui::Button* settingsButton = nullptr;
+  engine::ui::Button* restartButton = nullptr;  // reloads the level (RestartScene)
   engine::ui::Button* closeButton = nullptr;
   engine::ui::Button* continueButton = nullptr;
   engine::ui::Button* retryButton = nullptr;
@@ -44,6 +49,7 @@ struct InGameUIParts {
   engine::ui::RectTransform* goalBarHolder = nullptr;
   Quarn::Loft::UI::TapFeedback::TapFeedbackController* tapFeedback = nullptr;
   Quarn::Loft::UI::UIManager* manager = nullptr;
+  Quarn::Loft::UI::InGame::FocusPause* focusPause = nullptr;  // on the "PausedUI" canvas
   // The money counter (over every panel but the settings) and the upgrades panel with its button.
   MoneyCounterParts money;
   UpgradesPanelParts upgrades;

@@ -7,6 +7,7 @@
 #include "content/ui/UiBuild.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/SceneQuery.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RawImage.h"
@@ -17,6 +18,16 @@
 #include "shell/LevelSelect.h"
 #include "shell/LoadingAnimations.h"
 #include "shell/SplashLoadingScreen.h"
+#include "shell/AnalyticsManager.h"
+#include "shell/RemoteManager.h"
+#include "level/ReferenceManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/net/WebRequest.h"
+#include "engine/bridge/NativeBridge.h"
+#include "telemetry/Orvo.h"
+#include "telemetry/RequestQueueSystem.h"
+#include <chrono>
 #include "shell/TapFeedback.h"
 
 namespace content::ui {
@@ -90,8 +101,17 @@ void EnsurePersistentManagers() {
   go->SetActive(true);
 }
 
+void EnsureTelemetry() {
+  if (!telemetryEnabled || OrvoSDK::Orvo::Instance()) return;
+  auto* go = GameObject::Create(OrvoSDK::Orvo::ObjectName, nullptr, false);
+  // The splash starts it, after choosing the environment from the build settings.
+  go->AddComponentWith<OrvoSDK::Orvo>([](OrvoSDK::Orvo& o) { o.initManually = true; });
+  go->SetActive(true);
+}
+
 void BuildSplashScene() {
   EnsurePersistentManagers();
+  EnsureTelemetry();
   BuildMenuCamera();
   auto* root = CanvasObject("SplashCanvas", 0);
   AddImage(UiObject("Background", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::ink);
@@ -108,8 +128,16 @@ void BuildSplashScene() {
     s.productNameText = nameText;
     s.loadingText = loadingText;
   });
-  root->AddComponent<SplashStartup>();
   root->SetActive(true);
+  auto* services = GameObject::Create("Services", nullptr, false);
+  // The remote level list may replace the authored one at start-up.
+  services->AddComponentWith<Main::Scripts::Sort::ReferenceManager>(
+      [](Main::Scripts::Sort::ReferenceManager& r) { r.isRemote = true; });
+  services->AddComponent<shell::RemoteManager>();
+  services->SetActive(true);
+  auto* analytics = GameObject::Create("AnalyticsManager", nullptr, false);
+  analytics->AddComponent<shell::Analytics::AnalyticsManager>();
+  analytics->SetActive(true);
 }
 
 void BuildLoadingScene() {
@@ -171,6 +199,33 @@ std::string FirstSceneName() {
   return settings ? SceneName(settings->splashScene, kSplashScene) : kSplashScene;
 }
 
-void StartGame() { engine::SceneManager::LoadSceneNow(FirstSceneName()); }
+void StartGame() {
+  engine::SceneManager::LoadSceneNow(FirstSceneName());
+  engine::Application::AnnounceFocus();
+}
+
+bool RunStartup(float maxSeconds) {
+  RegisterShellScenes();
+  StartGame();
+  auto* analytics = engine::FindObjectOfType<shell::Analytics::AnalyticsManager>();
+  const double until = engine::Time::timeAsDouble() + maxSeconds;
+  while (analytics && !analytics->IsHandedOver() && engine::Time::timeAsDouble() < until) {
+    engine::HttpClient::Poll(1);  // lets a start-up exchange move while the frames are virtual
+    engine::Engine::Tick();
+  }
+  return analytics && analytics->IsHandedOver();
+}
+
+void QuitGame(double maxSeconds) {
+  engine::Application::SetFocus(false);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+  while (std::chrono::steady_clock::now() < until &&
+         (OrvoSDK::RequestQueueSystem::InFlightCount() > 0 || engine::HttpClient::ActiveCount() > 0 ||
+          engine::NativeBridge::PendingMessages() > 0)) {
+    engine::HttpClient::Poll(10);
+    engine::Engine::Tick();
+  }
+  OrvoSDK::RequestQueueSystem::WriteFileIfChanged();
+}
 
 }  // namespace content::ui

@@ -23,9 +23,23 @@ void RegisterShellScenes();
 // call it too.
 void EnsurePersistentManagers();
 
+// Whether the telemetry client is part of the run (--no-telemetry turns it off): without it every
+// report takes the client's "missing component" path and the splash only shows its 2 s.
+inline bool telemetryEnabled = true;
+// The telemetry client's object ("Orvo"), kept across scene loads; made only when enabled and missing.
+void EnsureTelemetry();
+
 // The first scene's name (the splash unless the settings say otherwise).
 std::string FirstSceneName();
-// Loads the first scene at once; main calls it after registering every scene.
+// Loads the first scene at once and tells every component that the app has focus (the launch's
+// focus gain, which opens the first telemetry session); main calls it after registering every scene.
 void StartGame();
+// The splash's start-up alone, for runs that then drive levels themselves (the autoplay): the
+// first scene, frames until it has handed over to a level scene. False when it never did within
+// `maxSeconds` of game time.
+bool RunStartup(float maxSeconds = 1200.0f);
+// Before the process ends: the focus loss (session report, queue saved), then frames for at most
+// `maxSeconds` of real time so that reports already handed over can land.
+void QuitGame(double maxSeconds = 3.0);
 
 }  // namespace content::ui

@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/UrlOpener.h"
 #include "engine/io/Files.h"
 #include "engine/net/WebRequest.h"
 
@@ -110,6 +111,7 @@ OrvoController::OrvoController() : NativeObject(kClassName) {
     }
     Debug::Log("Web page: " + url);
     webPageRequested.Raise(url);
+    UrlOpener::Open(url);
     return {};
   });
   Define("OrvoPost", [this](const NativeArgs& args) -> NativeResult {
@@ -125,11 +127,13 @@ void OrvoController::Post(std::string url, std::string body, std::string gameID,
                           int32_t tryCount, int64_t lastTryTS) {
   auto request = WebRequest::Post(url, body);
   request->SetRequestHeader("Content-Type", "application/json");
-  request->SetRequestHeader("x-authorization", std::move(auth));
+  request->SetRequestHeader("x-authorization", auth);
   request->SetRequestHeader("x-app-id", std::move(gameID));
-  request->completed = [url, body, tryCount, lastTryTS](WebRequest& r) {
+  request->timeout = requestTimeoutSeconds;
+  request->completed = [url, body, auth, tryCount, lastTryTS](WebRequest& r) {
     const std::string target = callbackObjectName;
     if (r.result() == WebRequestResult::Success && r.responseCode() >= 200 && r.responseCode() < 300) {
+      NativeBridge::SendMessage(target, "RequestDelivered", auth);
       NativeBridge::SendMessage(target, "SuccessResponse", r.text());
       return;
     }
@@ -144,6 +148,7 @@ void OrvoController::Post(std::string url, std::string body, std::string gameID,
     if (parsed.is_object())
       if (auto it = parsed.find("user_id"); it != parsed.end() && it->is_string()) userId = it->get<std::string>();
     j["userId"] = userId;
+    j["statusCode"] = r.responseCode();
     NativeBridge::SendMessage(target, "FailedRequest",
                               j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   };

@@ -1,7 +1,10 @@
 #pragma once
 // Desktop stand-in for the telemetry SDK's native controller "com.quarn.orvosdk.OrvoController".
 // It answers as the native side would: posts requests itself and reports each one back, exactly
-// once, as "SuccessResponse" or "FailedRequest" on the callback object.
+// once, as "SuccessResponse" or "FailedRequest" on the callback object. A delivered request is
+// also named, before its "SuccessResponse", by a "RequestDelivered" message carrying its
+// authorization value, so the SDK knows which of the requests in flight arrived. A failure notice
+// carries the answer's HTTP status ("statusCode", 0 when none came).
 #include <array>
 #include <string>
 
@@ -16,6 +19,8 @@ class OrvoController : public NativeObject {
 
   // Scene object that carries the SDK component; the native answers are sent to it.
   static inline std::string callbackObjectName = "Orvo";
+  // Whole-exchange limit of a post, in seconds: a peer that trickles its answer cannot hold it.
+  static inline long requestTimeoutSeconds = 20;
   // The app's build number ("getBuildNumber").
   static std::string buildNumber();
   // Shown by the UI once it exists: (title, message, tos, pp, ok) and web pages to open.

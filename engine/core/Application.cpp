@@ -44,6 +44,8 @@ void Application::SetFocus(bool focused) {
   EngineState::SendFocus(focused);
 }
 
+void Application::AnnounceFocus() { EngineState::SendFocus(focused_); }
+
 void Application::Reset_() {
   focused_ = true;
   quitRequested_ = false;

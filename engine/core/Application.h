@@ -19,6 +19,9 @@ class Application {
   static bool isFocused() { return focused_; }
   // Reports a focus change to every component (OnApplicationFocus) when it changes.
   static void SetFocus(bool focused);
+  // Reports the current focus to every component, changed or not: the launch's focus gain, sent
+  // once the first scene is up.
+  static void AnnounceFocus();
   // Raised by SetFocus when the focus changes, before the components hear of it.
   static inline Event<bool> focusChanged;
   static void Quit() { quitRequested_ = true; }

@@ -98,6 +98,7 @@ void WebRequest::Abort() {
 std::size_t HttpClient::WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* r = static_cast<WebRequest*>(user);
   std::size_t n = size * count;
+  if (r->discardBody) return n;
   if (r->response_.size() + n > r->maxResponseBytes) {
     r->overflow_ = true;
     return 0;  // curl ends the transfer with a write error

@@ -54,6 +54,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   long stallSeconds = 60;
   // A larger answer ends the transfer as a data-processing error.
   std::size_t maxResponseBytes = 16u << 20;
+  // The answer's body is read and thrown away (no size limit then): for callers that need only the
+  // status.
+  bool discardBody = false;
   // Runs on the main thread when the request is done (not when the engine is reset).
   std::function<void(WebRequest&)> completed;
 

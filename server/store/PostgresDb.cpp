@@ -56,6 +56,8 @@ class PostgresDb final : public SqlDb {
     try {
       work_.emplace(*conn_);
     } catch (const std::exception& e) {
+      work_.reset();
+      conn_.reset();  // the next Begin opens a new connection
       throw SqlError(e.what());
     }
   }
@@ -84,11 +86,20 @@ class PostgresDb final : public SqlDb {
   std::vector<SqlRow> Run(F&& f) {
     try {
       if (work_) return f(*work_);
-      Reconnect();
-      pqxx::work w(*conn_);
-      auto rows = f(w);
-      w.commit();
-      return rows;
+      // Outside a transaction a statement on a connection the server dropped is tried once more
+      // on a new one (the server restarted, or a proxy closed an idle connection).
+      for (int attempt = 0;; ++attempt) {
+        Reconnect();
+        try {
+          pqxx::work w(*conn_);
+          auto rows = f(w);
+          w.commit();
+          return rows;
+        } catch (const pqxx::broken_connection&) {
+          conn_.reset();
+          if (attempt >= 1) throw;
+        }
+      }
     } catch (const SqlError&) {
       throw;
     } catch (const std::exception& e) {

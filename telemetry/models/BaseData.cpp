@@ -41,7 +41,7 @@ void BaseData::CreateBaseData(int64_t sessionID) {
   device_model = engine::SystemInfo::deviceModel();
   sdk_version = OrvoBase::orvoSdkVersion;
   lang = Utilities::GetISOCODE(engine::SystemInfo::systemLanguage());
-  real_time_since_start_up = engine::Time::realtimeAsDouble();
+  real_time_since_start_up = Utilities::RealTimeSinceStartup();
   connection_type = Utilities::ConnectionType();
   api = OrvoBase::orvoApiVersion;
   std::string error;

@@ -62,12 +62,13 @@ class BaseData {
   virtual nlohmann::ordered_json ToOrderedJson() const;
   std::string ToJson() const;
 
- protected:
-  void WriteBase(nlohmann::ordered_json& j) const;
   // What every factory does: CreateBaseData with the current session's id (or the one given), then
   // the current session's number.
   void FillFromCurrentSession();
   void FillWithSession(int64_t sessionID);
+
+ protected:
+  void WriteBase(nlohmann::ordered_json& j) const;
 };
 
 class InitData : public BaseData {

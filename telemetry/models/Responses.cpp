@@ -47,7 +47,12 @@ void from_json(const nlohmann::json& j, RemoteConfigData& v) {
   v = {};
   if (!IsRecord(j, "config entry")) return;
   Read(j, "key", v.key);
-  Read(j, "value", v.value);
+  // A backend may send a number or a flag where a text is due; its text is what the look-ups read.
+  auto it = j.find("value");
+  if (it == j.end() || it->is_null()) return;
+  if (it->is_string()) v.value = it->get<std::string>();
+  else if (it->is_number() || it->is_boolean()) v.value = it->dump();
+  else it->get_to(v.value);  // an object or a list is an error, as before
 }
 
 void to_json(nlohmann::ordered_json& j, const InitResponse& v) {

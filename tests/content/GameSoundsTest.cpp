@@ -43,7 +43,7 @@ struct Trigger {
 // Every effect with the game event that plays it (a drop needs a carried node: the pick-up first).
 std::vector<Trigger> Triggers() {
   return {
-      {GameSounds::PickUp, [] { sort::BoardFeedback::NodePickedUp.Raise(); }},
+      {GameSounds::PickUp, [] { sort::BoardFeedback::NodePickedUp.Raise(nullptr); }},
       {GameSounds::Drop, [] { sort::Node::NodePlacedAction.Raise(); }},
       {GameSounds::DropRefused, [] { sort::BoardFeedback::NodeDropRefused.Raise(); }},
       {GameSounds::BookLand, [] { sort::BoardFeedback::ItemLanded.Raise(); }},
@@ -76,7 +76,7 @@ class GameSoundsTest : public testsupport::HeadlessTest {
     sink.played.clear();
     bool pickedUp = false;
     for (const Trigger& t : Triggers()) {
-      if (t.effect == std::string(GameSounds::Drop) && !pickedUp) sort::BoardFeedback::NodePickedUp.Raise();
+      if (t.effect == std::string(GameSounds::Drop) && !pickedUp) sort::BoardFeedback::NodePickedUp.Raise(nullptr);
       pickedUp = t.effect == std::string(GameSounds::PickUp);
       t.raise();
       RunFrames(6);
@@ -214,7 +214,7 @@ TEST_F(GameSoundsTest, ANodeDroppedOnALockedShelfSoundsRefusedAndGoesHome) {
   glm::vec3 to = locked->position();
   to.y = 0;
   engine::ScriptedPointer p;
-  p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f)))
+  p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f)))
       .DragTo(cam->WorldToScreenPoint(to), 18)
       .Wait(2)
       .Release()

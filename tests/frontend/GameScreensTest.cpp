@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "shell/PlayerPrefKeys.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +8,14 @@
 #include "board/NodeAnimationManager.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
+#include "content/prefabs/ShelfPrefab.h"
+#include "content/scenes/NeighbourHint.h"
+#include "content/ui/WinCelebration.h"
+#include "board/Shelf.h"
+#include "level/ScoreAnimationHandler.h"
+#include "shell/PlayerPrefKeys.h"
+#include "shell/UIManager.h"
+#include "shell/InGameUI.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneQuery.h"
@@ -55,12 +61,13 @@ class GameScreensTest : public testsupport::HeadlessTest {
     testsupport::ResetBoardStatics();
     engine::SceneManager::ClearRegisteredScenes();
   }
-  frontend::Image Shot(const std::string& name) {
+  // The current frame; `reference` pictures are written anew when references are being updated.
+  frontend::Image Shot(const std::string& name, bool reference = true) {
     std::string path = dataDir + "/" + name;
     EXPECT_TRUE(window.SaveScreenshot(path));
     auto img = frontend::ReadPng(path);
     if (!img) return {};
-    if (std::getenv("SHELFSORT_UPDATE_REFERENCES")) {
+    if (reference && std::getenv("SHELFSORT_UPDATE_REFERENCES")) {
       fs::create_directories(ReferencePath("").parent_path());
       fs::copy_file(path, ReferencePath(name), fs::copy_options::overwrite_existing);
     }
@@ -70,6 +77,33 @@ class GameScreensTest : public testsupport::HeadlessTest {
     auto ref = frontend::ReadPng(ReferencePath(name).string());
     ASSERT_TRUE(ref) << "missing reference " << name;
     EXPECT_LT(MeanDifference(img, *ref), 3.0) << name;
+  }
+  // The scene's camera and the named object's screen point (at the board's plane for shelves).
+  static glm::vec3 ScreenOf(const glm::vec3& world) { return engine::Camera::main()->WorldToScreenPoint(world); }
+  static engine::Transform* ShelfNamed(const char* name) {
+    auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
+    return shelves ? shelves->transform()->Find(name) : nullptr;
+  }
+  // Mean brightness (0 to 255) of a small square around a screen point (engine pixels, from the bottom).
+  static double Brightness(const frontend::Image& img, const glm::vec3& screen, int half = 12) {
+    int cx = static_cast<int>(screen.x), cy = img.height - static_cast<int>(screen.y);
+    double sum = 0;
+    int n = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+      for (int x = cx - half; x <= cx + half; ++x) {
+        std::uint32_t p = img.At(x, y);
+        sum += (((p >> 24) & 0xff) + ((p >> 16) & 0xff) + ((p >> 8) & 0xff)) / 3.0;  // 0xRRGGBBAA
+        ++n;
+      }
+    return sum / n;
+  }
+  // Level one past its tutorial, so that any waiting node can be taken.
+  void StartLevelOne() {
+    PlayerPrefKeys::SetIsTutorialFinished(true);
+    engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
+    RunFrames(2);
+    Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
+    RunFrames(30);
   }
   // Pixels inside a label's rectangle that differ from the rectangle's corner (its background).
   static int LitPixels(const frontend::Image& img, const engine::ui::Text* text) {
@@ -117,7 +151,7 @@ TEST_F(GameScreensTest, ABoardInTheMiddleOfAMove) {
   auto* holder = engine::GameObject::Find("BookHolder1");
   ASSERT_NE(target, nullptr);
   ASSERT_NE(holder, nullptr);
-  glm::vec3 from = holder->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f);
+  glm::vec3 from = holder->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f);
   glm::vec3 to = target->position();
   to.y = 0;
   p.PressAt(cam->WorldToScreenPoint(from)).DragTo(cam->WorldToScreenPoint(to), 18).Wait(2).Release();
@@ -130,6 +164,77 @@ TEST_F(GameScreensTest, ABoardInTheMiddleOfAMove) {
   RunFrames(6);  // an item in the air
   auto img = Shot("midmove.png");
   ExpectLike(img, "midmove.png");
+}
+
+// A node carried over the middle left shelf: its neighbours light up faintly, nothing else does.
+TEST_F(GameScreensTest, TheShelvesNeighbouringTheHoveredOneLightUpWhileANodeIsCarried) {
+  StartLevelOne();
+  auto rest = Shot("hover-rest.png", false);
+  auto* hint = engine::FindObjectOfType<content::NeighbourHint>();
+  ASSERT_NE(hint, nullptr);
+  auto* over = ShelfNamed("Shelf3");
+  auto* holder = engine::GameObject::Find("BookHolder1");
+  ASSERT_TRUE(over && holder);
+  glm::vec3 to = over->position();
+  to.y = 0;
+  engine::ScriptedPointer p;
+  p.PressAt(ScreenOf(holder->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f))).DragTo(ScreenOf(to), 18).Wait(3);
+  p.Play();
+  auto* hovered = hint->HoveredShelf();
+  ASSERT_NE(hovered, nullptr);
+  EXPECT_EQ(hovered->transform(), over);
+  std::vector<std::string> lit;
+  for (auto& s : hint->LitShelves()) lit.push_back(s->gameObject()->name);
+  std::vector<std::string> neighbours;
+  for (auto& s : hovered->NeighbourShelves())
+    if (s && s.Get() != hovered) neighbours.push_back(s->gameObject()->name);
+  EXPECT_EQ(lit, neighbours);
+  EXPECT_FALSE(lit.empty());
+  auto img = Shot("hover.png");
+  ExpectLike(img, "hover.png");
+  // Each lit shelf is brighter than it was at rest; a shelf that is not a neighbour is unchanged.
+  for (auto& s : hint->LitShelves()) {
+    glm::vec3 c = ScreenOf(s->transform()->position() + glm::vec3(0.7f, 0.0f, 0.3f));
+    EXPECT_GT(Brightness(img, c), Brightness(rest, c) + 8.0) << s->gameObject()->name;
+  }
+  for (auto* sh : engine::FindObjectsOfType<Main::Scripts::Sort::Shelf::Shelf>()) {
+    bool isLit = std::find(lit.begin(), lit.end(), sh->gameObject()->name) != lit.end();
+    if (isLit || sh->transform() == over) continue;
+    glm::vec3 c = ScreenOf(sh->transform()->position() + glm::vec3(0.7f, 0.0f, 0.3f));
+    EXPECT_NEAR(Brightness(img, c), Brightness(rest, c), 3.0) << sh->gameObject()->name;
+  }
+  // Let go over nothing useful: the hint goes out with the drag.
+  engine::ScriptedPointer back;
+  back.Release().Wait(3);
+  back.Play();
+  EXPECT_TRUE(hint->LitShelves().empty());
+  for (auto* sh : engine::FindObjectsOfType<Main::Scripts::Sort::Shelf::Shelf>())
+    EXPECT_FALSE(sh->transform()->Find(content::kNeighbourHintName)->gameObject()->activeSelf());
+}
+
+// The goal filled: the success card over the board, confetti in the book colours flying.
+TEST_F(GameScreensTest, AWonLevelShowsTheSuccessCardUnderAShowerOfConfetti) {
+  StartLevelOne();
+  auto* celebration = engine::FindObjectOfType<content::ui::WinCelebration>();
+  ASSERT_NE(celebration, nullptr);
+  Main::Scripts::Sort::ScoreAnimationHandler::UpdateScore.Raise(10.0f);
+  Main::Scripts::Sort::ScoreAnimationHandler::Fill.Raise(10.0f);
+  RunFrames(36);
+  auto* panel = engine::FindObjectOfType<Quarn::Loft::UI::InGame::InGameUI>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->SuccessPanel()->activeSelf());
+  EXPECT_EQ(celebration->Played(), static_cast<int>(celebration->bursts.size()));
+  auto img = Shot("win.png");
+  ExpectLike(img, "win.png");
+  // Confetti: strongly coloured pixels over the dim cover outside the card.
+  int coloured = 0;
+  for (int y = 0; y < 260; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      std::uint32_t p = img.At(x, y);
+      int r = (p >> 24) & 0xff, g = (p >> 16) & 0xff, b = (p >> 8) & 0xff;
+      coloured += std::max({r, g, b}) - std::min({r, g, b}) > 90;
+    }
+  EXPECT_GT(coloured, 400);
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ class PostgresServer {
       reason_ = "initdb failed (log: " + dir_.path() + "/run.log)";
       return;
     }
-    std::string opts = "-c listen_addresses='' -k " + dir_.path() + " -c max_connections=40";
-    if (Run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_.path() + "/server.log", "-w", "-t", "30", "-o", opts,
+    opts_ = "-c listen_addresses='' -k " + dir_.path() + " -c max_connections=40";
+    if (Run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_.path() + "/server.log", "-w", "-t", "30", "-o", opts_,
              "start"}) != 0) {
       reason_ = "pg_ctl start failed";
       return;
@@ -76,6 +76,13 @@ class PostgresServer {
   PostgresServer& operator=(const PostgresServer&) = delete;
 
   bool ok() const { return started_; }
+  // Stops the server at once (as a crash would) and starts it again on the same data.
+  bool Restart() {
+    if (!started_) return false;
+    Run({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "-t", "30", "stop"});
+    return Run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_.path() + "/server.log", "-w", "-t", "30", "-o", opts_,
+                "start"}) == 0;
+  }
   const std::string& reason() const { return reason_; }
   std::string Uri() const { return "postgresql://postgres@/postgres?host=" + dir_.path(); }
 
@@ -117,7 +124,7 @@ class PostgresServer {
   }
 
   Dir dir_;
-  std::string bin_, data_, asUser_, reason_;
+  std::string bin_, data_, asUser_, reason_, opts_;
   bool started_ = false;
 };
 

@@ -89,6 +89,16 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
     EXPECT_EQ(funnel[0]["starts"], 1);  // the progression path's own sample record is a start of level 1
     EXPECT_EQ(funnel[0]["completes"], 1);
     EXPECT_DOUBLE_EQ(funnel[0]["median_duration"].get<double>(), 10.0);
+
+    // The database goes away and comes back: the backend opens new connections by itself, and
+    // what it answered 200 before is still there. (A request in flight at the loss may get a 503,
+    // which the client retries.)
+    ASSERT_TRUE(pg.Restart());
+    int status = 0;
+    for (int attempt = 0; attempt < 3 && status != 200; ++attempt)
+      status = PostTo(c, RequestType::EVENT, "pg-dev", 60, user.user_id).status;
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "15");
     service.Stop();
   }
 

@@ -12,6 +12,9 @@
 #include "shell/ShellStatics.h"
 #include "support/Headless.h"
 #include "support/LogRecorder.h"
+#include "support/TelemetryServer.h"
+#include "telemetry/OrvoBase.h"
+#include "telemetry/TelemetryReset.h"
 
 namespace shelltest {
 
@@ -38,10 +41,14 @@ class ShellTest : public testsupport::HeadlessTest {
     Quarn::Loft::ResetShellStatics();
     Main::Scripts::Sort::ResetLevelStatics();
     engine::Haptics::ClearRecord();
+    // A splash built by a test starts the telemetry client: it must never reach a real backend.
+    OrvoSDK::ResetTelemetryStatics();
+    OrvoSDK::OrvoBase::baseUrl = testsupport::TelemetryServer::RefusedBaseUrl();
   }
   void TearDown() override {
     engine::SceneManager::ClearRegisteredScenes();
     HeadlessTest::TearDown();
+    OrvoSDK::ResetTelemetryStatics();
   }
   // A scene with one marker object named after the scene.
   static void RegisterMarkerScene(const std::string& name) {

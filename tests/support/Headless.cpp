@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/UrlOpener.h"
 
 namespace testsupport {
 
@@ -33,6 +34,11 @@ void HeadlessTest::SetUp() {
   engine::Engine::Reset();
   engine::Audio::SetSink(nullptr);  // a test that wants to hear installs its own
   engine::Random::InitState(kSeed);
+  // Tests never start a browser: pages asked for are only noted.
+  engine::UrlOpener::handler = [](const std::string& url) {
+    engine::Debug::Log("Would open " + url);
+    return true;
+  };
   g_dir = new TempDir();
   dataDir = g_dir->path();
   engine::Application::SetPersistentDataPath(dataDir);

@@ -345,7 +345,7 @@ TEST_F(RequestQueue, AFailedRequestComesBackAfterItsBackOff) {
   for (const auto& r : server.Requests()) EXPECT_TRUE(r.accepted);
 }
 
-TEST_F(RequestQueue, ARequestWithoutUserIsCountedOnceAndDropped) {
+TEST_F(RequestQueue, AReportMadeBeforeTheUserWasKnownIsKeptAndSentWithTheUser) {
   TelemetryServer server;
   ASSERT_TRUE(server.ok());
   OrvoBase::baseUrl = server.BaseUrl();
@@ -353,15 +353,30 @@ TEST_F(RequestQueue, ARequestWithoutUserIsCountedOnceAndDropped) {
   OrvoRequest anonymous = Request("anonymous", "");
   anonymous.tryCount = 3;
   anonymous.lastTryTS = Utilities::Timestamp() - 1500;
+
+  // No user yet: the try counts, the report waits in the failed list.
   Q::AddToQueue(anonymous);
   Q::ProcessQueues(false);
   EXPECT_TRUE(Logged("3 - 1500 -> " + anonymous.url));
   RunFrames(3);
-  EXPECT_TRUE(Q::requestQueue.empty());
-  EXPECT_TRUE(Q::failedRequestQueue.empty());
-  engine::HttpClient::Poll(50);
-  EXPECT_EQ(engine::HttpClient::ActiveCount(), 0u);
+  ASSERT_EQ(Q::failedRequestQueue.size(), 1u);
+  EXPECT_EQ(Q::failedRequestQueue[0].tryCount, 4);
   EXPECT_EQ(server.Requests().size(), 0u);
+
+  // Once the user is known the body carries it, and its signature covers the new text.
+  UserResponse user;
+  user.user_id = "user-42";
+  OrvoBase::_userResponse = user;
+  Q::failedRequestQueue[0].lastTryTS = Utilities::Timestamp() - 60000;
+  ASSERT_TRUE(PumpUntil([&] { return server.Count("/new/v2/data/event") == 1; }));
+  auto got = server.RequestsTo("/new/v2/data/event");
+  EXPECT_TRUE(got[0].accepted);
+  auto body = engine::ParseJson(got[0].body);
+  ASSERT_TRUE(body.ok());
+  EXPECT_EQ((*body.value)["user_id"], "user-42");
+  EXPECT_EQ((*body.value)["type"], "anonymous");
+  ASSERT_TRUE(PumpUntil([] { return Q::InFlightCount() == 0; }));
+  EXPECT_TRUE(Q::failedRequestQueue.empty());
 }
 
 TEST_F(RequestQueue, AForcedFlushHandsEveryQueuedRequestOver) {

@@ -45,10 +45,13 @@ class TelemetryTest : public testsupport::HeadlessTest {
     engine::PlayerPrefs::Close_();
   }
 
-  // The SDK's scene object, named as the native side expects.
-  OrvoSDK::Orvo* MakeOrvo() {
-    auto* go = engine::GameObject::Create("Orvo");
-    return go->AddComponent<OrvoSDK::Orvo>();
+  // The SDK's scene object, named as the native side expects. Unless `autoStart`, it waits for an
+  // explicit Init (the tests of single exchanges drive them themselves).
+  OrvoSDK::Orvo* MakeOrvo(bool autoStart = false) {
+    auto* go = engine::GameObject::Create("Orvo", nullptr, false);
+    auto* orvo = go->AddComponentWith<OrvoSDK::Orvo>([&](OrvoSDK::Orvo& o) { o.initManually = !autoStart; });
+    go->SetActive(true);
+    return orvo;
   }
 
   // Runs frames, letting the network move between them, until `done` holds or a bound is hit.

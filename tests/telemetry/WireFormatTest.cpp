@@ -318,7 +318,9 @@ TEST_F(WireFormat, FilledBaseDataTakesDeviceAppAndSdkValues) {
   {
     ScopedTz tz("UTC0");
     BaseData b;
+    const int64_t before = Utilities::Timestamp();
     b.CreateBaseData(555);
+    const int64_t after = Utilities::Timestamp();
     EXPECT_EQ(b.timezone_offset, "00:00:00");
     EXPECT_EQ(b.session_id, 555);
     EXPECT_EQ(b.sdk_version, "v0.2.0");
@@ -336,7 +338,9 @@ TEST_F(WireFormat, FilledBaseDataTakesDeviceAppAndSdkValues) {
     EXPECT_EQ(b.idfa, "");
     EXPECT_EQ(b.build_no, "");
     EXPECT_EQ(b.user_id, "");
-    EXPECT_NEAR(static_cast<double>(b.creation_date), static_cast<double>(Utilities::Timestamp()), 5.0);
+    // The wall clock, read while the record was filled.
+    EXPECT_GE(b.creation_date, before);
+    EXPECT_LE(b.creation_date, after);
   }
   {
     ScopedTz tz("EST5");

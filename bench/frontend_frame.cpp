@@ -1,0 +1,117 @@
+// The frame time split of the game in its window: the engine's logic (one Engine::Tick) and the
+// front-end's drawing (one frame drawn and presented), on a busy board at 720x1280 with SDL's
+// software renderer (the offscreen video driver renders in memory, as a machine without a GPU does).
+// The board is the widest authored one with all fifteen shelves full of unsorted books (about a
+// hundred books, every lock open), at rest; a second pair of figures has a node carried over a
+// shelf, so that the neighbour hint and the hover are lit and the carried books cast their shadows.
+//
+// Reported: microseconds per logic tick and per drawn frame; 60 frames per second leave 16.7 ms.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "content/scenes/GameScene.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/ScriptedPointer.h"
+#include "engine/io/Prefs.h"
+#include "engine/render/Camera.h"
+#include "frontend/Window.h"
+#include "tools/GameStatics.h"
+
+namespace {
+
+struct BusyBoard {
+  std::string dir;
+  frontend::Window window;
+  bool ok = false;
+  explicit BusyBoard(bool carry) {
+    engine::Debug::echoToStderr = false;
+    engine::Engine::Reset();
+    tools::ResetGameStatics();
+    dir = (std::filesystem::temp_directory_path() / "shelfsort-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) dir.clear();
+    engine::Application::SetPersistentDataPath(dir);
+    engine::Random::InitState(5);
+    engine::PlayerPrefs::SetInt("CurrentLevel", 5);
+    engine::PlayerPrefs::SetInt("IsTutorialFinished", 1);
+    frontend::WindowOptions o;
+    o.offscreen = true;  // 720 x 1280
+    if (!window.Open(o)) return;
+    auto layout = content::LoadBoardLayout("Wide");
+    if (!layout) return;
+    int colour = 0;
+    for (auto& s : layout->shelves) {
+      s.isLocked = false;
+      s.isWithNode = true;
+      s.itemData.clear();
+      for (int i = 0; i < s.capacity; ++i) s.itemData.push_back(1 + (colour++ % 6));  // no five alike
+    }
+    engine::SceneManager::RegisterScene("GameScene_Busy", [l = *layout] { content::BuildGameScene(l); });
+    engine::SceneManager::LoadSceneNow("GameScene_Busy");
+    engine::Engine::RunFor(4.0f);  // the preset nodes pinned, every pop-in over
+    if (carry) {
+      // Hold the first holder's node over the middle of the board.
+      engine::Camera* cam = engine::Camera::main();
+      auto* holder = engine::GameObject::Find("BookHolder1");
+      auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
+      auto* shelf = shelves ? shelves->transform()->Find("Shelf8") : nullptr;
+      if (!cam || !holder || !shelf) return;
+      glm::vec3 to = shelf->position();
+      to.y = 0;
+      engine::ScriptedPointer p;
+      p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0, 0.3f, 0)))
+          .DragTo(cam->WorldToScreenPoint(to), 18)
+          .Wait(2);
+      p.Play();
+    }
+    ok = true;
+  }
+  ~BusyBoard() {
+    window.Close();
+    engine::Engine::Reset();
+    tools::ResetGameStatics();
+    engine::SceneManager::ClearRegisteredScenes();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void Logic(benchmark::State& state, bool carry) {
+  BusyBoard board(carry);
+  if (!board.ok) {
+    state.SkipWithError("the busy board could not be built");
+    return;
+  }
+  for (auto _ : state) engine::Engine::Tick();
+}
+
+void Draw(benchmark::State& state, bool carry) {
+  BusyBoard board(carry);
+  if (!board.ok) {
+    state.SkipWithError("the busy board could not be built");
+    return;
+  }
+  for (auto _ : state) board.window.Render();
+}
+
+void BM_BusyBoardLogic(benchmark::State& state) { Logic(state, false); }
+void BM_BusyBoardDraw(benchmark::State& state) { Draw(state, false); }
+void BM_CarriedNodeLogic(benchmark::State& state) { Logic(state, true); }
+void BM_CarriedNodeDraw(benchmark::State& state) { Draw(state, true); }
+BENCHMARK(BM_BusyBoardLogic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyBoardDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarriedNodeLogic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarriedNodeDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
