@@ -1,23 +1,40 @@
-// Costs of the telemetry client's hot paths: one progression report built, written and signed, and
-// the queue file written and read back with 1000 requests in it.
+// Costs of the telemetry client's hot paths: one progression report built, written and signed, the
+// queue file written with 1000 requests in it, and the SDK's share of a resting frame.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/io/Prefs.h"
+#include "engine/core/GameObject.h"
+#include "telemetry/MonitoringSystem.h"
+#include "telemetry/Orvo.h"
 #include "telemetry/OrvoBase.h"
+#include "telemetry/OrvoNetwork.h"
 #include "telemetry/RequestQueueSystem.h"
 #include "telemetry/TelemetryReset.h"
 #include "telemetry/Utilities.h"
 #include "telemetry/models/BaseData.h"
 #include "telemetry/models/CustomData.h"
 #include "telemetry/models/OrvoRequest.h"
+
+// Every heap allocation of the process, counted (the resting frame must make none).
+std::atomic<std::size_t> g_allocations{0};
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -110,6 +127,34 @@ void BM_SaveAndRebuildQueue1000(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SaveAndRebuildQueue1000)->Unit(benchmark::kMillisecond);
+
+
+// One resting frame of the SDK as the engine runs it: the frame-rate sampler and the queue's
+// per-frame work (send, retry scan, open retry, file check) with nothing queued, the SDK
+// initialised and a level being played. It should allocate nothing.
+void BM_RestingFrame(benchmark::State& state) {
+  DataDir dir;
+  auto* go = engine::GameObject::Create("Orvo", nullptr, false);
+  auto* orvo = go->AddComponentWith<Orvo>([](Orvo& o) { o.initManually = true; });
+  go->SetActive(true);
+  Orvo::isInit = true;
+  OrvoNetwork::isOpenRequestSuccess = true;
+  MonitoringSystem::ResetSystem();
+  MonitoringSystem::StartFPSCheckSystem();
+  MonitoringSystem::fpsRecords->reserve(4096);
+  RequestQueueSystem::WriteFileIfChanged();
+  const std::size_t before = g_allocations.load();
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    orvo->Update();
+    orvo->LateUpdate();
+    ++frames;
+  }
+  const std::size_t allocations = g_allocations.load() - before;
+  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  engine::Engine::Reset();
+}
+BENCHMARK(BM_RestingFrame);
 
 }  // namespace
 

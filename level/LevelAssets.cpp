@@ -1,5 +1,7 @@
 #include "level/LevelAssets.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "board/Node.h"
@@ -56,6 +58,16 @@ std::vector<Pool> LevelAssets::ToScriptPools(const LevelPoolsFile& file) {
     p.tag = r.tag;
     p.softCap = r.softCap;
     p.hardCap = r.hardCap;
+    // A pool is made (and may be filled at start) to its sizes: unbounded ones would take the memory
+    // of the machine. Such a record is refused and the pool keeps the bound.
+    if (r.softCap < 0 || r.softCap > MaxPoolSize || r.hardCap < 1 || r.hardCap > MaxPoolSize) {
+      engine::Debug::LogError("LevelPools: pool \"" + r.tag + "\" refused: softCap " + std::to_string(r.softCap) +
+                              " and hardCap " + std::to_string(r.hardCap) + " must lie within 0 to " +
+                              std::to_string(MaxPoolSize) + " (hardCap at least 1); the pool is made with at most " +
+                              std::to_string(MaxPoolSize));
+      p.softCap = std::clamp(r.softCap, 0, MaxPoolSize);
+      p.hardCap = std::clamp(r.hardCap, 1, MaxPoolSize);
+    }
     p.createAtStart = r.createAtStart;
     const engine::Prefab prefab(r.prefab);
     if (r.component == "Node")

@@ -49,6 +49,8 @@ class LevelAssets {
   static ParticleColorDataSo* ParticleColors();
   static ParticleColorDataSo ToParticleColorData(const ParticleColorDataFile& file);
 
+  // The most objects one pool may hold; far above what a board of the game ever needs.
+  static constexpr std::int32_t MaxPoolSize = 4096;
   // The pool entries of "LevelPools", to append to a GenericObjectPool's scriptPools before it wakes.
   // An entry naming an unknown component is logged and left out.
   static std::vector<CairnSortAlgorithm::Utilities::GenericObjectPool::Pool<engine::Component>> ScriptPools();

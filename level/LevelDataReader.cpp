@@ -39,6 +39,13 @@ void CheckLevel(std::size_t index, const LevelData& level, const DifficultyDataS
   if (level.minItemCount > level.maxItemCount)
     fault("minItemCount " + std::to_string(level.minItemCount) + " is above maxItemCount " +
           std::to_string(level.maxItemCount));
+  // The count is drawn from [min, max) (min when they are equal): below 1 a node may come empty,
+  // and holders refilled with empty nodes never end the level.
+  if (level.minItemCount < 1)
+    fault("minItemCount " + std::to_string(level.minItemCount) + " is below 1: generated nodes would hold no item");
+  if (level.maxItemCount - 1 > LevelDataReader::MaxNodeItems)
+    fault("maxItemCount " + std::to_string(level.maxItemCount) + " allows nodes of more than " +
+          std::to_string(LevelDataReader::MaxNodeItems) + " items, more than any shelf holds");
   if (level.creatableItemTypes.empty()) fault("creatableItemTypes is empty: no colour can be generated");
   for (auto type : level.creatableItemTypes)
     if (!KnownColour(type))
@@ -46,11 +53,16 @@ void CheckLevel(std::size_t index, const LevelData& level, const DifficultyDataS
   if (level.stationaryData.size() < static_cast<std::size_t>(LevelDataReader::HolderCount))
     fault("stationaryData has " + std::to_string(level.stationaryData.size()) + " entries, fewer than the " +
           std::to_string(LevelDataReader::HolderCount) + " holders");
-  for (std::size_t i = 0; i < level.stationaryData.size(); ++i)
+  for (std::size_t i = 0; i < level.stationaryData.size(); ++i) {
     for (auto type : level.stationaryData[i].items)
       if (!KnownColour(type))
         fault("stationaryData[" + std::to_string(i) + "] holds the unknown colour value " +
               std::to_string(static_cast<int>(type)));
+    const auto n = level.stationaryData[i].items.size();
+    if (n > static_cast<std::size_t>(LevelDataReader::MaxNodeItems))
+      fault("stationaryData[" + std::to_string(i) + "] has " + std::to_string(n) + " items, more than any shelf holds (" +
+            std::to_string(LevelDataReader::MaxNodeItems) + ")");
+  }
 }
 
 }  // namespace
@@ -68,6 +80,31 @@ std::vector<std::string> LevelDataReader::Validate(const LevelDataList& list, co
   }
   // Past the list's end the tutorials are dropped; nothing would be left to play.
   if (!anyPlain) faults.emplace_back("every level record is a tutorial");
+  return faults;
+}
+
+std::vector<std::string> LevelDataReader::ValidateBoards(const LevelDataList& list, const BoardOfLevel& boardOfLevel) {
+  std::vector<std::string> faults;
+  if (!boardOfLevel) return faults;
+  for (std::size_t i = 0; i < list.levels.size(); ++i) {
+    const LevelData& level = list.levels[i];
+    const auto board = boardOfLevel(static_cast<int>(i) + 1);
+    if (!board) continue;
+    const std::string name = RecordName(i, level) + " on level " + std::to_string(i + 1) + "'s board";
+    for (std::size_t h = 0; h < level.stationaryData.size(); ++h) {
+      const auto n = static_cast<std::int32_t>(level.stationaryData[h].items.size());
+      if (n > board->largestShelf)
+        faults.push_back(name + ": stationaryData[" + std::to_string(h) + "] has " + std::to_string(n) +
+                         " items, more than its largest shelf holds (" + std::to_string(board->largestShelf) + ")");
+    }
+    if (level.maxItemCount - 1 > board->largestShelf)
+      faults.push_back(name + ": maxItemCount " + std::to_string(level.maxItemCount) + " allows nodes of " +
+                       std::to_string(level.maxItemCount - 1) + " items, more than its largest shelf holds (" +
+                       std::to_string(board->largestShelf) + ")");
+    if (board->highestLock > level.goal)
+      faults.push_back(name + ": a shelf locked until score " + Number(board->highestLock) + " is above the goal " +
+                       Number(level.goal) + " and could never open");
+  }
   return faults;
 }
 

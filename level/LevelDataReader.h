@@ -2,6 +2,8 @@
 // Reads and checks level lists. The authored asset and the remote "levels_data" value go through
 // the same record reader and the same rules; a list that breaks any rule is refused whole, with one
 // error line per fault naming the record and the rule, and the caller keeps what it had.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +20,25 @@ class LevelDataReader {
  public:
   // Every holder gets one entry of a level's first contents.
   static constexpr int HolderCount = 3;
+  // No shelf holds more; node contents beyond it could never be placed.
+  static constexpr std::int32_t MaxNodeItems = 64;
+
+  // What a level's board offers: its largest shelf and the highest score a lock waits for (tutorial
+  // locks, which open with the tutorial, left out).
+  struct BoardLimits {
+    std::int32_t largestShelf = 0;
+    float highestLock = 0.0f;
+  };
+  // The board that level number n (from 1) is played on; none when it is not known.
+  using BoardOfLevel = std::function<std::optional<BoardLimits>(int levelNumber)>;
 
   // The faults of a list, empty when it may be used.
   static std::vector<std::string> Validate(const LevelDataList& list, const DifficultyDataSo& difficultyData);
+
+  // The faults of a list against the boards its levels are played on, levels 1 to the list's length:
+  // first contents or generated nodes that no shelf of the board can take, and locks above the
+  // level's goal, which could never open.
+  static std::vector<std::string> ValidateBoards(const LevelDataList& list, const BoardOfLevel& boardOfLevel);
 
   // Logs the faults under `source` and answers the list only when there are none.
   static std::optional<LevelDataList> Accept(LevelDataList list, const DifficultyDataSo& difficultyData,

@@ -1,4 +1,5 @@
 #include "content/scenes/AutoPlayer.h"
+#include "content/scenes/BoardLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,7 @@ namespace sort = Main::Scripts::Sort;
 using Status = Main::Scripts::Input::NodeStatus::Status;
 
 constexpr int kDragFrames = 18;
+constexpr int kResultFrames = 90;  // 1.5 s: longer than a score flight and its landing
 
 char Letter(sort::NodeItemType t) { return " RBGYPO"[std::clamp(static_cast<int>(t), 0, 6)]; }
 const char* Ansi(sort::NodeItemType t) {
@@ -124,6 +126,8 @@ class Bot {
         refused.insert({node, shelf});
       }
     }
+    // The result shows for a moment, as it would to a person: the last flights land on the goal bar.
+    if (Outcome()) Step(kResultFrames);
     auto* ui = Quarn::Loft::UI::UIManager::Instance();
     r.won = ui && ui->HasWon();
     r.reason = r.won ? "" : (Outcome() ? "no fit" : "time");
@@ -284,6 +288,20 @@ std::string SceneForLevel(int level) {
   int r = (level - tutorials) % games;
   int index = r == 0 ? games - 1 : r - 1;
   return GameSceneName(boards[static_cast<std::size_t>(tutorials + index)]);
+}
+
+std::optional<Main::Scripts::Sort::Randomizer::LevelDataReader::BoardLimits> BoardLimitsOfLevel(int level) {
+  const std::string scene = SceneForLevel(level);
+  const std::string prefix = GameSceneName("");
+  if (scene.rfind(prefix, 0) != 0) return std::nullopt;
+  const auto layout = LoadBoardLayout(scene.substr(prefix.size()));
+  if (!layout) return std::nullopt;
+  Main::Scripts::Sort::Randomizer::LevelDataReader::BoardLimits limits;
+  for (const auto& shelf : layout->shelves) {
+    limits.largestShelf = std::max(limits.largestShelf, shelf.capacity);
+    if (shelf.isLocked && !shelf.isTutorialLock) limits.highestLock = std::max(limits.highestLock, static_cast<float>(shelf.score));
+  }
+  return limits;
 }
 
 std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out) {

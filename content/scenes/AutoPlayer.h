@@ -2,9 +2,12 @@
 // The headless player: plays levels with a simple bot that drags a waiting node onto the free shelf
 // whose neighbours share the most colours with it, through the same pointer a person would use.
 #include <functional>
+#include <optional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "level/LevelDataReader.h"
 
 namespace Main::Scripts::Sort {
 class Node;
@@ -54,5 +57,9 @@ bool DragNodeOntoShelf(Main::Scripts::Sort::Node* node, Main::Scripts::Sort::She
 
 // The scene of a level number: the tutorial board for level 1, then the game boards in turn.
 std::string SceneForLevel(int level);
+
+// The largest shelf and the highest score lock of the board level number `level` is played on;
+// none when its layout cannot be read. For checking level records against their boards.
+std::optional<Main::Scripts::Sort::Randomizer::LevelDataReader::BoardLimits> BoardLimitsOfLevel(int level);
 
 }  // namespace content

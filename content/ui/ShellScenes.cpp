@@ -19,6 +19,7 @@
 #include "shell/LoadingAnimations.h"
 #include "shell/SplashLoadingScreen.h"
 #include "shell/AnalyticsManager.h"
+#include "shell/ConsentDialog.h"
 #include "shell/RemoteManager.h"
 #include "level/ReferenceManager.h"
 #include "engine/core/Engine.h"
@@ -101,12 +102,48 @@ void EnsurePersistentManagers() {
   go->SetActive(true);
 }
 
+namespace {
+// The desktop side's consent pop-up: a panel over everything, kept for the whole run.
+void BuildConsentDialog() {
+  auto* root = CanvasObject("ConsentDialog", 100);
+  engine::DontDestroyOnLoad(root);
+  auto* panel = UiObject("ConsentPanel", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}, false);
+  AddImage(panel, palette::dim);
+  auto* box = UiObject("Box", panel->transform(), AnchorPresets::MiddleCenter, {0, 0}, {640, 780});
+  AddImage(box, palette::panel);
+  auto* header = AddText(UiObject("Header", box->transform(), AnchorPresets::TopCenter, {0, -70}, {580, 90}), "", 46,
+                         palette::gold);
+  auto* content = AddText(UiObject("Content", box->transform(), AnchorPresets::MiddleCenter, {0, 70}, {580, 380}), "", 30,
+                          palette::cream);
+  auto* tos = MakeButton("TosButton", box->transform(), AnchorPresets::BottomCenter, {-150, 200}, {270, 80}, palette::grey,
+                         "", 28);
+  auto* pp = MakeButton("PpButton", box->transform(), AnchorPresets::BottomCenter, {150, 200}, {270, 80}, palette::grey,
+                        "", 28);
+  auto* ok = MakeButton("OkButton", box->transform(), AnchorPresets::BottomCenter, {0, 70}, {420, 100}, palette::green,
+                        "OK", 40);
+  root->AddComponentWith<shell::UI::ConsentDialog>([&](shell::UI::ConsentDialog& d) {
+    d.panel = panel;
+    d.headerText = header;
+    d.contentText = content;
+    d.tosButton = tos;
+    d.ppButton = pp;
+    d.okButton = ok;
+  });
+  root->SetActive(true);
+}
+}  // namespace
+
 void EnsureTelemetry() {
   if (!telemetryEnabled || OrvoSDK::Orvo::Instance()) return;
   auto* go = GameObject::Create(OrvoSDK::Orvo::ObjectName, nullptr, false);
-  // The splash starts it, after choosing the environment from the build settings.
-  go->AddComponentWith<OrvoSDK::Orvo>([](OrvoSDK::Orvo& o) { o.initManually = true; });
+  // The splash starts it, after choosing the environment from the build settings; a backend that
+  // sends compliance content gets the consent dialog.
+  go->AddComponentWith<OrvoSDK::Orvo>([](OrvoSDK::Orvo& o) {
+    o.initManually = true;
+    o.isEnableCompliancePrompt = true;
+  });
   go->SetActive(true);
+  BuildConsentDialog();
 }
 
 void BuildSplashScene() {

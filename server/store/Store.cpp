@@ -166,7 +166,7 @@ WriteResult Store::Apply(WriteOp& op) {
 
 void Store::WriterLoop() {
   for (;;) {
-    std::deque<Pending> batch;
+    std::vector<Pending> batch;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -218,7 +218,7 @@ void Store::WriterLoop() {
 
 void Store::NotifierLoop() {
   for (;;) {
-    std::deque<Committed> work;
+    std::vector<Committed> work;  // allocates nothing while it waits
     {
       std::unique_lock<std::mutex> lock(notifyMutex_);
       notifyWake_.wait(lock, [this] { return notifyStopping_ || !notify_.empty(); });

@@ -89,7 +89,7 @@ class Store {
     std::promise<WriteResult> done;
   };
   struct Committed {
-    std::deque<Pending> batch;
+    std::vector<Pending> batch;
     std::vector<WriteResult> results;
   };
   void WriterLoop();
@@ -107,7 +107,7 @@ class Store {
   std::mutex readMutex_;
   std::mutex notifyMutex_;
   std::condition_variable notifyWake_;
-  std::deque<Committed> notify_;
+  std::vector<Committed> notify_;
   bool notifyStopping_ = false;
   std::thread notifier_, thread_;
 };

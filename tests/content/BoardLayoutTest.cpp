@@ -3,7 +3,10 @@
 #include <functional>
 #include <set>
 
+#include "content/scenes/AutoPlayer.h"
 #include "content/scenes/BoardLayout.h"
+#include "level/LevelData.h"
+#include "level/LevelDataReader.h"
 #include "support/Headless.h"
 #include "support/LogRecorder.h"
 
@@ -51,6 +54,20 @@ TEST_F(BoardLayoutTest, AMissingBoardIsAnErrorNotACrash) {
   testsupport::LogRecorder log;
   EXPECT_FALSE(content::LoadBoardLayout("NoSuchBoard"));
   EXPECT_TRUE(log.Contains("boards/NoSuchBoard"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelBoardsTest, EveryAuthoredRecordFitsTheBoardItIsPlayedOnAndItsLocksCanOpen) {
+  auto* so = Main::Scripts::Sort::Randomizer::LevelDataListSo::Shared();
+  ASSERT_NE(so, nullptr);
+  int known = 0;
+  for (int level = 1; level <= static_cast<int>(so->data.levels.size()); ++level) known += content::BoardLimitsOfLevel(level) ? 1 : 0;
+  EXPECT_EQ(known, static_cast<int>(so->data.levels.size())) << "every level's board layout can be read";
+  const auto faults = Main::Scripts::Sort::Randomizer::LevelDataReader::ValidateBoards(so->data, content::BoardLimitsOfLevel);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "board/AlgoManager.h"
 #include "board/InputHandler.h"
+#include "board/Path.h"
 #include "board/NodeAnimationManager.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
@@ -27,6 +29,7 @@
 #include "level/HandAnimationType.h"
 #include "level/TutorialHandGesture.h"
 #include "support/BoardBuilder.h"
+#include "support/BookLedger.h"
 #include "support/Headless.h"
 
 namespace {
@@ -164,6 +167,44 @@ TEST_F(GameScreensTest, ABoardInTheMiddleOfAMove) {
   RunFrames(6);  // an item in the air
   auto img = Shot("midmove.png");
   ExpectLike(img, "midmove.png");
+}
+
+TEST_F(GameScreensTest, ABoardAtRestAfterMovesShowsEveryBookUprightInItsSlot) {
+  PlayerPrefKeys::SetIsTutorialFinished(true);
+  engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
+  RunFrames(2);
+  Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
+  RunFrames(30);
+  testsupport::BookLedger ledger;
+  ledger.CountBoardAsPlaced();
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
+  ASSERT_NE(shelves, nullptr);
+  auto* target = shelves->transform()->Find("Shelf1");
+  auto* holder = engine::GameObject::Find("BookHolder2");  // blue, blue, red: the red moves over
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(holder, nullptr);
+  glm::vec3 to = target->position();
+  to.y = 0;
+  engine::ScriptedPointer p;
+  p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f)))
+      .DragTo(cam->WorldToScreenPoint(to), 18)
+      .Wait(2)
+      .Release();
+  p.Play();
+  int moves = 0;
+  engine::Subscriptions subs;
+  subs.Add(Main::Scripts::Sort::AlgoManager::FoundPath,
+           [&](std::shared_ptr<Main::Scripts::Sort::Path> path) { moves += static_cast<int>(path->GetSubPathList().size()); });
+  RunFor(4.0f);  // the paths play, the nodes sort, every tween has ended
+  EXPECT_GT(moves, 0) << "books moved between the shelves";
+  EXPECT_EQ(ledger.cleared, 0) << "nothing cleared: every book placed is still to be seen";
+  EXPECT_EQ(ledger.placed, testsupport::BookLedger::OnBoard());
+  const auto broken = testsupport::BookLedger::CheckAtRest();
+  EXPECT_TRUE(broken.empty()) << broken.front();
+  auto img = Shot("after_moves.png");
+  ExpectLike(img, "after_moves.png");
 }
 
 // A node carried over the middle left shelf: its neighbours light up faintly, nothing else does.

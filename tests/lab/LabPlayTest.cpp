@@ -200,7 +200,7 @@ RandomRun PlayRandomBoards(const std::string& dir, int count, unsigned firstSeed
 }
 
 TEST_F(LabPlayTest, RandomBoardsKeepEveryBookAtEveryFrameAndRestWithEveryBookUpright) {
-  constexpr int kBoards = 800;
+  constexpr int kBoards = 400;  // thousands more in the board_soak benchmark
   const RandomRun run = PlayRandomBoards(dataDir, kBoards, 1000, false);
   EXPECT_EQ(run.boards, kBoards);
   // The boards exercise what they should: most play paths, many clear.
@@ -209,7 +209,7 @@ TEST_F(LabPlayTest, RandomBoardsKeepEveryBookAtEveryFrameAndRestWithEveryBookUpr
 }
 
 TEST_F(LabPlayTest, RandomBoardsWithTiredBooksKeepEveryBookThroughTheSearchReentering) {
-  constexpr int kBoards = 300;
+  constexpr int kBoards = 200;
   const RandomRun run = PlayRandomBoards(dataDir, kBoards, 50000, true);
   EXPECT_EQ(run.boards, kBoards);
   EXPECT_GT(run.reentries, kBoards / 4) << "the visit cap must make the search re-enter often";

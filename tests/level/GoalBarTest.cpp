@@ -167,6 +167,18 @@ TEST_F(GoalBarTest, PoolsAssetNamesEveryTagOfTheSupplyAndTheSprites) {
   bad.scriptPools.push_back({"X", "X", "Shelf", 1, 1, false});
   EXPECT_TRUE(lvl::LevelAssets::ToScriptPools(bad).empty());
   EXPECT_TRUE(log.Contains("unknown component \"Shelf\""));
+  // Sizes without a bound (two million objects made at start) are refused and kept to the bound.
+  lvl::LevelPoolsFile huge;
+  huge.scriptPools.push_back({"Node", "Node", "Node", 2000000, 2000000, true});
+  huge.scriptPools.push_back({"NodeSlot", "NodeSlot", "NodeSlot", -3, 0, true});
+  const auto bounded = lvl::LevelAssets::ToScriptPools(huge);
+  ASSERT_EQ(bounded.size(), 2u);
+  EXPECT_EQ(bounded[0].softCap, lvl::LevelAssets::MaxPoolSize);
+  EXPECT_EQ(bounded[0].hardCap, lvl::LevelAssets::MaxPoolSize);
+  EXPECT_EQ(bounded[1].softCap, 0);
+  EXPECT_EQ(bounded[1].hardCap, 1);
+  EXPECT_TRUE(log.Contains("LevelPools: pool \"Node\" refused: softCap 2000000 and hardCap 2000000 must lie within 0 to 4096"));
+  EXPECT_TRUE(log.Contains("LevelPools: pool \"NodeSlot\" refused: softCap -3"));
 }
 
 }  // namespace

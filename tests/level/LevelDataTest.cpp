@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -58,6 +59,17 @@ TEST_F(LevelDataTest, EachRuleRefusesTheListAndNamesRecordAndRule) {
        "level record 1 (levelIndex 2): stationaryData[2] holds the unknown colour value -1"},
       {"tutorials only", [](LevelDataList& l, rnd::DifficultyDataSo&) { for (auto& lv : l.levels) lv.isTutorial = true; },
        "every level record is a tutorial"},
+      {"nodes always empty", [](LevelDataList& l, rnd::DifficultyDataSo&) {
+         l.levels[1].minItemCount = 0;
+         l.levels[1].maxItemCount = 1;
+       }, "level record 1 (levelIndex 2): minItemCount 0 is below 1"},
+      {"nodes sometimes empty", [](LevelDataList& l, rnd::DifficultyDataSo&) { l.levels[1].minItemCount = 0; },
+       "level record 1 (levelIndex 2): minItemCount 0 is below 1"},
+      {"first contents beyond any shelf", [](LevelDataList& l, rnd::DifficultyDataSo&) {
+         l.levels[1].stationaryData[0].items.assign(65, NodeItemType::Red);
+       }, "level record 1 (levelIndex 2): stationaryData[0] has 65 items, more than any shelf holds"},
+      {"generated nodes beyond any shelf", [](LevelDataList& l, rnd::DifficultyDataSo&) { l.levels[1].maxItemCount = 1000; },
+       "level record 1 (levelIndex 2): maxItemCount 1000 allows nodes of more than 64 items"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,15 +89,55 @@ TEST_F(LevelDataTest, EachRuleRefusesTheListAndNamesRecordAndRule) {
   }
 }
 
+TEST_F(LevelDataTest, RecordsAreCheckedAgainstTheBoardsTheyArePlayedOn) {
+  struct Case {
+    const char* name;
+    int largestShelf;
+    float highestLock;
+    std::function<void(LevelDataList&)> spoil;
+    const char* fault;  // empty: no fault
+  };
+  const Case cases[] = {
+      {"fits", 7, 0, [](LevelDataList&) {}, ""},
+      {"a lock at the goal opens", 7, 30, [](LevelDataList& l) { l.levels[1].goal = 30; }, ""},
+      {"a lock above the goal", 7, 25, [](LevelDataList& l) { l.levels[1].goal = 24; },
+       "level record 1 (levelIndex 2) on level 2's board: a shelf locked until score 25 is above the goal 24"},
+      {"first contents of 42 items", 7, 0, [](LevelDataList& l) { l.levels[1].stationaryData[1].items.assign(42, NodeItemType::Blue); },
+       "level record 1 (levelIndex 2) on level 2's board: stationaryData[1] has 42 items, more than its largest shelf holds (7)"},
+      {"generated nodes too big", 4, 0, [](LevelDataList& l) { l.levels[1].maxItemCount = 6; },
+       "level record 1 (levelIndex 2) on level 2's board: maxItemCount 6 allows nodes of 5 items"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelDataList list;
+    list.levels = {ValidLevel(1), ValidLevel(2)};
+    c.spoil(list);
+    const auto faults = LevelDataReader::ValidateBoards(list, [&](int) {
+      return std::optional<LevelDataReader::BoardLimits>(LevelDataReader::BoardLimits{c.largestShelf, c.highestLock});
+    });
+    if (std::string(c.fault).empty()) {
+      EXPECT_TRUE(faults.empty()) << faults.front();
+    } else {
+      ASSERT_EQ(faults.size(), 1u);
+      EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    }
+  }
+  // Levels whose board is not known are not judged.
+  LevelDataList list;
+  list.levels = {ValidLevel(1)};
+  list.levels[0].goal = 1;
+  EXPECT_TRUE(LevelDataReader::ValidateBoards(list, [](int) { return std::optional<LevelDataReader::BoardLimits>(); }).empty());
+}
+
 TEST_F(LevelDataTest, ReaderFillsMissingMembersWithNewRecordValues) {
   const std::string text = R"({"levels": [{"creatableItemTypes": [1, 6], "stationaryData": [{"items": [2]}, {}, {"items": []}],
-                                "maxItemCount": 3, "unknownKey": 5}]})";
+                                "minItemCount": 1, "maxItemCount": 3, "unknownKey": 5}]})";
   auto list = LevelDataReader::Read(text, FullTable(), "levels_data");
   ASSERT_TRUE(list.has_value());
   const auto& level = list->levels.at(0);
   EXPECT_EQ(level.difficulty, Difficulty::Easy);
   EXPECT_EQ(level.goal, 100.0f);
-  EXPECT_EQ(level.minItemCount, 0);
+  EXPECT_EQ(level.minItemCount, 1);
   EXPECT_EQ(level.maxItemCount, 3);
   EXPECT_FALSE(level.isTutorial);
   EXPECT_EQ(level.creatableItemTypes, (std::vector<NodeItemType>{NodeItemType::Red, NodeItemType::Orange}));
@@ -95,6 +147,11 @@ TEST_F(LevelDataTest, ReaderFillsMissingMembersWithNewRecordValues) {
   // Nothing from the difficulty table until SetMode.
   EXPECT_EQ(level.Curve(), nullptr);
   EXPECT_EQ(level.DifferentColorChance(), 0.0f);
+  // Without minItemCount a record takes its new-record value 0, and is refused for it.
+  LogRecorder log;
+  EXPECT_FALSE(LevelDataReader::Read(std::string(R"({"levels": [{"creatableItemTypes": [1], "maxItemCount": 3,
+      "stationaryData": [{"items": [1]}, {"items": [1]}, {"items": [1]}]}]})"), FullTable(), "levels_data"));
+  EXPECT_TRUE(log.Contains("minItemCount 0 is below 1"));
 }
 
 TEST_F(LevelDataTest, MalformedTextIsRefusedWithoutThrowing) {

@@ -1,5 +1,5 @@
-// The dashboard in a real headless browser: it loads, and shows the funnel of a session played
-// against the backend. SHELFSORT_UPDATE_REFERENCES=1 copies its screenshot into docs/.
+// The dashboard in a real headless browser: it loads, and shows the funnel, errors and frame-rate
+// reports of a session sent with the game's own records (the game itself plays in GameTest).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,9 +104,6 @@ TEST_F(Browser, TheDashboardShowsTheFunnelOfAPlayedSession) {
   EXPECT_GT(starts, 200);
   EXPECT_GT(completes, 200);
   EXPECT_GT(fails, 200);
-  if (std::getenv("SHELFSORT_UPDATE_REFERENCES"))
-    std::filesystem::copy_file(shot, std::string(SHELFSORT_SOURCE_DIR) + "/docs/dashboard.png",
-                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
