@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Json.h"
+
 #include "board/NodeItemType.h"
 
 namespace Main::Scripts::Sort {
@@ -13,6 +15,6 @@ struct NodeItemData {
 };
 
 // {"items": [1, 2, 2]}: colours by their integer values.
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(NodeItemData, items)
+ENGINE_JSON_RECORD(NodeItemData, items)
 
 }  // namespace Main::Scripts::Sort

@@ -5,11 +5,14 @@
 // It never bounds how many elements are lent.
 //
 // Engine objects are held weakly while idle: one destroyed elsewhere (with its last parent, say) is
-// dropped instead of being handed out again.
+// dropped instead of being handed out again. A pool of engine objects takes back only what it made:
+// an object given back to the wrong pool (a wrong tag) is refused with an error, so the next take
+// of this pool never hands out a stranger.
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -59,6 +62,7 @@ class ObjectPool {
         return nullptr;
       }
       ++countAll_;
+      Remember(element);
     }
     if (onGet_) onGet_(element);
     return element;
@@ -76,6 +80,12 @@ class ObjectPool {
     if (collectionCheck_ && IsIdle(element)) {
       Debug::LogError("Trying to release an object that has already been released to the pool.");
       return;
+    }
+    if constexpr (kEngineObject) {
+      if (!made_.count(element->GetInstanceID())) {
+        Debug::LogError("Trying to release an object that this pool did not make; it is not taken back.");
+        return;
+      }
     }
     releasing_.push_back(element);
     if (onRelease_) onRelease_(element);
@@ -118,6 +128,17 @@ class ObjectPool {
     else return s;
   }
   int DeadIdle() const { return static_cast<int>(idle_.size()) - CountInactive(); }
+  // What this pool made, by instance id (never reused); handles of destroyed ones are swept out as
+  // the map doubles, so it stays as large as what lives.
+  void Remember(T* element) {
+    if constexpr (kEngineObject) {
+      if (made_.size() >= sweepAt_) {
+        std::erase_if(made_, [](const auto& kv) { return !kv.second; });
+        sweepAt_ = made_.size() * 2 + 64;
+      }
+      made_.emplace(element->GetInstanceID(), Ref<T>(element));
+    }
+  }
   bool IsIdle(T* element) const {
     for (const auto& slot : idle_)
       if (Unwrap(slot) == element) return true;
@@ -137,6 +158,8 @@ class ObjectPool {
   int countAll_ = 0;
   std::vector<Slot> idle_;
   std::vector<T*> releasing_;
+  std::conditional_t<kEngineObject, std::unordered_map<int, Ref<T>>, char> made_{};
+  std::size_t sweepAt_ = 64;
 };
 
 }  // namespace engine

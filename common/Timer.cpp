@@ -27,7 +27,9 @@ std::shared_ptr<Timer> Timer::Create(std::function<void()> act, float period, co
     --t->iteration;
   }
   t->interval = t->baseInterval = period;
-  TimerManager::Instance()->_timers().push_back(t);
+  TimerManager* m = TimerManager::Instance();
+  t->holder_ = m;
+  m->_timers().push_back(t);
   return t;
 }
 
@@ -70,13 +72,21 @@ std::shared_ptr<Timer> Timer::GetTimer(const std::string& name) {
 bool Timer::IsFuncActive(const std::string& name) { return GetTimer(name) != nullptr; }
 
 void Timer::RemoveTimer(const std::shared_ptr<Timer>& t) { RemoveTimer(t.get()); }
-void Timer::RemoveTimer(const Timer* t) { TimerManager::Instance()->Remove(t); }
+void Timer::RemoveTimer(const Timer* t) {
+  if (!t) return;
+  // From the list that holds it, which need not be the current manager's.
+  if (TimerManager* m = t->holder_.Get()) m->Remove(t);
+  else TimerManager::Instance()->Remove(t);
+}
 
 void Timer::DestroySelf() { RemoveTimer(this); }
 
-void Timer::Tick_(float gameDelta, float realDelta) {
-  interval -= useUnscaledDeltaTime ? realDelta : gameDelta;
-  if (interval > 0.0f) return;
+void Timer::Tick_(float gameDelta, float realDelta, TimerManager* holder) {
+  holder_ = holder;
+  if (interval != mirrored_) left_ = interval;  // set from outside (SkipIntervalTo, a test)
+  left_ -= static_cast<double>(useUnscaledDeltaTime ? realDelta : gameDelta);
+  interval = mirrored_ = static_cast<float>(left_);
+  if (!engine::Time::Reached(0.0, left_)) return;
   if (iteration == 0) {
     if (OnTimerEnds) OnTimerEnds();
     DestroySelf();
@@ -84,7 +94,8 @@ void Timer::Tick_(float gameDelta, float realDelta) {
   }
   if (action) action();
   --iteration;
-  interval += baseInterval;
+  left_ += static_cast<double>(baseInterval);
+  interval = mirrored_ = static_cast<float>(left_);
 }
 
 void Timer::ResetStatics_() { _isInited = false; }
@@ -113,7 +124,7 @@ void TimerManager::Update() {
   const float game = engine::Time::deltaTime, real = engine::Time::unscaledDeltaTime;
   for (cursor_ = 0; cursor_ < static_cast<std::ptrdiff_t>(timers_.size()); ++cursor_) {
     auto t = timers_[static_cast<std::size_t>(cursor_)];  // kept alive through its callbacks
-    t->Tick_(game, real);
+    t->Tick_(game, real, this);
   }
   cursor_ = -1;
 }

@@ -7,6 +7,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+class TimerManager;
+
 namespace Quarn::Loft::Utilities {
 
 // A repeating callback driven by the TimerManager: fires `action` every `baseInterval` seconds,
@@ -46,14 +48,21 @@ class Timer {
   void SetBaseInterval(float newBaseInterval) { baseInterval = newBaseInterval; }
   float GetBaseInterval() const { return baseInterval; }
 
-  // One frame of this timer's clock; used by the manager.
-  void Tick_(float gameDelta, float realDelta);
+  // One frame of this timer's clock; used by the manager that holds it.
+  void Tick_(float gameDelta, float realDelta, TimerManager* holder);
 
   static void ResetStatics_();
 
  private:
   static void InitIfNeeded();
   static inline bool _isInited = false;
+  // The time left, kept in double so that many small steps add up exactly enough to end on the
+  // frame a wait of the same length ends (Time::Reached); `interval` mirrors it.
+  double left_ = 0.0;
+  float mirrored_ = 0.0f;
+  // The manager whose list holds this timer (not always the current instance).
+  engine::Ref<TimerManager> holder_;
+  friend class ::TimerManager;
 };
 
 }  // namespace Quarn::Loft::Utilities

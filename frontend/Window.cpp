@@ -187,7 +187,8 @@ int RunWindowed(const WindowOptions& options, int frames, const std::string& scr
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   while (w.PumpEvents() && !engine::Application::quitRequested()) {
     Uint64 now = SDL_GetPerformanceCounter();
-    double dt = std::clamp(static_cast<double>(now - last) / freq, 0.0, 0.1);
+    const double real = static_cast<double>(now - last) / freq;  // the monotonic clock
+    double dt = std::clamp(real, 0.0, 0.1);                         // game step, clamped after a stall
     last = now;
     double budget = 0;
     if (options.nextFrame) {
@@ -196,7 +197,8 @@ int RunWindowed(const WindowOptions& options, int frames, const std::string& scr
       dt = step;
       budget = step;
     }
-    engine::Engine::Tick(static_cast<float>(dt));
+    if (options.nextFrame) engine::Engine::Tick(static_cast<float>(dt));
+    else engine::Engine::Tick(static_cast<float>(dt), real);
     w.Render();
     int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
     double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;

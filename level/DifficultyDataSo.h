@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Json.h"
+
 #include "engine/render/AnimationCurve.h"
 
 namespace Main::Scripts::Sort::Randomizer {
@@ -24,7 +26,7 @@ struct DifficultyAnimationCurve {
   float differentColorChance = 0.0f;  // percent, 0 to 100
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DifficultyAnimationCurve, difficulty, curve, differentColorChance)
+ENGINE_JSON_RECORD(DifficultyAnimationCurve, difficulty, curve, differentColorChance)
 
 class DifficultyDataSo {
  public:
@@ -41,6 +43,6 @@ class DifficultyDataSo {
   static void ResetStatics_();
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DifficultyDataSo, data)
+ENGINE_JSON_RECORD(DifficultyDataSo, data)
 
 }  // namespace Main::Scripts::Sort::Randomizer

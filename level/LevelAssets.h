@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Json.h"
+
 #include "board/ParticleColorDataSo.h"
 #include "common/GenericObjectPool.h"
 
@@ -16,12 +18,12 @@ namespace Main::Scripts::Sort {
 struct ColorRecord {
   float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ColorRecord, r, g, b, a)
+ENGINE_JSON_RECORD(ColorRecord, r, g, b, a)
 
 struct ParticleColorDataFile {
   ColorRecord blue, red, yellow, orange, green, purple;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ParticleColorDataFile, blue, red, yellow, orange, green, purple)
+ENGINE_JSON_RECORD(ParticleColorDataFile, blue, red, yellow, orange, green, purple)
 
 // One component pool: `component` names the pooled component ("Node", "NodeSlot", "NodeItem",
 // "ScoreAnimation").
@@ -33,13 +35,13 @@ struct ComponentPoolRecord {
   std::int32_t hardCap = 1;
   bool createAtStart = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ComponentPoolRecord, tag, prefab, component, softCap, hardCap,
+ENGINE_JSON_RECORD(ComponentPoolRecord, tag, prefab, component, softCap, hardCap,
                                                 createAtStart)
 
 struct LevelPoolsFile {
   std::vector<ComponentPoolRecord> scriptPools;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelPoolsFile, scriptPools)
+ENGINE_JSON_RECORD(LevelPoolsFile, scriptPools)
 
 class LevelAssets {
  public:

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Json.h"
+
 #include "board/NodeItemData.h"
 #include "board/NodeItemType.h"
 #include "engine/render/AnimationCurve.h"
@@ -39,14 +41,14 @@ class LevelData {
   void SetMode(const DifficultyDataSo& difficultyDataSo);
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelData, difficulty, stationaryData, creatableItemTypes,
+ENGINE_JSON_RECORD(LevelData, difficulty, stationaryData, creatableItemTypes,
                                                 minItemCount, maxItemCount, goal, levelIndex, isTutorial)
 
 struct LevelDataList {
   std::vector<LevelData> levels;
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelDataList, levels)
+ENGINE_JSON_RECORD(LevelDataList, levels)
 
 // The level list's settings asset. One instance per asset lives for the whole process, so what is
 // done to its list (tutorials dropped, the remote list taken) lasts until the app quits; it is never
@@ -69,6 +71,6 @@ struct LevelDataListSoFile {
   LevelDataList data;
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelDataListSoFile, difficultyDataSo, data)
+ENGINE_JSON_RECORD(LevelDataListSoFile, difficultyDataSo, data)
 
 }  // namespace Main::Scripts::Sort::Randomizer

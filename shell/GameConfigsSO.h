@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Json.h"
+
 namespace Quarn::Loft {
 
 // The build's identity for tooling ("GameConfigs"); nothing in the level flow reads it.
@@ -33,7 +35,7 @@ class GameConfigsSO {
   static constexpr const char* CONFIGSFILEPATH = "GameConfigs";
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GameConfigsSO, companyName, teamID, productName, bundleID, version,
+ENGINE_JSON_RECORD(GameConfigsSO, companyName, teamID, productName, bundleID, version,
                                                 tovarGameID, tovarGameSecret, facebookAppID, iosBuildNo, drdBuildNo,
                                                 icon)
 

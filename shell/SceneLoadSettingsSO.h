@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Json.h"
+
 #include "shell/SceneReference.h"
 
 // Which scenes the game is made of: levels 1 to T play the tutorial scenes in order, later levels
@@ -17,5 +19,5 @@ class SceneLoadSettingsSO {
   std::vector<SceneReference> otherScenes;
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SceneLoadSettingsSO, splashScene, levelSelectScene, loadingScene,
+ENGINE_JSON_RECORD(SceneLoadSettingsSO, splashScene, levelSelectScene, loadingScene,
                                                 tutorialScenes, gameSceneList, otherScenes)

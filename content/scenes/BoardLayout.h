@@ -8,6 +8,8 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Json.h"
+
 namespace content {
 
 // A box in the shelf's local space; the shelf's neighbours are the shelves its boxes overlap.
@@ -42,11 +44,11 @@ struct BoardLayout {
   std::vector<std::vector<float>> holders;  // three positions
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TriggerBox, center, size)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ShelfLayout, name, position, capacity, isLocked, isTutorialLock, score,
+ENGINE_JSON_RECORD(TriggerBox, center, size)
+ENGINE_JSON_RECORD(ShelfLayout, name, position, capacity, isLocked, isTutorialLock, score,
                                                 isWithNode, itemData, triggers)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CameraLayout, position, rotation, fieldOfView)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BoardLayout, name, tutorial, camera, shelves, holders)
+ENGINE_JSON_RECORD(CameraLayout, position, rotation, fieldOfView)
+ENGINE_JSON_RECORD(BoardLayout, name, tutorial, camera, shelves, holders)
 
 glm::vec3 ToVec3(const std::vector<float>& v);
 

@@ -302,8 +302,10 @@ void EngineState::DestroyAll() {
 
 // ---- Engine ----
 
-void Engine::Tick(float dt) {
-  Time::Advance(dt);
+void Engine::Tick(float dt) { Tick(dt, static_cast<double>(dt)); }
+
+void Engine::Tick(float dt, double realDt) {
+  Time::Advance(static_cast<double>(dt), realDt);
   EngineState::RunStarts();
   RunStage(FrameStage::Physics);
   Input::Update_();

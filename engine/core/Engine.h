@@ -19,6 +19,9 @@ class Engine {
   // One frame: clocks; pending Start()s; physics; input; network; Update(); routines; tweens;
   // LateUpdate(); end-of-frame routines; destroyed objects released; scene loads advanced.
   static void Tick(float dt = kFixedStep);
+  // A frame of `dt` game step while `realDt` seconds passed on the wall clock (a window after a
+  // stall clamps the first, never the second).
+  static void Tick(float dt, double realDt);
   static void RunFrames(int frames, float dt = kFixedStep);
   // Runs whole frames until at least `seconds` of real time have passed.
   static void RunFor(float seconds, float dt = kFixedStep);

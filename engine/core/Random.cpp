@@ -25,10 +25,11 @@ int Random::Range(int a, int b) {
   if (b < a) {
     // b exclusive .. a inclusive, mirrored.
     std::uint32_t span = static_cast<std::uint32_t>(static_cast<std::int64_t>(a) - b);
-    return a - static_cast<int>(NextUInt() % span);
+    return static_cast<int>(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(NextUInt() % span));
   }
+  // In 64 bits: a span above INT_MAX (Range(INT_MIN, INT_MAX)) must not overflow on the way.
   std::uint32_t span = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - a);
-  return a + static_cast<int>(NextUInt() % span);
+  return static_cast<int>(static_cast<std::int64_t>(a) + static_cast<std::int64_t>(NextUInt() % span));
 }
 
 float Random::value() { return static_cast<float>(static_cast<double>(NextUInt()) / 4294967295.0); }

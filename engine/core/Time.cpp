@@ -1,14 +1,29 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
-void Time::Advance(double realDelta) {
-  if (realDelta < 0) realDelta = 0;
+TimeScale& TimeScale::operator=(float v) {
+  if (!(v >= 0.0f)) {
+    Debug::LogError("Time.timeScale must not be negative (or not a number); keeping " + std::to_string(value_));
+    return *this;
+  }
+  value_ = v;
+  return *this;
+}
+
+void Time::Advance(double realDelta) { Advance(realDelta, realDelta); }
+
+void Time::Advance(double gameDelta, double realDelta) {
+  if (!(realDelta >= 0)) realDelta = 0;
+  if (!(gameDelta >= 0)) gameDelta = 0;
   unscaledTime_ += realDelta;
   realtime_ += realDelta;
-  double scaled = std::min(realDelta, static_cast<double>(maximumDeltaTime)) * static_cast<double>(timeScale);
+  double scaled = std::min(gameDelta, static_cast<double>(maximumDeltaTime)) * static_cast<double>(timeScale);
   time_ += scaled;
   unscaledDeltaTime = static_cast<float>(realDelta);
   deltaTime = static_cast<float>(scaled);

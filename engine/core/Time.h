@@ -3,6 +3,18 @@
 
 namespace engine {
 
+// The time scale: 0 stops game time, 1 is normal speed. A negative or non-number scale would run
+// game time backwards or break it, so such an assignment is refused with an error.
+class TimeScale {
+ public:
+  constexpr TimeScale(float v = 1.0f) : value_(v) {}
+  TimeScale& operator=(float v);
+  operator float() const { return value_; }
+
+ private:
+  float value_;
+};
+
 // The engine's clocks. Game time follows timeScale; real time does not. The engine advances them
 // once per frame; headless runs feed a fixed step, so both are virtual there.
 class Time {
@@ -12,7 +24,7 @@ class Time {
   static inline float unscaledTime = 0.0f;
   static inline float unscaledDeltaTime = 0.0f;
   static inline float realtimeSinceStartup = 0.0f;
-  static inline float timeScale = 1.0f;
+  static inline TimeScale timeScale = 1.0f;
   static inline float maximumDeltaTime = 1.0f / 3.0f;
   static inline int frameCount = 0;
 
@@ -27,6 +39,9 @@ class Time {
 
   // Advances every clock by one frame of realDelta seconds (capped by maximumDeltaTime for game time).
   static void Advance(double realDelta);
+  // A frame whose game step (before the scale) differs from the real time that passed: a window
+  // clamps the game step after a stall while real time follows the wall clock.
+  static void Advance(double gameDelta, double realDelta);
   // Moves only the real-time clock, as when the app is paused in the background.
   static void AdvanceRealtime(double seconds);
   static void Reset();

@@ -23,13 +23,16 @@ void Haptics::Initialize() {
 
 void Haptics::Play(int preset) {
   EnsureResetHook();
+  if (played_.size() >= kRecordLimit) played_.erase(played_.begin(), played_.begin() + kRecordLimit / 2);
   played_.push_back({preset, Time::frameCount, Time::realtimeSinceStartup});
+  ++playedCount_;
   Debug::Log("Haptic preset " + std::to_string(preset));
 }
 
 void Haptics::Reset_() {
   initialized_ = false;
   played_.clear();
+  playedCount_ = 0;
 }
 
 }  // namespace engine

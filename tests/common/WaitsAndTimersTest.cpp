@@ -159,6 +159,45 @@ TEST_F(CommonTest, TimerFiringTimes) {
   }
 }
 
+engine::Routine WaitsASecond(std::vector<int>& frames, bool pooled) {
+  for (int i = 0; i < 3; ++i) {
+    if (pooled) co_await BetterWaitForSeconds::Wait(1.0f);
+    else co_await engine::WaitForSeconds(1.0f);
+    frames.push_back(engine::Time::frameCount);
+  }
+}
+
+TEST_F(CommonTest, TimersAndWaitsEndOnTheSameFrameAtTheEngineStep) {
+  // At the engine's own 1/60 s step, one second is 60 frames for a timer and for both waits.
+  std::vector<int> timer, wait, pooled, slow;
+  Timer::Create([&] { timer.push_back(engine::Time::frameCount); }, 1.0f, 3);
+  Timer::Create([&] { slow.push_back(engine::Time::frameCount); }, 30.0f, 1);
+  host->StartCoroutine(WaitsASecond(wait, false));
+  host->StartCoroutine(WaitsASecond(pooled, true));
+  RunFrames(60 * 31);
+  const std::vector<int> expected{60, 120, 180};
+  EXPECT_EQ(timer, expected);
+  EXPECT_EQ(wait, expected);
+  EXPECT_EQ(pooled, expected);
+  EXPECT_EQ(slow, (std::vector<int>{1800}));
+}
+
+TEST_F(CommonTest, ATimerOnAManagerThatIsNoLongerTheInstanceEndsOnce) {
+  int ends = 0;
+  auto* first = TimerManager::Instance();
+  auto t = Timer::Create([] {}, 0.5f, 0);
+  t->OnTimerEnds = [&] { ++ends; };
+  auto* second = engine::GameObject::Create("second")->AddComponent<TimerManager>();
+  ASSERT_EQ(TimerManager::Instance(), second);
+  RunFor(2.0f);
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(first->_timers().empty());
+  auto stopped = Timer::Create([] {}, 0.5f);  // on the second manager now
+  engine::GameObject::Create("third")->AddComponent<TimerManager>();
+  Timer::RemoveTimer(stopped);
+  EXPECT_TRUE(second->_timers().empty());
+}
+
 TEST_F(CommonTest, TimerCarriesOvershootAndFiresAtMostOncePerFrame) {
   int fired = 0;
   auto t = Timer::Create([&] { ++fired; }, 0.1f);

@@ -8,6 +8,7 @@
 #include "common/ObjectPoolerAPI.h"
 #include "engine/core/Engine.h"
 #include "PoolFixture.h"
+#include "support/LogRecorder.h"
 
 namespace {
 
@@ -257,6 +258,22 @@ TEST_F(GenericObjectPoolTest, ATemplateWithoutTheNamedComponentLendsNothing) {
   RunFrames(1);
   EXPECT_EQ(engine::Engine::LiveObjectCount(), live);  // the useless copy is gone again
   EXPECT_GE(log.Errors(), 1);
+}
+
+TEST_F(GenericObjectPoolTest, AGiveBackUnderTheWrongTagIsRefused) {
+  testsupport::LogRecorder log;
+  auto* pool = Make([](GenericObjectPool& p) { p.objectPools = {{"a", "Probe", 0, 5, false}, {"b", "Other", 0, 5, false}}; });
+  engine::GameObject* fromA = pool->Spawn("a", glm::vec3(0.0f));
+  ASSERT_NE(fromA, nullptr);
+  pool->ReleasePooledObject("b", fromA);
+  EXPECT_EQ(log.Errors(), 1);
+  EXPECT_EQ(pool->ObjectPoolOf("b")->CountInactive(), 0);
+  engine::GameObject* fromB = pool->Spawn("b", glm::vec3(0.0f));
+  ASSERT_NE(fromB, nullptr);
+  EXPECT_NE(fromB, fromA);
+  EXPECT_EQ(fromB->GetComponent<Probe>(), nullptr);  // b's own template, not a's object
+  pool->ReleasePooledObject("a", fromA);  // the right tag still takes it back
+  EXPECT_EQ(pool->ObjectPoolOf("a")->CountInactive(), 1);
 }
 
 TEST_F(GenericObjectPoolTest, IsTheScenesSingleInstance) {
