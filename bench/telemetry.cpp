@@ -26,7 +26,9 @@
 #include "telemetry/models/CustomData.h"
 #include "telemetry/models/OrvoRequest.h"
 
-// Every heap allocation of the process, counted (the resting frame must make none).
+// Every heap allocation of the process, counted (the resting frame must make none). GCC sees the
+// replaced pair as malloc/free against new/delete once inlined, and warns wrongly.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 std::atomic<std::size_t> g_allocations{0};
 void* operator new(std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
