@@ -82,6 +82,12 @@ void GameManager::LoadLevelSelectScene(bool showLoadingScene) {
 }
 
 engine::Routine GameManager::LoadScene(std::string sceneName, bool showLoadingScene) {
+  // Counted for the routine's whole life, ended or stopped.
+  struct Running {
+    int& n;
+    explicit Running(int& count) : n(count) { ++n; }
+    ~Running() { --n; }
+  } running(_loadsRunning);
   co_await engine::NextFrame();
   std::string loadingName;
   if (showLoadingScene && sceneLoadSettingsSo) {

@@ -26,6 +26,8 @@ class GameManager : public Singleton<GameManager> {
   static std::string SceneNameForLevel(const SceneLoadSettingsSO& settings, int level);
   // The load in progress, if any.
   const std::shared_ptr<engine::AsyncOperation>& AsyncOperation_() const { return _asyncOperation; }
+  // A level scene load asked for and not yet finished (from the call, before its operation exists).
+  bool IsLoadingScene() const { return _loadsRunning > 0; }
 
   // The running manager, made (and kept across loads) when the scene has none.
   static GameManager* GetOrCreate();
@@ -40,6 +42,7 @@ class GameManager : public Singleton<GameManager> {
 
   std::optional<SceneLoadSettingsSO> sceneLoadSettingsSo;
   std::shared_ptr<engine::AsyncOperation> _asyncOperation;
+  int _loadsRunning = 0;
   engine::EventToken _sceneLoadedToken = 0;
   bool _subscribed = false;
 };

@@ -246,11 +246,17 @@ bool RunStartup(float maxSeconds) {
   StartGame();
   auto* analytics = engine::FindObjectOfType<shell::Analytics::AnalyticsManager>();
   const double until = engine::Time::timeAsDouble() + maxSeconds;
-  while (analytics && !analytics->IsHandedOver() && engine::Time::timeAsDouble() < until) {
+  auto loading = [] {
+    auto* game = shell::SceneManagement::GameManager::Instance();
+    return game && game->IsLoadingScene();
+  };
+  // Handed over, and the level it handed over to shown: a run that loads its own level next must
+  // not have this one land on top of it.
+  while (analytics && (!analytics->IsHandedOver() || loading()) && engine::Time::timeAsDouble() < until) {
     engine::HttpClient::Poll(1);  // lets a start-up exchange move while the frames are virtual
     engine::Engine::Tick();
   }
-  return analytics && analytics->IsHandedOver();
+  return analytics && analytics->IsHandedOver() && !loading();
 }
 
 void QuitGame(double maxSeconds) {

@@ -18,6 +18,12 @@
 #include "support/BoardBuilder.h"
 #include "support/BookLedger.h"
 #include "support/Headless.h"
+#include "content/ui/ShellScenes.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "shell/GameManager.h"
+#include "tools/GameStatics.h"
+#include "tools/Recording.h"
 
 namespace {
 
@@ -189,6 +195,35 @@ TEST_F(AutoPlayTest, EveryBookPlacedIsOnTheBoardOrClearedAtEveryFrameOfWholeLeve
     EXPECT_GT(placed, 100);
     EXPECT_GT(cleared, 50);
   }
+}
+
+
+// The autoplay's launch: the splash's start-up hands over to the stored level, and only then does
+// the bot load its own; the handed-over load must not land on top of the bot's first level and
+// take its nodes away in the middle of a drag.
+TEST(AutoPlayAfterStartupTest, TheFirstLevelIsPlayedOnceTheSplashHasHandedOver) {
+  engine::Debug::echoToStderr = false;
+  engine::Engine::Reset();
+  tools::ResetGameStatics();
+  testsupport::TempDir dir;
+  engine::Application::SetPersistentDataPath(dir.path());
+  tools::RegisterScenes();
+  ASSERT_TRUE(content::ui::RunStartup(30.0f));
+  auto* game = Quarn::Loft::SceneManagement::GameManager::Instance();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->IsLoadingScene());
+  content::AutoPlayOptions o;
+  o.levels = 1;
+  o.seed = 1;
+  o.maxLevelSeconds = 120;
+  std::ostringstream out;
+  const auto results = content::AutoPlay(o, out);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_GT(results[0].placements, 0) << out.str();
+  EXPECT_TRUE(results[0].won) << out.str();
+  engine::Engine::Reset();
+  tools::ResetGameStatics();
+  engine::SceneManager::ClearRegisteredScenes();
 }
 
 }  // namespace
