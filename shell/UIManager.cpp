@@ -59,6 +59,8 @@ void UIManager::UnfocusPanel() {
 
 void UIManager::SuccessGame() {
   if (isContinueOrFailed) return;
+  // The new level counters and the reward are stored as one: a crash keeps both or neither.
+  engine::PlayerPrefs::Batch stored;
   SceneManagement::LevelManager::InitLevelComplete();
   isContinueOrFailed = true;
   _won = true;

@@ -26,6 +26,8 @@ struct Store {
   bool opened = false;
   bool memoryOnly = false;
   std::map<std::string, Value, std::less<>> values;
+  int batchDepth = 0;
+  bool inTransaction = false;
 };
 Store& S() {
   static Store s;
@@ -222,6 +224,34 @@ bool PlayerPrefs::Set(const PrefEntry& e) {
   return false;
 }
 
+PlayerPrefs::Batch::Batch() {
+  auto& s = Open();
+  if (s.batchDepth++ > 0 || s.memoryOnly || !s.db) return;
+  char* err = nullptr;
+  if (sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK) {
+    s.inTransaction = true;
+  } else {
+    // Each write then commits on its own, as without a batch: nothing is lost, only the grouping.
+    Debug::LogWarning(std::string("Prefs store: cannot group writes (") + (err ? err : "unknown error") + ")");
+  }
+  sqlite3_free(err);
+}
+
+PlayerPrefs::Batch::~Batch() {
+  auto& s = S();
+  if (s.batchDepth == 0 || --s.batchDepth > 0 || !s.inTransaction) return;
+  s.inTransaction = false;
+  if (!s.db) return;
+  char* err = nullptr;
+  if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : "unknown error";
+    sqlite3_free(err);
+    FailToMemory("cannot commit grouped writes (" + msg + ")");
+    return;
+  }
+  sqlite3_free(err);
+}
+
 void PlayerPrefs::Close_() {
   auto& s = S();
   if (s.db) sqlite3_close(s.db);
@@ -230,6 +260,8 @@ void PlayerPrefs::Close_() {
   s.memoryOnly = false;
   s.openedFor.clear();
   s.values.clear();
+  s.batchDepth = 0;
+  s.inTransaction = false;
 }
 
 bool PlayerPrefs::InMemory_() { return Open().memoryOnly; }

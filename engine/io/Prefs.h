@@ -34,6 +34,16 @@ class PlayerPrefs {
   // Nothing to do: every write is already durable. Kept for callers written for engines that buffer.
   static void Save() {}
 
+  // Writes that belong together (a win: the level counters and the reward) commit as one: every
+  // write made while a Batch lives becomes durable when the outermost Batch ends, all or nothing.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
+
   // Closes the store; the next call opens it again under the current data directory.
   static void Close_();
   static bool InMemory_();

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <vector>
 
+#include "economy/GameEconomy.h"
 #include "economy/MoneyIconGroup.h"
 #include "engine/core/Engine.h"
 #include "engine/tween/Tween.h"
@@ -177,6 +182,35 @@ TEST_F(EconomyTest, TheWinsRewardIsStoredOnceEvenIfTheAppQuitsDuringTheFlight) {
   EXPECT_EQ(Shown(), "100 ");
   UIManager::Instance()->SuccessGame();
   EXPECT_EQ(Stored(), 200.0f);
+}
+
+// A win's level counters and its reward are one stored event: a process killed right after the
+// reward was written, but before the win was over, keeps neither; one killed after it keeps both.
+TEST_F(EconomyTest, AWinsLevelCountersAndRewardAreStoredTogether) {
+  for (bool killInside : {true, false}) {
+    SCOPED_TRACE(killInside ? "killed inside the win" : "killed after the win");
+    Build(0.0f);
+    PlayerPrefKeys::SetCurrentLevel(1);
+    PlayerPrefKeys::SetReachedLevel(1);
+    engine::PlayerPrefs::Close_();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (killInside)
+        Quarn::Loft::Economy::GameEconomy::OnPlayerMoneyUpdate.Add([] { ::kill(::getpid(), SIGKILL); });
+      UIManager::Instance()->SuccessGame();
+      ::kill(::getpid(), SIGKILL);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    engine::PlayerPrefs::Close_();
+    EXPECT_EQ(PlayerPrefKeys::CurrentLevel(), killInside ? 1 : 2);
+    EXPECT_EQ(PlayerPrefKeys::ReachedLevel(), killInside ? 1 : 2);
+    EXPECT_EQ(Stored(), killInside ? 0.0f : 100.0f);
+    engine::Engine::Reset();
+  }
 }
 
 TEST_F(EconomyTest, WithoutAMoneyCounterTheWinStillStoresItsReward) {

@@ -67,6 +67,48 @@ TEST_F(PrefsTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
   EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 12);
 }
 
+// Writes that belong together commit together: a process killed inside a batch (even after an
+// inner batch ended) keeps none of them, one killed after the outer batch ended keeps all of them.
+TEST_F(PrefsTest, ABatchCommitsAllOrNothingWhenTheProcessIsKilled) {
+  struct Case {
+    const char* name;
+    int killAfter;  // 0: after two of the three writes; 1: after the inner batch; 2: after the outer one
+    bool kept;
+  };
+  for (const Case& c : {Case{"inside the batch", 0, false}, Case{"after an inner batch only", 1, false},
+                        Case{"after the batch", 2, true}}) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("CurrentLevel", 3);
+    PlayerPrefs::SetFloat("PlayerMoney", 50.0f);
+    PlayerPrefs::Close_();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      {
+        PlayerPrefs::Batch outer;
+        {
+          PlayerPrefs::Batch inner;
+          PlayerPrefs::SetInt("ReachedLevel", 4);
+          PlayerPrefs::SetInt("CurrentLevel", 4);
+          if (c.killAfter == 0) ::kill(::getpid(), SIGKILL);
+        }
+        if (c.killAfter == 1) ::kill(::getpid(), SIGKILL);
+        PlayerPrefs::SetFloat("PlayerMoney", 150.0f);
+      }
+      ::kill(::getpid(), SIGKILL);  // no clean shutdown of any kind
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), c.kept ? 4 : 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), c.kept ? 4 : 0);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("PlayerMoney"), c.kept ? 150.0f : 50.0f);
+    PlayerPrefs::Close_();
+  }
+}
+
 TEST_F(PrefsTest, AnUnwritableDataDirectoryFallsBackToMemory) {
   // A path under a regular file cannot be created by anyone, root included.
   std::string blocker = dataDir + "/file";
