@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -107,6 +108,21 @@ TEST_F(PrefsTest, ABatchCommitsAllOrNothingWhenTheProcessIsKilled) {
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("PlayerMoney"), c.kept ? 150.0f : 50.0f);
     PlayerPrefs::Close_();
   }
+}
+
+// A whole-file write killed between its open and its rename leaves NAME.tmpPID; the next run that
+// opens the folder removes it once its writer has ended, and leaves everything else alone.
+TEST_F(PrefsTest, HalfWrittenFilesOfEndedRunsAreRemovedWhenTheFolderIsFirstUsed) {
+  const std::string dir = dataDir + "/fresh";
+  std::filesystem::create_directories(dir);
+  const std::string live = "queue.json.tmp" + std::to_string(::getppid());  // a writer still running
+  for (const std::string& name : std::vector<std::string>{"state.json.tmp999999999", "queue.json", "notes.tmp", "a.tmpx1", live})
+    std::ofstream(dir + "/" + name) << "x";
+  engine::Application::SetPersistentDataPath(dir);
+  EXPECT_EQ(engine::Application::persistentDataPath(), dir);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/state.json.tmp999999999"));
+  for (const std::string& name : std::vector<std::string>{"queue.json", "notes.tmp", "a.tmpx1", live})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
 }
 
 TEST_F(PrefsTest, AnUnwritableDataDirectoryFallsBackToMemory) {
