@@ -56,16 +56,23 @@ bool Exec(const char* sql) {
   return true;
 }
 
-void Load() {
+// Answers how many rows were skipped (no key, or a kind this store does not write).
+int Load() {
   auto& s = S();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
     FailToMemory("cannot read the database");
-    return;
+    return 0;
   }
+  int skipped = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const unsigned char* k = sqlite3_column_text(st, 0);
     int kind = sqlite3_column_int(st, 1);
+    if (!k || sqlite3_column_type(st, 1) != SQLITE_INTEGER || kind < 0 || kind > 2) {
+      ++skipped;
+      continue;
+    }
+    std::string key = reinterpret_cast<const char*>(k);
     if (kind == 0) s.values[key] = sqlite3_column_int(st, 2);
     else if (kind == 1) s.values[key] = static_cast<float>(sqlite3_column_double(st, 2));
     else {
@@ -74,6 +81,7 @@ void Load() {
     }
   }
   sqlite3_finalize(st);
+  return skipped;
 }
 
 Store& Open() {
@@ -92,7 +100,9 @@ Store& Open() {
   if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
       !Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)"))
     return s;
-  Load();
+  // Logged once every value is in, so that a log handler that writes a pref finds the store whole.
+  if (const int skipped = Load(); skipped > 0)
+    Debug::LogWarning("Prefs store: skipped " + std::to_string(skipped) + " unreadable row(s) (no key or an unknown kind)");
   return s;
 }
 

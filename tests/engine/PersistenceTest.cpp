@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -21,12 +22,13 @@ namespace {
 using engine::PlayerPrefs;
 
 struct LogCatcher {
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, warnings;
   engine::Subscriptions subs;
   LogCatcher() {
     subs.Add(engine::Application::logMessageReceived,
              [this](const std::string& m, const std::string&, engine::LogType t) {
                if (t == engine::LogType::Error) errors.push_back(m);
+               if (t == engine::LogType::Warning) warnings.push_back(m);
              });
   }
 };
@@ -123,6 +125,29 @@ TEST_F(PrefsTest, HalfWrittenFilesOfEndedRunsAreRemovedWhenTheFolderIsFirstUsed)
   EXPECT_FALSE(std::filesystem::exists(dir + "/state.json.tmp999999999"));
   for (const std::string& name : std::vector<std::string>{"queue.json", "notes.tmp", "a.tmpx1", live})
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+}
+
+// Rows this store never writes (no key, an unknown kind) are skipped with one warning; the rest of
+// the player's values still load, and the store goes on working.
+TEST_F(PrefsTest, UnreadableRowsAreSkippedAndTheRestLoads) {
+  PlayerPrefs::SetInt("CurrentLevel", 3);
+  PlayerPrefs::Close_();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dataDir + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+  for (const char* sql : {"INSERT INTO prefs (key, kind, value) VALUES (NULL, 0, 5)",
+                          "INSERT INTO prefs (key, kind, value) VALUES ('odd', 9, 5)",
+                          "INSERT INTO prefs (key, kind, value) VALUES ('text', 'x', 5)"})
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+  LogCatcher logs;
+  EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 3);
+  EXPECT_FALSE(PlayerPrefs::HasKey("odd"));
+  ASSERT_EQ(logs.warnings.size(), 1u);
+  EXPECT_NE(logs.warnings[0].find("skipped 3"), std::string::npos) << logs.warnings[0];
+  PlayerPrefs::SetInt("ReachedLevel", 4);
+  PlayerPrefs::Close_();
+  EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 4);
+  EXPECT_FALSE(PlayerPrefs::InMemory_());
 }
 
 TEST_F(PrefsTest, AnUnwritableDataDirectoryFallsBackToMemory) {
