@@ -14,16 +14,13 @@
 #include "shell/PlayerPrefKeys.h"
 #include "shell/ShellStatics.h"
 #include "support/Headless.h"
+#include "tests/frontend/ScreenPixels.h"
 
 namespace {
 
 std::filesystem::path ReferenceDir() { return std::filesystem::path(SHELFSORT_TESTS_DIR) / "frontend" / "reference"; }
 
-int ChannelDistance(std::uint32_t a, std::uint32_t b) {
-  int d = 0;
-  for (int shift : {24, 16, 8}) d += std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
-  return d;
-}
+using screentest::ChannelDistance;
 
 int Brightness(std::uint32_t p) { return static_cast<int>((p >> 24) & 0xff) + static_cast<int>((p >> 16) & 0xff) + static_cast<int>((p >> 8) & 0xff); }
 
@@ -67,16 +64,7 @@ class EconomyScreensTest : public testsupport::HeadlessTest {
   }
   // Pixels of the graphic's rectangle far from the rectangle's corner colour.
   static int LitPixels(const frontend::Image& img, const engine::ui::Graphic* g) {
-    auto r = g->ScreenRect();
-    const int x0 = std::max(0, static_cast<int>(r.x) + 2), x1 = std::min(img.width - 1, static_cast<int>(r.x + r.width) - 2);
-    const int top = std::max(0, img.height - static_cast<int>(r.y + r.height) + 2);
-    const int bottom = std::min(img.height - 1, img.height - static_cast<int>(r.y) - 2);
-    if (x0 >= x1 || top >= bottom) return 0;
-    const std::uint32_t background = img.At(x0, top);
-    int n = 0;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = x0; x <= x1; ++x) n += ChannelDistance(img.At(x, y), background) > 90;
-    return n;
+    return screentest::StandOutPixels(img, g);
   }
   // Mean brightness (0 to 765) of the graphic's rectangle.
   static double MeanBrightness(const frontend::Image& img, const engine::ui::Graphic* g) {

@@ -14,6 +14,7 @@
 #include "shell/ShellStatics.h"
 #include "shell/UIManager.h"
 #include "support/Headless.h"
+#include "tests/frontend/ScreenPixels.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ namespace {
 // (The tests' source folder comes from the build: __FILE__ is relative under a compiler cache.)
 std::filesystem::path ReferenceDir() { return std::filesystem::path(SHELFSORT_TESTS_DIR) / "shell" / "reference"; }
 
-int ChannelDistance(std::uint32_t a, std::uint32_t b) {
-  int d = 0;
-  for (int shift : {24, 16, 8}) d += std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
-  return d;
-}
+using screentest::ChannelDistance;
 
 class ShellScreensTest : public testsupport::HeadlessTest {
  protected:
@@ -65,16 +62,7 @@ class ShellScreensTest : public testsupport::HeadlessTest {
   // Pixels of the label's rectangle that stand out from the rectangle's own corner (the background
   // under the centred text).
   static int LabelPixels(const frontend::Image& img, const engine::ui::Graphic* label) {
-    auto r = label->ScreenRect();
-    const int x0 = std::max(0, static_cast<int>(r.x) + 2), x1 = std::min(img.width - 1, static_cast<int>(r.x + r.width) - 2);
-    const int top = std::max(0, img.height - static_cast<int>(r.y + r.height) + 2);
-    const int bottom = std::min(img.height - 1, img.height - static_cast<int>(r.y) - 2);
-    if (x0 >= x1 || top >= bottom) return 0;
-    const std::uint32_t background = img.At(x0, top);
-    int n = 0;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = x0; x <= x1; ++x) n += ChannelDistance(img.At(x, y), background) > 90;
-    return n;
+    return screentest::StandOutPixels(img, label);
   }
 
   // Same size, and at most 1 % of the pixels more than a little off.
