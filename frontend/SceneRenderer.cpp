@@ -69,7 +69,10 @@ constexpr float kShadowReach = 0.8f;
 constexpr float kFurnitureTop = 0.05f;
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SceneRenderer::~SceneRenderer() {
   DropCaches();
@@ -131,6 +134,65 @@ void SceneRenderer::DropCaches() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   backdrop_ = nullptr;
   backdropColor_ = glm::vec4(-1.0f);
+  if (scratch_) SDL_DestroyTexture(scratch_);
+  scratch_ = nullptr;
+}
+
+bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm::vec4& color) {
+  if (!software_ || count < 3 || count > 16) return false;
+  float minX = pts[0].x, minY = pts[0].y, maxX = pts[0].x, maxY = pts[0].y;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, pts[i].x);
+    minY = std::min(minY, pts[i].y);
+    maxX = std::max(maxX, pts[i].x);
+    maxY = std::max(maxY, pts[i].y);
+  }
+  // Vertices snap to pixels by truncation; moved by whole pixels they snap alike only where no
+  // coordinate is negative.
+  if (minX < 0.0f || minY < 0.0f) return false;
+  const int x0 = static_cast<int>(minX), y0 = static_cast<int>(minY);
+  const int x1 = std::min(static_cast<int>(maxX) + 2, width_), y1 = std::min(static_cast<int>(maxY) + 2, height_);
+  if (x0 >= x1 || y0 >= y1) return true;  // off the screen
+  if (scratch_ && (scratchW_ != width_ || scratchH_ != height_)) {
+    SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+  }
+  if (!scratch_) {
+    // The format a software renderer blends a triangle through: the screen's own when it has
+    // alpha, else 32-bit with alpha.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window); surface && surface->format->Amask)
+        format = surface->format->format;
+    scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!scratch_) {
+      software_ = false;  // no render targets: blend the usual way from now on
+      return false;
+    }
+    SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+    scratchW_ = width_;
+    scratchH_ = height_;
+  }
+  const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+  const SDL_Rect local{0, 0, area.w, area.h};
+  if (SDL_SetRenderTarget(renderer_, scratch_) != 0) return false;
+  SetBlend(true);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderFillRect(renderer_, &local);
+  const SDL_Color c = ToSdl(color);
+  const float dx = static_cast<float>(x0), dy = static_cast<float>(y0);
+  vertices_.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x - dx, pts[i].y - dy}, c, {0, 0}};
+  indices_.clear();
+  for (int i = 1; i + 1 < count; ++i) {
+    indices_.push_back(0);
+    indices_.push_back(i);
+    indices_.push_back(i + 1);
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, scratch_, &local, &area);
+  return true;
 }
 
 void SceneRenderer::DrawBackdrop(const glm::vec4& bg) {
@@ -269,7 +331,8 @@ void SceneRenderer::DrawShadow(const Shadow& s) {
       float len = glm::length(d);
       grown[i] = len > 0.0f ? s.hull[i] + d / len * grow[pass] : s.hull[i];
     }
-    FillPolygon(grown, s.count, {0.16f, 0.1f, 0.06f, alpha[pass]});
+    const glm::vec4 shade{0.16f, 0.1f, 0.06f, alpha[pass]};
+    if (!BlendPolygonOnce(grown, s.count, shade)) FillPolygon(grown, s.count, shade);
   }
 }
 

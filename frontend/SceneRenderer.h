@@ -95,6 +95,10 @@ class SceneRenderer {
   // The soft shadow of a box's corners, cast onto the plane under it.
   void AddShadow(int layer, const glm::vec3* corners, int count, float bottom, float top);
   void DrawShadow(const Shadow& s);
+  // A translucent polygon blended in one copy: drawn into a scratch texture, then copied over the
+  // screen. A software renderer otherwise blends each triangle through a temporary surface of its
+  // own; the pixels are the same.
+  bool BlendPolygonOnce(const glm::vec2* points, int count, const glm::vec4& color);
   void DrawWorldParticles(const engine::Camera& cam, float focal);
   void DrawWorldLabels(const engine::Camera& cam, float focal);
   void DrawUi(const engine::Camera* cam);
@@ -134,6 +138,9 @@ class SceneRenderer {
   std::string textScratch_;
   std::string textScratch2_;
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
+  bool software_ = false;
+  SDL_Texture* scratch_ = nullptr;  // screen-sized, with alpha: BlendPolygonOnce's canvas
+  int scratchW_ = 0, scratchH_ = 0;
   // The backdrop, drawn once per size and colour.
   SDL_Texture* backdrop_ = nullptr;
   glm::vec4 backdropColor_{-1.0f};
