@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -115,6 +116,15 @@ void SceneRenderer::SetBlend(bool opaque) {
 
 void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4& color) {
   if (count < 3 || color.a <= 0.0f) return;
+  if (record_ && count <= 8) {
+    Command c{};
+    c.kind = Command::kFill;
+    c.count = count;
+    std::copy(pts, pts + count, c.p);
+    c.color = color;
+    record_->push_back(c);
+    return;
+  }
   SDL_Color c = ToSdl(color);
   SetBlend(c.a == 255);
   vertices_.resize(static_cast<std::size_t>(count));
@@ -130,7 +140,42 @@ void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4
 
 void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) { FillPolygon(p, 4, color); }
 
+std::uint32_t SceneRenderer::ScreenFormat() {
+  // Kept pictures use the screen's own format, so that copying them back changes no pixel.
+  if (!screenFormat_) {
+    screenFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_); window && software_)
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window)) screenFormat_ = surface->format->format;
+  }
+  return screenFormat_;
+}
+
+bool SceneRenderer::Keep(SDL_Texture*& texture) {
+  if (keptW_ != width_ || keptH_ != height_) {
+    for (SDL_Texture** t : {&firstLayer_, &world_})
+      if (*t) {
+        SDL_DestroyTexture(*t);
+        *t = nullptr;
+      }
+    firstLayerValid_ = worldValid_ = false;
+    keptW_ = width_;
+    keptH_ = height_;
+  }
+  if (!texture) {
+    texture = SDL_CreateTexture(renderer_, ScreenFormat(), SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  }
+  return texture != nullptr;
+}
+
 void SceneRenderer::DropCaches() {
+  for (SDL_Texture** t : {&firstLayer_, &world_})
+    if (*t) {
+      SDL_DestroyTexture(*t);
+      *t = nullptr;
+    }
+  firstLayerValid_ = worldValid_ = false;
+  screenFormat_ = 0;
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   backdrop_ = nullptr;
   backdropColor_ = glm::vec4(-1.0f);
@@ -175,6 +220,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
   }
   const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
   const SDL_Rect local{0, 0, area.w, area.h};
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
   if (SDL_SetRenderTarget(renderer_, scratch_) != 0) return false;
   SetBlend(true);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
@@ -190,7 +236,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
     indices_.push_back(i + 1);
   }
   SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
-  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderTarget(renderer_, target);
   SDL_RenderCopy(renderer_, scratch_, &local, &area);
   return true;
 }
@@ -213,15 +259,11 @@ void SceneRenderer::DrawBackdrop(const glm::vec4& bg) {
   };
   if (backdrop_ && (backdropW_ != width_ || backdropH_ != height_ || backdropColor_ != bg)) DropCaches();
   if (!backdrop_ && SDL_RenderTargetSupported(renderer_)) {
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    SDL_RendererInfo info{};
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    if (window && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
-      if (SDL_Surface* surface = SDL_GetWindowSurface(window)) format = surface->format->format;
-    backdrop_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    backdrop_ = SDL_CreateTexture(renderer_, ScreenFormat(), SDL_TEXTUREACCESS_TARGET, width_, height_);
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     if (backdrop_ && SDL_SetRenderTarget(renderer_, backdrop_) == 0) {
       paint();
-      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_SetRenderTarget(renderer_, target);
       SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
       backdropW_ = width_;
       backdropH_ = height_;
@@ -239,11 +281,15 @@ void SceneRenderer::Draw() {
   SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   engine::Camera* cam = engine::Camera::main();
   glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
-  DrawBackdrop(bg);
+  commands_.clear();
+  firstLayerEnd_ = 0;
   if (cam) {
     viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
-    DrawWorld(*cam);
+    record_ = &commands_;
+    ListWorld(*cam);
+    record_ = nullptr;
   }
+  DrawWorld(bg);
   DrawUi(cam);
   // Text textures not drawn for a while go, so changing labels do not pile up.
   if (frame_ % 120 == 0)
@@ -318,6 +364,14 @@ void SceneRenderer::AddShadow(int layer, const glm::vec3* corners, int count, fl
 }
 
 void SceneRenderer::DrawShadow(const Shadow& s) {
+  if (record_) {
+    Command c{};
+    c.kind = Command::kShadow;
+    c.count = s.count;
+    std::copy(s.hull, s.hull + s.count, c.p);
+    record_->push_back(c);
+    return;
+  }
   // Three passes, the outer ones grown and fainter: a soft edge without a blur.
   glm::vec2 c(0.0f);
   for (int i = 0; i < s.count; ++i) c += s.hull[i];
@@ -375,7 +429,7 @@ void SceneRenderer::CollectQuad(const engine::Camera& cam, const engine::QuadRen
   AddFace(cam, quad.sortingOrder, corners, normal, color, false);
 }
 
-void SceneRenderer::DrawWorld(const engine::Camera& cam) {
+void SceneRenderer::ListWorld(const engine::Camera& cam) {
   faces_.clear();
   shadows_.clear();
   for (engine::Renderer* r : engine::Renderer::AllVisible()) {
@@ -393,11 +447,13 @@ void SceneRenderer::DrawWorld(const engine::Camera& cam) {
   std::size_t nextShadow = 0;
   for (std::size_t i = 0; i < faces_.size(); ++i) {
     const Face& f = faces_[i];
+    if (i > 0 && faces_[i - 1].layer != f.layer && firstLayerEnd_ == 0) firstLayerEnd_ = commands_.size();
     if (i == 0 || faces_[i - 1].layer != f.layer)
       while (nextShadow < shadows_.size() && shadows_[nextShadow].layer <= f.layer) DrawShadow(shadows_[nextShadow++]);
     FillQuad(f.p, f.color);
     if (f.outline.a > 0.0f) Outline(f.p, 4, f.outline);
   }
+  if (firstLayerEnd_ == 0) firstLayerEnd_ = commands_.size();
   while (nextShadow < shadows_.size()) DrawShadow(shadows_[nextShadow++]);
 
   float focal = cam.orthographic ? static_cast<float>(height_) / (2.0f * cam.orthographicSize)
@@ -406,7 +462,85 @@ void SceneRenderer::DrawWorld(const engine::Camera& cam) {
   DrawWorldLabels(cam, focal);
 }
 
+void SceneRenderer::DrawWorld(const glm::vec4& bg) {
+  // What moves is usually a few books over a board at rest: the backdrop with the first layer (the
+  // board's furniture) and the whole world are kept as pictures, and each frame starts from the
+  // last one whose drawing has not changed. Replayed from a kept picture, the drawing is the same
+  // operations on the same pixels, so the frame is the same.
+  const std::size_t n = commands_.size();
+  auto same = [&](std::size_t b, std::size_t e) {
+    return e <= drawn_.size() && (e == b || std::memcmp(commands_.data() + b, drawn_.data() + b, (e - b) * sizeof(Command)) == 0);
+  };
+  if (!software_ || !SDL_RenderTargetSupported(renderer_) || !Keep(firstLayer_) || !Keep(world_)) {
+    DrawBackdrop(bg);
+    Run(0, n);
+    return;
+  }
+  const bool firstSame = firstLayerValid_ && bg == drawnBackground_ && firstLayerEnd_ == drawnFirstLayerEnd_ &&
+                         same(0, firstLayerEnd_);
+  const bool worldSame = worldValid_ && firstSame && n == drawn_.size() && same(firstLayerEnd_, n);
+  if (!worldSame) {
+    worldValid_ = false;
+    if (!firstSame) {
+      firstLayerValid_ = false;
+      if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) {
+        DrawBackdrop(bg);
+        Run(0, n);
+        return;
+      }
+      DrawBackdrop(bg);
+      Run(0, firstLayerEnd_);
+      firstLayerValid_ = true;
+      drawnBackground_ = bg;
+      drawnFirstLayerEnd_ = firstLayerEnd_;
+    }
+    if (SDL_SetRenderTarget(renderer_, world_) != 0) {
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
+      Run(firstLayerEnd_, n);
+      return;
+    }
+    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
+    Run(firstLayerEnd_, n);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    drawn_ = commands_;
+    worldValid_ = true;
+  }
+  SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+}
+
+void SceneRenderer::Run(std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const Command& c = commands_[i];
+    switch (c.kind) {
+      case Command::kFill: FillPolygon(c.p, c.count, c.color); break;
+      case Command::kOutline: Outline(c.p, c.count, c.color); break;
+      case Command::kShadow: {
+        Shadow s{0, c.count, {}};
+        std::copy(c.p, c.p + c.count, s.hull);
+        DrawShadow(s);
+        break;
+      }
+      case Command::kText: {
+        SDL_FRect dst{c.x, c.y, c.w, c.h};
+        SDL_RenderCopyF(renderer_, c.text->texture, nullptr, &dst);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
 void SceneRenderer::Outline(const glm::vec2* p, int count, const glm::vec4& color) {
+  if (record_ && count <= 8) {
+    Command c{};
+    c.kind = Command::kOutline;
+    c.count = count;
+    std::copy(p, p + count, c.p);
+    c.color = color;
+    record_->push_back(c);
+    return;
+  }
   SDL_Color c = ToSdl(color);
   SetBlend(c.a == 255);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -657,6 +791,17 @@ void SceneRenderer::DrawText(const std::string& text, int pixelSize, const glm::
   int col = anchor % 3, row = anchor / 3;  // TextAnchor: upper, middle, lower rows of left, centre, right
   float tx = col == 0 ? x : (col == 1 ? x + (w - static_cast<float>(t->w)) * 0.5f : x + w - static_cast<float>(t->w));
   float ty = row == 0 ? y : (row == 1 ? y + (h - static_cast<float>(t->h)) * 0.5f : y + h - static_cast<float>(t->h));
+  if (record_) {
+    Command c{};
+    c.kind = Command::kText;
+    c.text = t;
+    c.x = tx;
+    c.y = ty;
+    c.w = static_cast<float>(t->w);
+    c.h = static_cast<float>(t->h);
+    record_->push_back(c);
+    return;
+  }
   SDL_FRect dst{tx, ty, static_cast<float>(t->w), static_cast<float>(t->h)};
   SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
 }

@@ -59,6 +59,18 @@ class SceneRenderer {
     int w = 0, h = 0;
     int lastUsed = 0;
   };
+  // One drawing operation of the world, kept so that a frame can tell what changed since the last
+  // (compared byte for byte: no padding).
+  struct Command {
+    enum Kind : std::int32_t { kFill, kOutline, kShadow, kText };
+    std::int32_t kind;
+    std::int32_t count;  // points
+    glm::vec2 p[8];
+    glm::vec4 color;
+    const TextTexture* text;
+    float x, y, w, h;  // a text's place
+  };
+  static_assert(sizeof(Command) == 4 + 4 + 64 + 16 + 8 + 16, "commands are compared as bytes");
   // Texts are kept by what they show and how; looked up without building a key.
   struct TextKey {
     std::string text;
@@ -87,7 +99,14 @@ class SceneRenderer {
   };
 
   void DrawBackdrop(const glm::vec4& background);
-  void DrawWorld(const engine::Camera& cam);
+  // Lists the world's drawing (backdrop aside) into commands_; the first layer's part ends at
+  // firstLayerEnd_.
+  void ListWorld(const engine::Camera& cam);
+  // Draws the world: from pictures kept of its unchanged part where it can.
+  void DrawWorld(const glm::vec4& background);
+  std::uint32_t ScreenFormat();
+  void Run(std::size_t begin, std::size_t end);
+  bool Keep(SDL_Texture*& texture);
   void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color);
   void CollectQuad(const engine::Camera& cam, const engine::QuadRenderer& quad, const glm::vec4& color);
   void AddFace(const engine::Camera& cam, int layer, const glm::vec3 corners[4], const glm::vec3& normal,
@@ -141,6 +160,17 @@ class SceneRenderer {
   bool software_ = false;
   SDL_Texture* scratch_ = nullptr;  // screen-sized, with alpha: BlendPolygonOnce's canvas
   int scratchW_ = 0, scratchH_ = 0;
+  // The world's drawing, this frame's and the one its kept pictures show.
+  std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
+  std::vector<Command> commands_, drawn_;
+  std::size_t firstLayerEnd_ = 0, drawnFirstLayerEnd_ = 0;
+  // Kept pictures: the backdrop with the first layer, and the whole world.
+  SDL_Texture* firstLayer_ = nullptr;
+  SDL_Texture* world_ = nullptr;
+  bool firstLayerValid_ = false, worldValid_ = false;
+  glm::vec4 drawnBackground_{-1.0f};
+  int keptW_ = 0, keptH_ = 0;
+  std::uint32_t screenFormat_ = 0;
   // The backdrop, drawn once per size and colour.
   SDL_Texture* backdrop_ = nullptr;
   glm::vec4 backdropColor_{-1.0f};
