@@ -6,7 +6,10 @@
 //   the result screen), and every frame it runs is drawn; the figures are per drawn frame.
 //
 // Counters: draw_ms (per drawn frame), allocs (operator new calls per drawn frame, counted like the
-// tests' counting allocator), rss_MiB (resident memory after the run) and peak_MiB (its high mark).
+// tests' counting allocator), rss_MiB (resident memory after the run), peak_MiB (its high mark) and
+// draw_MiB (what the resident memory grew by from just before the first drawn frame). The harness
+// runs each benchmark a few times in one process, so the whole-process figures of later runs carry
+// what earlier runs left; the first run's are those of a fresh process.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -80,13 +83,14 @@ struct Level {
   }
 };
 
-void Report(benchmark::State& state, double drawSeconds, std::size_t allocations, std::int64_t frames) {
+void Report(benchmark::State& state, double drawSeconds, std::size_t allocations, std::int64_t frames, double rssBefore) {
   const double f = static_cast<double>(frames > 0 ? frames : 1);
   state.counters["draw_ms"] = benchmark::Counter(drawSeconds * 1000.0 / f);
   state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / f);
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
   state.counters["rss_MiB"] = benchmark::Counter(StatusMiB("VmRSS"));
   state.counters["peak_MiB"] = benchmark::Counter(StatusMiB("VmHWM"));
+  state.counters["draw_MiB"] = benchmark::Counter(StatusMiB("VmRSS") - rssBefore);
 }
 
 void BM_LevelDrawAtRest(benchmark::State& state) {
@@ -95,6 +99,7 @@ void BM_LevelDrawAtRest(benchmark::State& state) {
     state.SkipWithError("the level could not be opened");
     return;
   }
+  const double rssBefore = StatusMiB("VmRSS");
   level.window.Render();  // the first frame fills the caches
   std::size_t allocations = 0;
   double seconds = 0;
@@ -107,7 +112,7 @@ void BM_LevelDrawAtRest(benchmark::State& state) {
     allocations += counter.Count();
     ++frames;
   }
-  Report(state, seconds, allocations, frames);
+  Report(state, seconds, allocations, frames, rssBefore);
 }
 BENCHMARK(BM_LevelDrawAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -120,6 +125,7 @@ void BM_LevelDrawInPlay(benchmark::State& state) {
   std::size_t allocations = 0;
   double seconds = 0;
   std::int64_t frames = 0;
+  const double rssBefore = StatusMiB("VmRSS");
   for (auto _ : state) {
     content::AutoPlayOptions options;
     options.throughGame = true;
@@ -135,7 +141,7 @@ void BM_LevelDrawInPlay(benchmark::State& state) {
     std::ostringstream quiet;
     content::AutoPlay(options, quiet);
   }
-  Report(state, seconds, allocations, frames);
+  Report(state, seconds, allocations, frames, rssBefore);
 }
 BENCHMARK(BM_LevelDrawInPlay)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -18,7 +18,14 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 class BoxRenderer;
 class Camera;
+class ParticleSystem;
 class QuadRenderer;
+class Renderer;
+class TextMesh;
+namespace ui {
+class Graphic;
+class Selectable;
+}  // namespace ui
 }  // namespace engine
 
 namespace frontend {
@@ -48,11 +55,13 @@ class SceneRenderer {
     glm::vec2 p[4];
     glm::vec4 color;
     glm::vec4 outline;  // alpha 0: none
+    int order;          // as collected: ties keep it
   };
   struct Shadow {
     int layer;
     int count;
     glm::vec2 hull[8];  // screen pixels, convex (of a box's eight corners at most)
+    int order;
   };
   struct TextTexture {
     SDL_Texture* texture = nullptr;
@@ -154,6 +163,12 @@ class SceneRenderer {
   std::vector<int> indices_;
   std::vector<glm::vec2> polygon_;
   std::vector<std::pair<const void*, glm::vec4>> tints_;
+  // What the scene holds, looked up each frame into kept lists.
+  std::vector<engine::Renderer*> renderers_;
+  std::vector<engine::ParticleSystem*> particleSystems_;
+  std::vector<engine::TextMesh*> textMeshes_;
+  std::vector<engine::ui::Selectable*> selectables_;
+  std::vector<engine::ui::Graphic*> graphics_;
   std::string textScratch_;
   std::string textScratch2_;
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
@@ -168,10 +183,17 @@ class SceneRenderer {
   SDL_Texture* firstLayer_ = nullptr;
   SDL_Texture* world_ = nullptr;
   bool firstLayerValid_ = false, worldValid_ = false;
+  int changedFrames_ = 0, restingFrames_ = 0;  // frames running in which the world changed, or not
   glm::vec4 drawnBackground_{-1.0f};
   int keptW_ = 0, keptH_ = 0;
   std::uint32_t screenFormat_ = 0;
-  // The backdrop, drawn once per size and colour.
+  // The backdrop, drawn once per size and colour: kept as bands of rows of one colour, or else as
+  // a picture.
+  struct BackdropRow {
+    int y, h;
+    std::uint8_t r, g, b;
+  };
+  std::vector<BackdropRow> backdropRows_;
   SDL_Texture* backdrop_ = nullptr;
   glm::vec4 backdropColor_{-1.0f};
   int backdropW_ = 0, backdropH_ = 0;

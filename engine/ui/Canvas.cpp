@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -101,9 +102,25 @@ struct Layer {
   std::vector<Canvas::DrawItem> items;
 };
 
+// Layers kept from call to call (a deque: a layer stays put while more are added), so that a list
+// asked for every frame keeps its room.
+struct Layers {
+  std::deque<Layer> pool;
+  std::size_t used = 0;
+  std::vector<Layer*> sequence;  // in the order the layers were finished
+  Layer& Next(int order) {
+    if (used == pool.size()) pool.emplace_back();
+    Layer& l = pool[used++];
+    l.order = order;
+    l.items.clear();
+    return l;
+  }
+};
+
 // Depth first in sibling order. The alpha groups' ray blocking is carried down, so each graphic
-// learns it without walking back up.
-void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, std::vector<Layer>& layers) {
+// learns it without walking back up. A nested canvas with its own order gets a layer of its own,
+// listed once it is walked.
+void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, Layers& layers) {
   const std::size_t first = layer.items.size();
   bool ownGroupSeen = false, ownAllows = true, ignoreParents = false;
   for (Component* c : go->Components_()) {
@@ -124,10 +141,9 @@ void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, 
     if (Canvas* nested = child->GetComponent<Canvas>()) {
       if (!nested->enabled()) continue;
       if (nested->overrideSorting) {
-        Layer own;
-        own.order = nested->sortingOrder;
+        Layer& own = layers.Next(nested->sortingOrder);
         Walk(child, screenSpace, groupsAllowRays, own, layers);
-        layers.push_back(std::move(own));
+        layers.sequence.push_back(&own);
         continue;
       }
     }
@@ -137,26 +153,41 @@ void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, 
 }  // namespace
 
 std::vector<Canvas::DrawItem> Canvas::DrawList_() {
-  std::vector<Layer> layers;
+  std::vector<DrawItem> out;
+  DrawList_(out);
+  return out;
+}
+
+void Canvas::DrawList_(std::vector<DrawItem>& out) {
+  static Layers layers;
+  layers.used = 0;
+  layers.sequence.clear();
   ForEachActive_([&](Canvas* c) {
     if (!c->enabled() || !c->isRootCanvas()) return;
-    Layer root;
-    root.order = c->sortingOrder;
-    std::vector<Layer> nested;
-    Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, nested);
-    layers.push_back(std::move(root));
-    for (auto& l : nested) layers.push_back(std::move(l));
+    // Each root canvas before the nested ones that have their own order.
+    Layer& root = layers.Next(c->sortingOrder);
+    layers.sequence.push_back(&root);
+    Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, layers);
   });
-  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
-  std::vector<DrawItem> out;
-  for (auto& l : layers) out.insert(out.end(), l.items.begin(), l.items.end());
-  return out;
+  // By order, ties as listed (an insertion sort: stable, and no buffer).
+  auto& seq = layers.sequence;
+  for (std::size_t i = 1; i < seq.size(); ++i)
+    for (std::size_t j = i; j > 0 && seq[j]->order < seq[j - 1]->order; --j) std::swap(seq[j], seq[j - 1]);
+  out.clear();
+  for (const Layer* l : seq) out.insert(out.end(), l->items.begin(), l->items.end());
 }
 
 std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
   std::vector<Graphic*> out;
-  for (const DrawItem& item : DrawList_()) out.push_back(item.graphic);
+  GraphicsInDrawOrder(out);
   return out;
+}
+
+void Canvas::GraphicsInDrawOrder(std::vector<Graphic*>& out) {
+  static std::vector<DrawItem> items;
+  DrawList_(items);
+  out.clear();
+  for (const DrawItem& item : items) out.push_back(item.graphic);
 }
 
 }  // namespace engine::ui
