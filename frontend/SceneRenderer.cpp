@@ -526,8 +526,15 @@ void SceneRenderer::DrawWorld(const glm::vec4& bg) {
     DrawBackdrop(bg);
     Run(0, n);
   };
+  if (!keepPictures) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    DrawBackdrop(bg);
+    Run(0, n);
+    return;
+  }
   if (!software_ || !SDL_RenderTargetSupported(renderer_) || !Keep(world_)) return direct();
   if (worldValid_ && bg == drawnBackground_ && n == drawn_.size() && same(0, n)) {
+    ++reuse.world;
     changedFrames_ = 0;
     // At rest for a while: the first layer's picture goes until something moves again.
     if (++restingFrames_ > 120 && firstLayer_) {
@@ -543,6 +550,7 @@ void SceneRenderer::DrawWorld(const glm::vec4& bg) {
   const bool firstSame = firstLayerValid_ && firstLayer_ && bg == drawnBackground_ &&
                          firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
   worldValid_ = false;
+  ++(firstSame ? reuse.firstLayer : reuse.none);
   if (firstSame) {
     if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
     SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);

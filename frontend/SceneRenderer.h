@@ -45,6 +45,15 @@ class SceneRenderer {
   // Forgets what is kept in textures between frames (the renderer lost their contents).
   void DropCaches();
 
+  // With this off every frame is drawn whole, straight to the screen (what kept pictures must
+  // never differ from); the kept pictures stay as they are for when it is back on.
+  bool keepPictures = true;
+  // How the world's frames were made: from the kept whole world, from the kept first layer, or
+  // drawn anew.
+  struct Reuse {
+    int world = 0, firstLayer = 0, none = 0;
+  } reuse;
+
   // A font of the given pixel size (cached); null when no font could be loaded.
   TTF_Font* Font(int pixelSize);
 
