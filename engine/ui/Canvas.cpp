@@ -102,15 +102,17 @@ struct Layer {
   std::vector<Canvas::DrawItem> items;
 };
 
-// Layers kept from call to call (a deque: a layer stays put while more are added), so that a list
-// asked for every frame keeps its room.
-struct Layers {
-  std::deque<Layer> pool;
+// The layers of the last draw list, kept with their storage: the list is built whenever the
+// pointer asks what it is over, and at every drawn frame. A deque, so that a layer stays where it
+// is while later ones are added.
+struct LayerStore {
+  std::deque<Layer> layers;
   std::size_t used = 0;
-  std::vector<Layer*> sequence;  // in the order the layers were finished
+  std::vector<Layer*> sequence;  // the layers in the order they are merged (before sorting)
+
   Layer& Next(int order) {
-    if (used == pool.size()) pool.emplace_back();
-    Layer& l = pool[used++];
+    if (used == layers.size()) layers.emplace_back();
+    Layer& l = layers[used++];
     l.order = order;
     l.items.clear();
     return l;
@@ -118,9 +120,9 @@ struct Layers {
 };
 
 // Depth first in sibling order. The alpha groups' ray blocking is carried down, so each graphic
-// learns it without walking back up. A nested canvas with its own order gets a layer of its own,
-// listed once it is walked.
-void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, Layers& layers) {
+// learns it without walking back up. A nested canvas with its own sorting makes a layer of its
+// own, listed when its walk ends.
+void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, LayerStore& store) {
   const std::size_t first = layer.items.size();
   bool ownGroupSeen = false, ownAllows = true, ignoreParents = false;
   for (Component* c : go->Components_()) {
@@ -141,40 +143,40 @@ void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, 
     if (Canvas* nested = child->GetComponent<Canvas>()) {
       if (!nested->enabled()) continue;
       if (nested->overrideSorting) {
-        Layer& own = layers.Next(nested->sortingOrder);
-        Walk(child, screenSpace, groupsAllowRays, own, layers);
-        layers.sequence.push_back(&own);
+        Layer& own = store.Next(nested->sortingOrder);
+        Walk(child, screenSpace, groupsAllowRays, own, store);
+        store.sequence.push_back(&own);
         continue;
       }
     }
-    Walk(child, screenSpace, groupsAllowRays, layer, layers);
+    Walk(child, screenSpace, groupsAllowRays, layer, store);
   }
 }
 }  // namespace
 
-std::vector<Canvas::DrawItem> Canvas::DrawList_() {
-  std::vector<DrawItem> out;
-  DrawList_(out);
-  return out;
-}
-
-void Canvas::DrawList_(std::vector<DrawItem>& out) {
-  static Layers layers;
-  layers.used = 0;
-  layers.sequence.clear();
+void Canvas::DrawListInto_(std::vector<DrawItem>& out) {
+  static LayerStore store;
+  store.used = 0;
+  store.sequence.clear();
   ForEachActive_([&](Canvas* c) {
     if (!c->enabled() || !c->isRootCanvas()) return;
-    // Each root canvas before the nested ones that have their own order.
-    Layer& root = layers.Next(c->sortingOrder);
-    layers.sequence.push_back(&root);
-    Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, layers);
+    // The root canvas's layer comes before the layers nested in it.
+    const std::size_t at = store.sequence.size();
+    store.sequence.push_back(nullptr);
+    Layer& root = store.Next(c->sortingOrder);
+    Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, store);
+    store.sequence[at] = &root;
   });
-  // By order, ties as listed (an insertion sort: stable, and no buffer).
-  auto& seq = layers.sequence;
-  for (std::size_t i = 1; i < seq.size(); ++i)
-    for (std::size_t j = i; j > 0 && seq[j]->order < seq[j - 1]->order; --j) std::swap(seq[j], seq[j - 1]);
+  std::stable_sort(store.sequence.begin(), store.sequence.end(),
+                   [](const Layer* a, const Layer* b) { return a->order < b->order; });
   out.clear();
-  for (const Layer* l : seq) out.insert(out.end(), l->items.begin(), l->items.end());
+  for (const Layer* l : store.sequence) out.insert(out.end(), l->items.begin(), l->items.end());
+}
+
+std::vector<Canvas::DrawItem> Canvas::DrawList_() {
+  std::vector<DrawItem> out;
+  DrawListInto_(out);
+  return out;
 }
 
 std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
@@ -185,7 +187,7 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
 
 void Canvas::GraphicsInDrawOrder(std::vector<Graphic*>& out) {
   static std::vector<DrawItem> items;
-  DrawList_(items);
+  DrawListInto_(items);
   out.clear();
   for (const DrawItem& item : items) out.push_back(item.graphic);
 }
