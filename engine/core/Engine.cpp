@@ -108,10 +108,10 @@ void EngineState::QueueStart(Component* c) {
   W().pendingStart.push_back(c);
 }
 
-void EngineState::OnCallbackThrew(Component* c, const char* callback, const char* what) {
+void EngineState::OnCallbackThrew(Component* c, const char* callback, const char* what, const StackTrace& trace) {
   if (c->throws_ < 255) ++c->throws_;
   const std::string who = TypeName(c) + "." + callback + " on '" + c->GetName() + "'";
-  Debug::LogException("Exception in " + who + ": " + what, c);
+  Debug::Write(LogType::Exception, "Exception in " + who + ": " + what, c, trace);
   if (c->throws_ >= 2 && c->enabled_ && !c->IsDestroyed()) {
     Debug::LogError(TypeName(c) + " on '" + c->GetName() + "' threw again and is disabled", c);
     c->SetEnabled(false);

@@ -26,7 +26,7 @@ struct LogCatcher {
   engine::Subscriptions subs;
   LogCatcher() {
     subs.Add(engine::Application::logMessageReceived,
-             [this](const std::string& m, const std::string&, engine::LogType t) {
+             [this](const std::string& m, const engine::StackTrace&, engine::LogType t) {
                if (t == engine::LogType::Error) errors.push_back(m);
                if (t == engine::LogType::Warning) warnings.push_back(m);
              });
