@@ -19,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/io/AssetFaults.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -341,6 +342,7 @@ void Engine::Reset() {
   Time::Reset();
   Input::Reset_();
   Application::Reset_();
+  AssetFaults::Reset_();
   for (auto& hook : w.resetHooks) hook();
 }
 
