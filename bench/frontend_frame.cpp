@@ -51,8 +51,11 @@ struct BusyBoard {
     int colour = 0;
     for (auto& s : layout->shelves) {
       s.isLocked = false;
-      s.isWithNode = true;
       s.itemData.clear();
+      // One shelf stays free, so the level goes on (with every shelf full it is lost at once, and
+      // the failure card covers the board).
+      s.isWithNode = s.name != "Shelf8";
+      if (!s.isWithNode) continue;
       for (int i = 0; i < s.capacity; ++i) s.itemData.push_back(1 + (colour++ % 6));  // no five alike
     }
     engine::SceneManager::RegisterScene("GameScene_Busy", [l = *layout] { content::BuildGameScene(l); });

@@ -37,9 +37,9 @@ SDL_Color ToSdl(const glm::vec4& c) {
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-std::string StripTags(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
+// The text without its markup, into a kept buffer.
+void StripTags(const std::string& s, std::string& out) {
+  out.clear();
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '<') {
       auto close = s.find('>', i);
@@ -50,7 +50,6 @@ std::string StripTags(const std::string& s) {
     }
     out += s[i];
   }
-  return out;
 }
 
 std::int32_t RingProgressId() {
@@ -70,9 +69,13 @@ constexpr float kShadowReach = 0.8f;
 constexpr float kFurnitureTop = 0.05f;
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SceneRenderer::~SceneRenderer() {
+  DropCaches();
   for (auto& [key, t] : texts_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [size, font] : fonts_)
@@ -103,32 +106,132 @@ bool SceneRenderer::Project(const glm::vec3& world, glm::vec2& px, float& depth)
   return true;
 }
 
-void SceneRenderer::FillPolygon(const std::vector<glm::vec2>& pts, const glm::vec4& color) {
-  if (pts.size() < 3 || color.a <= 0.0f) return;
-  SDL_Color c = ToSdl(color);
-  std::vector<SDL_Vertex> v(pts.size());
-  for (std::size_t i = 0; i < pts.size(); ++i) v[i] = {{pts[i].x, pts[i].y}, c, {0, 0}};
-  std::vector<int> idx;
-  for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
-    idx.push_back(0);
-    idx.push_back(static_cast<int>(i));
-    idx.push_back(static_cast<int>(i + 1));
-  }
-  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+void SceneRenderer::SetBlend(bool opaque) {
+  const int mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  if (mode == blend_) return;
+  SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(mode));
+  blend_ = mode;
 }
 
-void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) {
-  FillPolygon({p[0], p[1], p[2], p[3]}, color);
+void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4& color) {
+  if (count < 3 || color.a <= 0.0f) return;
+  SDL_Color c = ToSdl(color);
+  SetBlend(c.a == 255);
+  vertices_.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x, pts[i].y}, c, {0, 0}};
+  indices_.clear();
+  for (int i = 1; i + 1 < count; ++i) {
+    indices_.push_back(0);
+    indices_.push_back(i);
+    indices_.push_back(i + 1);
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
+}
+
+void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) { FillPolygon(p, 4, color); }
+
+void SceneRenderer::DropCaches() {
+  if (backdrop_) SDL_DestroyTexture(backdrop_);
+  backdrop_ = nullptr;
+  backdropColor_ = glm::vec4(-1.0f);
+  if (scratch_) SDL_DestroyTexture(scratch_);
+  scratch_ = nullptr;
+}
+
+bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm::vec4& color) {
+  if (!software_ || count < 3 || count > 16) return false;
+  float minX = pts[0].x, minY = pts[0].y, maxX = pts[0].x, maxY = pts[0].y;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, pts[i].x);
+    minY = std::min(minY, pts[i].y);
+    maxX = std::max(maxX, pts[i].x);
+    maxY = std::max(maxY, pts[i].y);
+  }
+  // Vertices snap to pixels by truncation; moved by whole pixels they snap alike only where no
+  // coordinate is negative.
+  if (minX < 0.0f || minY < 0.0f) return false;
+  const int x0 = static_cast<int>(minX), y0 = static_cast<int>(minY);
+  const int x1 = std::min(static_cast<int>(maxX) + 2, width_), y1 = std::min(static_cast<int>(maxY) + 2, height_);
+  if (x0 >= x1 || y0 >= y1) return true;  // off the screen
+  if (scratch_ && (scratchW_ != width_ || scratchH_ != height_)) {
+    SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+  }
+  if (!scratch_) {
+    // The format a software renderer blends a triangle through: the screen's own when it has
+    // alpha, else 32-bit with alpha.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window); surface && surface->format->Amask)
+        format = surface->format->format;
+    scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!scratch_) {
+      software_ = false;  // no render targets: blend the usual way from now on
+      return false;
+    }
+    SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+    scratchW_ = width_;
+    scratchH_ = height_;
+  }
+  const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+  const SDL_Rect local{0, 0, area.w, area.h};
+  if (SDL_SetRenderTarget(renderer_, scratch_) != 0) return false;
+  SetBlend(true);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderFillRect(renderer_, &local);
+  const SDL_Color c = ToSdl(color);
+  const float dx = static_cast<float>(x0), dy = static_cast<float>(y0);
+  vertices_.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x - dx, pts[i].y - dy}, c, {0, 0}};
+  indices_.clear();
+  for (int i = 1; i + 1 < count; ++i) {
+    indices_.push_back(0);
+    indices_.push_back(i);
+    indices_.push_back(i + 1);
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, scratch_, &local, &area);
+  return true;
 }
 
 void SceneRenderer::DrawBackdrop(const glm::vec4& bg) {
-  // The background colour, a little lighter at the top and darker at the bottom, as if lit from above.
-  const float W = static_cast<float>(width_), H = static_cast<float>(height_);
-  SDL_Color top = ToSdl(glm::vec4(glm::min(glm::vec3(bg) * 1.06f, glm::vec3(1.0f)), 1.0f));
-  SDL_Color bottom = ToSdl(glm::vec4(glm::vec3(bg) * 0.86f, 1.0f));
-  SDL_Vertex v[4] = {{{0, 0}, top, {0, 0}}, {{W, 0}, top, {0, 0}}, {{W, H}, bottom, {0, 0}}, {{0, H}, bottom, {0, 0}}};
-  const int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+  // The background colour, a little lighter at the top and darker at the bottom, as if lit from
+  // above. A gradient over the whole screen is the dearest thing a software renderer draws, so it
+  // is drawn once into a texture of the screen's own pixel format and copied each frame.
+  auto paint = [&] {
+    SDL_Color b = ToSdl(bg);
+    SDL_SetRenderDrawColor(renderer_, b.r, b.g, b.b, 255);
+    SDL_RenderClear(renderer_);
+    const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+    SDL_Color top = ToSdl(glm::vec4(glm::min(glm::vec3(bg) * 1.06f, glm::vec3(1.0f)), 1.0f));
+    SDL_Color bottom = ToSdl(glm::vec4(glm::vec3(bg) * 0.86f, 1.0f));
+    SDL_Vertex v[4] = {{{0, 0}, top, {0, 0}}, {{W, 0}, top, {0, 0}}, {{W, H}, bottom, {0, 0}}, {{0, H}, bottom, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SetBlend(true);
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+  };
+  if (backdrop_ && (backdropW_ != width_ || backdropH_ != height_ || backdropColor_ != bg)) DropCaches();
+  if (!backdrop_ && SDL_RenderTargetSupported(renderer_)) {
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (window && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window)) format = surface->format->format;
+    backdrop_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (backdrop_ && SDL_SetRenderTarget(renderer_, backdrop_) == 0) {
+      paint();
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+      backdropW_ = width_;
+      backdropH_ = height_;
+      backdropColor_ = bg;
+    } else {
+      DropCaches();
+    }
+  }
+  if (backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
+  else paint();
 }
 
 void SceneRenderer::Draw() {
@@ -136,9 +239,6 @@ void SceneRenderer::Draw() {
   SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   engine::Camera* cam = engine::Camera::main();
   glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
-  SDL_Color b = ToSdl(bg);
-  SDL_SetRenderDrawColor(renderer_, b.r, b.g, b.b, 255);
-  SDL_RenderClear(renderer_);
   DrawBackdrop(bg);
   if (cam) {
     viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
@@ -149,7 +249,7 @@ void SceneRenderer::Draw() {
   if (frame_ % 120 == 0)
     for (auto it = texts_.begin(); it != texts_.end();) {
       if (frame_ - it->second.lastUsed > 120) {
-        SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         it = texts_.erase(it);
       } else {
         ++it;
@@ -182,8 +282,8 @@ void SceneRenderer::AddShadow(int layer, const glm::vec3* corners, int count, fl
   // shadows the board. The light falls towards the viewer and to the right, so that the shadows
   // show in front of what casts them.
   const float plane = top <= kFurnitureTop ? bottom - kFloorDrop : 0.0f;
-  std::vector<glm::vec2> pts;
-  pts.reserve(static_cast<std::size_t>(count));
+  count = std::min(count, 8);
+  glm::vec2 pts[8];
   for (int i = 0; i < count; ++i) {
     glm::vec3 c = corners[i];
     // Capped, so that a book in the air (a jump rises 4 units) keeps its shadow under it.
@@ -192,43 +292,47 @@ void SceneRenderer::AddShadow(int layer, const glm::vec3* corners, int count, fl
     glm::vec2 px;
     float depth;
     if (!Project(onPlane, px, depth)) return;
-    pts.push_back(px);
+    pts[i] = px;
   }
   // Convex hull (monotone chain) of the projected corners.
-  std::sort(pts.begin(), pts.end(), [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  auto before = [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+  for (int i = 1; i < count; ++i)  // eight points at most: an insertion sort
+    for (int j = i; j > 0 && before(pts[j], pts[j - 1]); --j) std::swap(pts[j], pts[j - 1]);
   auto cross = [](const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
   };
-  std::vector<glm::vec2> hull(pts.size() * 2);
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
+  glm::vec2 hull[16];
+  int k = 0;
+  for (int i = 0; i < count; ++i) {
     while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
     hull[k++] = pts[i];
   }
-  for (std::size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+  for (int i = count - 1, t = k + 1; i > 0; --i) {
     while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
     hull[k++] = pts[i - 1];
   }
   if (k < 4) return;
-  hull.resize(k - 1);
-  shadows_.push_back({layer, std::move(hull)});
+  Shadow s{layer, k - 1, {}};
+  std::copy(hull, hull + (k - 1), s.hull);
+  shadows_.push_back(s);
 }
 
 void SceneRenderer::DrawShadow(const Shadow& s) {
   // Three passes, the outer ones grown and fainter: a soft edge without a blur.
   glm::vec2 c(0.0f);
-  for (const auto& p : s.hull) c += p;
-  c /= static_cast<float>(s.hull.size());
-  std::vector<glm::vec2> grown(s.hull.size());
+  for (int i = 0; i < s.count; ++i) c += s.hull[i];
+  c /= static_cast<float>(s.count);
+  glm::vec2 grown[8];
   const float grow[] = {5.0f, 2.5f, 0.0f};
   const float alpha[] = {0.05f, 0.06f, 0.08f};
   for (int pass = 0; pass < 3; ++pass) {
-    for (std::size_t i = 0; i < s.hull.size(); ++i) {
+    for (int i = 0; i < s.count; ++i) {
       glm::vec2 d = s.hull[i] - c;
       float len = glm::length(d);
       grown[i] = len > 0.0f ? s.hull[i] + d / len * grow[pass] : s.hull[i];
     }
-    FillPolygon(grown, {0.16f, 0.1f, 0.06f, alpha[pass]});
+    const glm::vec4 shade{0.16f, 0.1f, 0.06f, alpha[pass]};
+    if (!BlendPolygonOnce(grown, s.count, shade)) FillPolygon(grown, s.count, shade);
   }
 }
 
@@ -304,6 +408,7 @@ void SceneRenderer::DrawWorld(const engine::Camera& cam) {
 
 void SceneRenderer::Outline(const glm::vec2* p, int count, const glm::vec4& color) {
   SDL_Color c = ToSdl(color);
+  SetBlend(c.a == 255);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_FPoint pts[9];
   count = std::min(count, 8);
@@ -390,20 +495,26 @@ void SceneRenderer::DrawBookSpine(float x, float y, float w, float h, const glm:
 void SceneRenderer::DrawUi(const engine::Camera* cam) {
   using namespace engine::ui;
   Canvas::ForceUpdateCanvases();
-  // Control states tint their target graphics.
-  std::map<const Graphic*, glm::vec4> tints;
+  // Control states tint their target graphics (the last control naming a graphic wins).
+  tints_.clear();
   for (auto* s : engine::FindObjectsOfType<Selectable>()) {
     Graphic* g = s->targetGraphic ? s->targetGraphic : s->GetComponent<Graphic>();
     if (!g) continue;
-    if (!s->IsInteractable()) tints[g] = {0.78f, 0.78f, 0.78f, 0.5f};
-    else if (s->isPressed()) tints[g] = {0.78f, 0.78f, 0.78f, 1.0f};
+    if (!s->IsInteractable()) tints_.emplace_back(g, glm::vec4{0.78f, 0.78f, 0.78f, 0.5f});
+    else if (s->isPressed()) tints_.emplace_back(g, glm::vec4{0.78f, 0.78f, 0.78f, 1.0f});
   }
+  std::stable_sort(tints_.begin(), tints_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto tintOf = [&](const Graphic* g) -> const glm::vec4* {
+    auto it = std::upper_bound(tints_.begin(), tints_.end(), static_cast<const void*>(g),
+                               [](const void* key, const auto& e) { return key < e.first; });
+    return it == tints_.begin() || std::prev(it)->first != g ? nullptr : &std::prev(it)->second;
+  };
   const float H = static_cast<float>(height_);
   for (Graphic* g : Canvas::GraphicsInDrawOrder()) {
     Canvas* canvas = g->canvas();
     if (!canvas) continue;
     glm::vec4 color = g->EffectiveColor();
-    if (auto it = tints.find(g); it != tints.end()) color *= it->second;
+    if (const glm::vec4* tint = tintOf(g)) color *= *tint;
     if (color.a <= 0.001f) continue;
     // Corners in screen pixels, origin top left: bottom left, top left, top right, bottom right.
     glm::vec2 q[4];
@@ -427,9 +538,13 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
     if (auto* text = dynamic_cast<Text*>(g)) {
       float scale = canvas->isScreenSpace() ? canvas->rootCanvas()->scaleFactor()
                                             : (g->rectTransform()->rect().height > 0 ? h / g->rectTransform()->rect().height : 1.0f);
-      std::string s = text->richText ? StripTags(text->text) : text->text;
+      const std::string* s = &text->text;
+      if (text->richText) {
+        StripTags(text->text, textScratch2_);
+        s = &textScratch2_;
+      }
       int px = std::max(4, static_cast<int>(static_cast<float>(text->fontSize) * scale));
-      DrawText(s, px, color, x, y, w, h, static_cast<int>(text->alignment), true);
+      DrawText(*s, px, color, x, y, w, h, static_cast<int>(text->alignment), true);
     } else if (g->material && g->material->HasFloat(RingProgressId())) {
       // A progress ring: the arc drawn so far, from the top, clockwise, in the material's colour.
       float progress = std::clamp(g->material->GetFloat(RingProgressId()), 0.0f, 1.0f);
@@ -459,7 +574,8 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
         // A fan from the centre over the filled angle (the whole ellipse or rectangle when full).
         float start = std::array<float, 4>{-90.0f, 0.0f, 90.0f, 180.0f}[static_cast<std::size_t>(std::clamp(img->fillOrigin, 0, 3))];
         float sweep = 360.0f * fill * (img->fillClockwise ? 1.0f : -1.0f);
-        std::vector<glm::vec2> pts{c};
+        std::vector<glm::vec2>& pts = polygon_;
+        pts.assign(1, c);
         int steps = std::max(3, static_cast<int>(48 * fill));
         for (int i = 0; i <= steps; ++i) {
           float a = glm::radians(start + sweep * static_cast<float>(i) / static_cast<float>(steps));
@@ -470,7 +586,7 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
             pts.push_back(c + dir * k * glm::vec2(w, h));
           }
         }
-        FillPolygon(pts, color);
+        FillPolygon(pts.data(), static_cast<int>(pts.size()), color);
       } else if (img->type == Image::Type::Filled && img->fillMethod == Image::FillMethod::Horizontal) {
         float fw = w * fill;
         float fx = img->fillOrigin == 1 ? x + w - fw : x;
@@ -499,20 +615,20 @@ void SceneRenderer::DrawOutlinedText(const std::string& text, int pixelSize, con
   DrawText(text, pixelSize, color, x, y, w, h, anchor, false);
 }
 
-SceneRenderer::TextTexture* SceneRenderer::TextFor(const std::string& text, int pixelSize, const glm::vec4& color,
+SceneRenderer::TextTexture* SceneRenderer::TextFor(std::string_view text, int pixelSize, const glm::vec4& color,
                                                    int wrapWidth) {
   SDL_Color c = ToSdl(color);
-  std::string key = text + '\x1f' + std::to_string(pixelSize) + '\x1f' + std::to_string(wrapWidth) + '\x1f' +
-                    std::to_string((c.r << 24) | (c.g << 16) | (c.b << 8) | c.a);
-  auto it = texts_.find(key);
+  const std::uint32_t packed = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
+  auto it = texts_.find(TextKeyView{text, pixelSize, wrapWidth, packed});
   if (it != texts_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
   }
   TTF_Font* font = Font(pixelSize);
   if (!font) return nullptr;
-  SDL_Surface* surface = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(wrapWidth))
-                                       : TTF_RenderUTF8_Blended(font, text.c_str(), c);
+  const std::string owned(text);
+  SDL_Surface* surface = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), c, static_cast<Uint32>(wrapWidth))
+                                       : TTF_RenderUTF8_Blended(font, owned.c_str(), c);
   if (!surface) return nullptr;
   TextTexture t;
   t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -521,7 +637,7 @@ SceneRenderer::TextTexture* SceneRenderer::TextFor(const std::string& text, int 
   t.lastUsed = frame_;
   SDL_FreeSurface(surface);
   if (!t.texture) return nullptr;
-  return &(texts_[key] = t);
+  return &(texts_[TextKey{owned, pixelSize, wrapWidth, packed}] = t);
 }
 
 void SceneRenderer::DrawText(const std::string& text, int pixelSize, const glm::vec4& color, float x, float y, float w,

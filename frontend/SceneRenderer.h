@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -10,6 +12,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -32,6 +35,8 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   void Draw();
+  // Forgets what is kept in textures between frames (the renderer lost their contents).
+  void DropCaches();
 
   // A font of the given pixel size (cached); null when no font could be loaded.
   TTF_Font* Font(int pixelSize);
@@ -46,12 +51,39 @@ class SceneRenderer {
   };
   struct Shadow {
     int layer;
-    std::vector<glm::vec2> hull;  // screen pixels, convex
+    int count;
+    glm::vec2 hull[8];  // screen pixels, convex (of a box's eight corners at most)
   };
   struct TextTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     int lastUsed = 0;
+  };
+  // Texts are kept by what they show and how; looked up without building a key.
+  struct TextKey {
+    std::string text;
+    int pixelSize;
+    int wrapWidth;
+    std::uint32_t color;
+  };
+  struct TextKeyView {
+    std::string_view text;
+    int pixelSize;
+    int wrapWidth;
+    std::uint32_t color;
+  };
+  struct TextKeyLess {
+    using is_transparent = void;
+    static TextKeyView View(const TextKey& k) { return {k.text, k.pixelSize, k.wrapWidth, k.color}; }
+    static TextKeyView View(const TextKeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      TextKeyView x = View(a), y = View(b);
+      if (x.pixelSize != y.pixelSize) return x.pixelSize < y.pixelSize;
+      if (x.wrapWidth != y.wrapWidth) return x.wrapWidth < y.wrapWidth;
+      if (x.color != y.color) return x.color < y.color;
+      return x.text < y.text;
+    }
   };
 
   void DrawBackdrop(const glm::vec4& background);
@@ -63,6 +95,10 @@ class SceneRenderer {
   // The soft shadow of a box's corners, cast onto the plane under it.
   void AddShadow(int layer, const glm::vec3* corners, int count, float bottom, float top);
   void DrawShadow(const Shadow& s);
+  // A translucent polygon blended in one copy: drawn into a scratch texture, then copied over the
+  // screen. A software renderer otherwise blends each triangle through a temporary surface of its
+  // own; the pixels are the same.
+  bool BlendPolygonOnce(const glm::vec2* points, int count, const glm::vec4& color);
   void DrawWorldParticles(const engine::Camera& cam, float focal);
   void DrawWorldLabels(const engine::Camera& cam, float focal);
   void DrawUi(const engine::Camera* cam);
@@ -71,7 +107,7 @@ class SceneRenderer {
   void DrawBookSpine(float x, float y, float w, float h, const glm::vec4& color);
   // Screen pixels (origin top left) of a world point, and its depth; false behind the camera.
   bool Project(const glm::vec3& world, glm::vec2& px, float& depth) const;
-  void FillPolygon(const std::vector<glm::vec2>& points, const glm::vec4& color);
+  void FillPolygon(const glm::vec2* points, int count, const glm::vec4& color);
   void FillQuad(const glm::vec2 p[4], const glm::vec4& color);
   // Draws a text inside a rectangle (top-left origin), aligned by a TextAnchor value.
   void DrawText(const std::string& text, int pixelSize, const glm::vec4& color, float x, float y, float w, float h,
@@ -80,18 +116,35 @@ class SceneRenderer {
   void DrawOutlinedText(const std::string& text, int pixelSize, const glm::vec4& color, const glm::vec4& rim, float x,
                         float y, float w, float h, int anchor);
   void Outline(const glm::vec2* p, int count, const glm::vec4& color);
-  TextTexture* TextFor(const std::string& text, int pixelSize, const glm::vec4& color, int wrapWidth);
+  TextTexture* TextFor(std::string_view text, int pixelSize, const glm::vec4& color, int wrapWidth);
+  // Opaque fills replace what is under them (the same pixels as blending them, far cheaper in
+  // software); anything translucent blends.
+  void SetBlend(bool opaque);
 
   SDL_Renderer* renderer_;
   std::map<int, TTF_Font*> fonts_;
   bool fontMissing_ = false;
-  std::map<std::string, TextTexture> texts_;
+  std::map<TextKey, TextTexture, TextKeyLess> texts_;
   int frame_ = 0;
   int width_ = 0, height_ = 0;
   glm::mat4 viewProj_{1.0f};
   // Reused from frame to frame.
   std::vector<Face> faces_;
   std::vector<Shadow> shadows_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  std::vector<glm::vec2> polygon_;
+  std::vector<std::pair<const void*, glm::vec4>> tints_;
+  std::string textScratch_;
+  std::string textScratch2_;
+  int blend_ = -1;  // the draw blend mode last set, -1 unknown
+  bool software_ = false;
+  SDL_Texture* scratch_ = nullptr;  // screen-sized, with alpha: BlendPolygonOnce's canvas
+  int scratchW_ = 0, scratchH_ = 0;
+  // The backdrop, drawn once per size and colour.
+  SDL_Texture* backdrop_ = nullptr;
+  glm::vec4 backdropColor_{-1.0f};
+  int backdropW_ = 0, backdropH_ = 0;
 };
 
 }  // namespace frontend

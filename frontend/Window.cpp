@@ -52,7 +52,12 @@ bool Window::DisplayAvailable() {
 
 bool Window::Open(const WindowOptions& o) {
   ignoreInput_ = o.ignoreInput;
-  if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (o.offscreen) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Draw in memory and stay there: presenting the software renderer's picture through the
+    // system's (software) OpenGL costs more than drawing it, and loads a whole GL stack.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     engine::Debug::LogError(std::string("Cannot start the video system: ") + SDL_GetError());
     return false;
@@ -94,6 +99,10 @@ bool Window::PumpEvents() {
         engine::Application::SetFocus(false);
         engine::Application::Quit();
         quit_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        if (scene_) scene_->DropCaches();
         break;
       case SDL_WINDOWEVENT:
         if (ignoreInput_ && e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) break;

@@ -210,6 +210,8 @@ void Orvo::OnApplicationFocus(bool hasFocus) {
       RequestQueueSystem::ForceProcessQueue();
     }
     RequestQueueSystem::SaveQueues();
+    // The app may be ended while away; a later crash then skips no orders.
+    OrvoBase::ReleaseOrders();
     return;
   }
   OrvoLogger::Log("Focus Gained");

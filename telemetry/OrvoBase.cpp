@@ -1,6 +1,8 @@
 #include "telemetry/OrvoBase.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -70,10 +72,34 @@ DataModels::SessionData& OrvoBase::CurrentSession() {
   return *currentSession;
 }
 
+namespace {
+constexpr const char* kOrderKey = "ORVO_ORDER";
+// Orders [g_nextOrder, g_orderEnd) are reserved and not yet handed out; the store holds g_orderEnd.
+int64_t g_nextOrder = 0;
+int64_t g_orderEnd = 0;
+}  // namespace
+
 int32_t OrvoBase::Order() {
-  int32_t v = engine::PlayerPrefs::GetInt("ORVO_ORDER", 1);
-  engine::PlayerPrefs::SetInt("ORVO_ORDER", v + 1);
-  return v;
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  const int64_t stored = engine::PlayerPrefs::GetInt(kOrderKey, 1);
+  // A store that no longer holds this block's end (cleared, another data directory) is followed.
+  if (stored != g_orderEnd || g_nextOrder >= g_orderEnd) {
+    if (stored != g_orderEnd) g_nextOrder = stored;
+    if (g_nextOrder >= kMax) {
+      engine::Debug::LogError("(Orvo) The order counter is exhausted");
+      return static_cast<int32_t>(kMax);
+    }
+    g_orderEnd = std::min(g_nextOrder + std::max<int32_t>(orderBlock, 1), kMax);
+    engine::PlayerPrefs::SetInt(kOrderKey, static_cast<int32_t>(g_orderEnd));
+  }
+  return static_cast<int32_t>(g_nextOrder++);
+}
+
+void OrvoBase::ReleaseOrders() {
+  if (g_nextOrder >= g_orderEnd) return;
+  if (engine::PlayerPrefs::GetInt(kOrderKey, 1) == g_orderEnd)
+    engine::PlayerPrefs::SetInt(kOrderKey, static_cast<int32_t>(g_nextOrder));
+  g_nextOrder = g_orderEnd = 0;
 }
 
 int32_t OrvoBase::SessionNumber() {
@@ -291,6 +317,8 @@ void OrvoBase::HandleLog(const std::string& logString, const engine::StackTrace&
 
 void OrvoBase::Reset_() {
   g_handlingLog = false;
+  g_nextOrder = g_orderEnd = 0;
+  orderBlock = DefaultOrderBlock;
   appID.clear();
   appSecret.clear();
   baseUrl.clear();

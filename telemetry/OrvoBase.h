@@ -45,8 +45,15 @@ class OrvoBase {
   static std::string EnvironmentName();
   static DataModels::SessionData& CurrentSession();
   // Next value of "ORVO_ORDER" (1 on a fresh install) and of "ORVO_SESSION_NUM" (0 on a fresh install).
+  // Orders are reserved durably in blocks: the store holds the end of the block handed out from
+  // memory, so a run that ends without ReleaseOrders (a crash) skips the rest of its block, and an
+  // order is never handed out twice.
   static int32_t Order();
   static int32_t SessionNumber();
+  // Gives the unused rest of the block back to the store (when the app loses focus).
+  static void ReleaseOrders();
+  static constexpr int32_t DefaultOrderBlock = 1000;
+  static inline int32_t orderBlock = DefaultOrderBlock;  // tests make it small
 
   // Report builders. Those that warn when the SDK is not initialised still build and queue.
   static void Event(const std::string& type, const DataModels::CustomData* customData);

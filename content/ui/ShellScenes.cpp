@@ -16,6 +16,7 @@
 #include "shell/GameConfigsSO.h"
 #include "shell/GameManager.h"
 #include "shell/GameSettings.h"
+#include "shell/SaveNotice.h"
 #include "shell/HapticManager.h"
 #include "shell/LevelSelect.h"
 #include "shell/LoadingAnimations.h"
@@ -148,8 +149,22 @@ void EnsureTelemetry() {
   BuildConsentDialog();
 }
 
+// A band at the top that tells the player, for a few seconds, when their save could not be kept as
+// it was; it outlives the splash so that it stays readable while the level comes in.
+void BuildSaveNotice() {
+  auto* root = CanvasObject("SaveNoticeCanvas", 95);
+  engine::DontDestroyOnLoad(root);
+  auto* band = UiObject("NoticeBand", root->transform(), AnchorPresets::TopCenter, {0, -24}, {720, 76});
+  AddImage(band, engine::Color{palette::dim.r, palette::dim.g, palette::dim.b, 0.97f});  // over the level's top bar
+  auto* text = AddText(UiObject("NoticeText", band->transform(), AnchorPresets::MiddleCenter, {0, 0}, {690, 60}), "", 24,
+                       palette::gold);
+  root->AddComponentWith<SaveNotice>([&](SaveNotice& n) { n.noticeText = text; });
+  root->SetActive(true);
+}
+
 void BuildSplashScene() {
   EnsurePersistentManagers();
+  BuildSaveNotice();
   EnsureTelemetry();
   BuildMenuCamera();
   auto* root = CanvasObject("SplashCanvas", 0);

@@ -1,13 +1,21 @@
 #include "engine/io/Prefs.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -17,6 +25,8 @@ namespace engine {
 
 namespace {
 using Value = std::variant<int, float, std::string>;
+
+constexpr const char* kFileName = "prefs.sqlite3";
 
 // Every value is also kept in memory, so reads never touch the disk and a store whose file cannot be
 // written goes on working for the rest of the run.
@@ -28,44 +38,82 @@ struct Store {
   std::map<std::string, Value, std::less<>> values;
   int batchDepth = 0;
   bool inTransaction = false;
+  // While above 0 the store may be half way between two states (opening, moving a damaged file
+  // aside, falling back to memory): log lines wait in `held`, so that a log handler that writes a
+  // pref finds the store whole.
+  int busy = 0;
+  std::vector<std::pair<LogType, std::string>> held;
+  std::string notice;
+  bool renewed = false;  // a fresh store was started in this run: a second damage stays in memory
 };
 Store& S() {
   static Store s;
   return s;
 }
 
-void FailToMemory(const std::string& what) {
+void Say(LogType type, std::string text) {
+  auto& s = S();
+  if (s.busy > 0) s.held.emplace_back(type, std::move(text));
+  else Debug::Write(type, text);
+}
+
+// Held around every public operation; the outermost one lets the held log lines out.
+struct Hold {
+  Hold() { ++S().busy; }
+  ~Hold() {
+    auto& s = S();
+    if (--s.busy > 0 || s.held.empty()) return;
+    auto lines = std::move(s.held);
+    s.held.clear();
+    for (auto& [type, text] : lines) {
+      try {
+        Debug::Write(type, text);
+      } catch (...) {  // a throwing log handler must not end the process from a destructor
+      }
+    }
+  }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+};
+
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void CloseDb() {
+  auto& s = S();
+  if (s.db) sqlite3_close(s.db);  // an open transaction is rolled back
+  s.db = nullptr;
+  s.inTransaction = false;
+}
+
+void FailToMemory(const std::string& what, const char* notice = nullptr) {
   auto& s = S();
   if (s.memoryOnly) return;
-  Debug::LogError("Prefs store: " + what + "; keeping values in memory for this run");
   s.memoryOnly = true;
-  if (s.db) {
-    sqlite3_close(s.db);
-    s.db = nullptr;
-  }
+  CloseDb();
+  if (notice && s.notice.empty()) s.notice = notice;
+  Say(LogType::Error, "Prefs store: " + what + "; keeping values in memory for this run");
 }
 
-bool Exec(const char* sql) {
+int ExecRc(const char* sql) {
   char* err = nullptr;
-  if (sqlite3_exec(S().db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    std::string msg = err ? err : "unknown error";
-    sqlite3_free(err);
-    FailToMemory(std::string("cannot prepare the database (") + msg + ")");
-    return false;
-  }
-  return true;
+  const int rc = sqlite3_exec(S().db, sql, nullptr, nullptr, &err);
+  sqlite3_free(err);
+  return rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(S().db);
 }
 
-// Answers how many rows were skipped (no key, or a kind this store does not write).
-int Load() {
+// Reads every row into memory. Answers the SQLite result and how many rows were skipped (no key, or
+// a kind this store does not write). Rows read before a failure stay in memory.
+std::pair<int, int> Load(sqlite3* db) {
   auto& s = S();
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
-    FailToMemory("cannot read the database");
-    return 0;
-  }
+  if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
+    return {sqlite3_extended_errcode(db), 0};
   int skipped = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const unsigned char* k = sqlite3_column_text(st, 0);
     int kind = sqlite3_column_int(st, 1);
     if (!k || sqlite3_column_type(st, 1) != SQLITE_INTEGER || kind < 0 || kind > 2) {
@@ -81,7 +129,160 @@ int Load() {
     }
   }
   sqlite3_finalize(st);
-  return skipped;
+  return {rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db), skipped};
+}
+
+// Opens `path` for writing and reads it; SQLITE_OK, or the first failure. The database is left open
+// either way: a damaged store must be moved aside before it is closed, because closing it deletes a
+// journal it cannot read.
+int OpenWritable(const std::string& path, int& skipped) {
+  auto& s = S();
+  int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(s.db, 2000);
+    // A file the process may read but not write is opened read-only by SQLite without a word.
+    if (sqlite3_db_readonly(s.db, "main") == 1) rc = SQLITE_READONLY;
+  } else if (s.db) {
+    rc = sqlite3_extended_errcode(s.db);
+  }
+  if (rc == SQLITE_OK) rc = ExecRc("PRAGMA journal_mode=WAL");
+  if (rc == SQLITE_OK) rc = ExecRc("PRAGMA synchronous=FULL");
+  if (rc == SQLITE_OK) rc = ExecRc("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)");
+  if (rc == SQLITE_OK) std::tie(rc, skipped) = Load(s.db);
+  return rc;
+}
+
+std::string UriOf(const std::string& path) {
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c <= ' ' || c >= 0x7f) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Reads a store that cannot be written. A WAL store in a folder that cannot be written can only be
+// read as a fixed snapshot ("immutable"): nothing of ours writes it while we cannot.
+bool LoadReadOnly(const std::string& path, int& skipped) {
+  for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+    S().values.clear();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2((UriOf(path) + mode).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      std::tie(rc, skipped) = Load(db);
+    }
+    sqlite3_close(db);
+    if (rc == SQLITE_OK) return true;
+  }
+  S().values.clear();
+  return false;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Renames without ever replacing an existing file; false with errno set otherwise.
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that flag: a hard link refuses an existing name as well.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Moves a damaged store (and its journal files) to "prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS", with
+// "-2", "-3"... when that name is taken. Answers the new file name, or "" when it could not move.
+std::string MoveAside(const std::string& dir) {
+  const std::string path = dir + "/" + kFileName;
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  const std::string base = std::string(kFileName) + ".corrupt-" + stamp;
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    // Every name of the set must be free, so that the journal files stay with their database.
+    if (Exists(dir + "/" + name + "-wal") || Exists(dir + "/" + name + "-shm")) continue;
+    if (!MoveNoReplace(path, dir + "/" + name)) {
+      if (errno == EEXIST) continue;
+      return "";
+    }
+    for (const char* journal : {"-wal", "-shm"}) {
+      if (!Exists(path + journal)) continue;
+      // A journal left beside a fresh store would be thrown away by it: keep the store in memory instead.
+      if (!MoveNoReplace(path + journal, dir + "/" + name + journal)) return "";
+    }
+    return name;
+  }
+  return "";
+}
+
+bool WriteRow(std::string_view key, const Value& v, int& rc);
+
+// Writes every value in memory into the (fresh) store, in one transaction; inside a batch the
+// transaction stays open for the rest of the batch.
+int WriteAll() {
+  auto& s = S();
+  int rc = ExecRc("BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return rc;
+  for (const auto& [key, v] : s.values)
+    if (!WriteRow(key, v, rc)) return rc;
+  if (s.batchDepth > 0) {
+    s.inTransaction = true;
+    return SQLITE_OK;
+  }
+  return ExecRc("COMMIT");
+}
+
+// The store's file is damaged: move it aside, never delete it, and go on with a fresh one that holds
+// every value still known (those read before the damage showed, and those written since).
+void StartFresh(int why) {
+  auto& s = S();
+  if (s.renewed) {
+    FailToMemory(std::string("the fresh \"") + kFileName + "\" is damaged too (" + sqlite3_errstr(why) + ")",
+                 PlayerPrefs::kNoticeNotSaved);
+    return;
+  }
+  s.renewed = true;
+  const std::string dir = s.openedFor;
+  const std::string aside = MoveAside(dir);
+  const int err = errno;
+  CloseDb();
+  if (aside.empty()) {
+    FailToMemory(std::string("\"") + kFileName + "\" is damaged (" + sqlite3_errstr(why) +
+                     ") and could not be moved aside (" + std::strerror(err) + ")",
+                 PlayerPrefs::kNoticeNotSaved);
+    return;
+  }
+  int skipped = 0;
+  int rc = OpenWritable(dir + "/" + kFileName, skipped);
+  if (rc == SQLITE_OK) rc = WriteAll();
+  if (rc != SQLITE_OK) {
+    FailToMemory(std::string("\"") + kFileName + "\" was damaged and moved aside as \"" + aside +
+                     "\", and a fresh one cannot be made (" + sqlite3_errstr(rc) + ")",
+                 PlayerPrefs::kNoticeNotSaved);
+    return;
+  }
+  s.notice = PlayerPrefs::kNoticeDamaged;
+  Say(LogType::Error, std::string("Prefs store: \"") + kFileName + "\" is damaged (" + sqlite3_errstr(why) +
+                          "); moved aside as \"" + aside + "\" and started a fresh store with " +
+                          std::to_string(s.values.size()) + " value(s) still known");
+}
+
+// A failed store operation: a damaged file is replaced, anything else leaves the run in memory.
+void Failed(int rc, const std::string& what) {
+  if (IsDamage(rc)) StartFresh(rc);
+  else FailToMemory(what + " (" + sqlite3_errstr(rc) + ")", PlayerPrefs::kNoticeNotSaved);
 }
 
 Store& Open() {
@@ -91,30 +292,40 @@ Store& Open() {
   PlayerPrefs::Close_();
   s.opened = true;
   s.openedFor = dir;
-  std::string path = dir + "/prefs.sqlite3";
-  if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    FailToMemory("cannot open " + std::string("\"prefs.sqlite3\" in the data directory"));
-    return s;
+  const std::string path = dir + "/" + kFileName;
+  int skipped = 0;
+  const int rc = OpenWritable(path, skipped);
+  if (rc != SQLITE_OK) {
+    if (IsDamage(rc)) {
+      StartFresh(rc);
+    } else {
+      CloseDb();
+      if (Exists(path) && LoadReadOnly(path, skipped)) {
+        s.memoryOnly = true;
+        s.notice = PlayerPrefs::kNoticeNotSaved;
+        Say(LogType::Warning, std::string("Prefs store: \"") + kFileName + "\" can be read but not written (" +
+                                  sqlite3_errstr(rc) + "); its values are kept in memory for this run");
+      } else {
+        s.values.clear();
+        FailToMemory(std::string("cannot open \"") + kFileName + "\" in the data directory (" +
+                         sqlite3_errstr(rc) + ")",
+                     PlayerPrefs::kNoticeNotSaved);
+      }
+    }
   }
-  sqlite3_busy_timeout(s.db, 2000);
-  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
-      !Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)"))
-    return s;
-  // Logged once every value is in, so that a log handler that writes a pref finds the store whole.
-  if (const int skipped = Load(); skipped > 0)
-    Debug::LogWarning("Prefs store: skipped " + std::to_string(skipped) + " unreadable row(s) (no key or an unknown kind)");
+  if (skipped > 0)
+    Say(LogType::Warning,
+        "Prefs store: skipped " + std::to_string(skipped) + " unreadable row(s) (no key or an unknown kind)");
   return s;
 }
 
-void Persist(std::string_view key, const Value& v) {
-  auto& s = Open();
-  s.values[std::string(key)] = v;
-  if (s.memoryOnly || !s.db) return;
+bool WriteRow(std::string_view key, const Value& v, int& rc) {
+  auto& s = S();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", -1, &st,
                          nullptr) != SQLITE_OK) {
-    FailToMemory("cannot write");
-    return;
+    rc = sqlite3_extended_errcode(s.db);
+    return false;
   }
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(st, 2, static_cast<int>(v.index()));
@@ -124,9 +335,19 @@ void Persist(std::string_view key, const Value& v) {
     const auto& t = std::get<std::string>(v);
     sqlite3_bind_text(st, 3, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
   }
-  int rc = sqlite3_step(st);
+  rc = sqlite3_step(st);
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) FailToMemory("cannot write (" + std::string(sqlite3_errstr(rc)) + ")");
+  if (rc == SQLITE_DONE) return true;
+  rc = sqlite3_extended_errcode(s.db);
+  return false;
+}
+
+void Persist(std::string_view key, const Value& v) {
+  auto& s = Open();
+  s.values[std::string(key)] = v;  // first, so that a fresh store made on a failure gets it too
+  if (s.memoryOnly || !s.db) return;
+  int rc = SQLITE_OK;
+  if (!WriteRow(key, v, rc)) Failed(rc, "cannot write");
 }
 
 void Erase(const char* sql, std::string_view key, bool withKey) {
@@ -134,13 +355,13 @@ void Erase(const char* sql, std::string_view key, bool withKey) {
   if (s.memoryOnly || !s.db) return;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(s.db, sql, -1, &st, nullptr) != SQLITE_OK) {
-    FailToMemory("cannot delete");
+    Failed(sqlite3_extended_errcode(s.db), "cannot delete");
     return;
   }
   if (withKey) sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   int rc = sqlite3_step(st);
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) FailToMemory("cannot delete");
+  if (rc != SQLITE_DONE) Failed(sqlite3_extended_errcode(s.db), "cannot delete");
 }
 
 template <class T>
@@ -158,40 +379,56 @@ bool g_hooked = [] {
 }  // namespace
 
 int PlayerPrefs::GetInt(std::string_view key, int def) {
+  Hold hold;
   const int* v = Find<int>(key);
   return v ? *v : def;
 }
-void PlayerPrefs::SetInt(std::string_view key, int value) { Persist(key, value); }
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+  Hold hold;
+  Persist(key, value);
+}
 
 float PlayerPrefs::GetFloat(std::string_view key, float def) {
+  Hold hold;
   const float* v = Find<float>(key);
   return v ? *v : def;
 }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Persist(key, value); }
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+  Hold hold;
+  Persist(key, value);
+}
 
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view def) {
+  Hold hold;
   const std::string* v = Find<std::string>(key);
   return v ? *v : std::string(def);
 }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Persist(key, std::string(value)); }
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  Hold hold;
+  Persist(key, std::string(value));
+}
 
 bool PlayerPrefs::HasKey(std::string_view key) {
+  Hold hold;
   auto& s = Open();
   return s.values.find(key) != s.values.end();
 }
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
+  Hold hold;
   auto& s = Open();
   if (auto it = s.values.find(key); it != s.values.end()) s.values.erase(it);
   Erase("DELETE FROM prefs WHERE key = ?1", key, true);
 }
 
 void PlayerPrefs::DeleteAll() {
+  Hold hold;
   Open().values.clear();
   Erase("DELETE FROM prefs", {}, false);
 }
 
 std::vector<PrefEntry> PlayerPrefs::All() {
+  Hold hold;
   std::vector<PrefEntry> out;
   for (const auto& [key, v] : Open().values) {
     PrefEntry e{key, PrefEntry::Kind::Int, ""};
@@ -235,45 +472,52 @@ bool PlayerPrefs::Set(const PrefEntry& e) {
 }
 
 PlayerPrefs::Batch::Batch() {
+  Hold hold;
   auto& s = Open();
   if (s.batchDepth++ > 0 || s.memoryOnly || !s.db) return;
-  char* err = nullptr;
-  if (sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK) {
+  const int rc = ExecRc("BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) {
     s.inTransaction = true;
+  } else if (IsDamage(rc)) {
+    StartFresh(rc);  // the fresh store opens the batch's transaction itself
   } else {
     // Each write then commits on its own, as without a batch: nothing is lost, only the grouping.
-    Debug::LogWarning(std::string("Prefs store: cannot group writes (") + (err ? err : "unknown error") + ")");
+    Say(LogType::Warning, std::string("Prefs store: cannot group writes (") + sqlite3_errstr(rc) + ")");
   }
-  sqlite3_free(err);
 }
 
 PlayerPrefs::Batch::~Batch() {
+  Hold hold;
   auto& s = S();
   if (s.batchDepth == 0 || --s.batchDepth > 0 || !s.inTransaction) return;
   s.inTransaction = false;
   if (!s.db) return;
-  char* err = nullptr;
-  if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
-    std::string msg = err ? err : "unknown error";
-    sqlite3_free(err);
-    FailToMemory("cannot commit grouped writes (" + msg + ")");
-    return;
-  }
-  sqlite3_free(err);
+  const int rc = ExecRc("COMMIT");
+  if (rc != SQLITE_OK) Failed(rc, "cannot commit grouped writes");
 }
 
 void PlayerPrefs::Close_() {
   auto& s = S();
-  if (s.db) sqlite3_close(s.db);
-  s.db = nullptr;
+  CloseDb();
   s.opened = false;
   s.memoryOnly = false;
   s.openedFor.clear();
   s.values.clear();
   s.batchDepth = 0;
-  s.inTransaction = false;
+  s.notice.clear();
+  s.renewed = false;
 }
 
-bool PlayerPrefs::InMemory_() { return Open().memoryOnly; }
+bool PlayerPrefs::InMemory_() {
+  Hold hold;
+  return Open().memoryOnly;
+}
+
+std::string PlayerPrefs::Notice_() {
+  Hold hold;
+  return Open().notice;
+}
+
+void PlayerPrefs::DismissNotice_() { S().notice.clear(); }
 
 }  // namespace engine

@@ -6,8 +6,13 @@
 namespace engine {
 
 // The prefs store: integers, floats and texts by key, kept in SQLite ("prefs.sqlite3") in the
-// persistent data directory. A write is durable when it returns. If the directory cannot be written,
-// the store logs an error once and keeps working in memory for the rest of the run.
+// persistent data directory. A write is durable when it returns. Nothing stored is ever thrown away:
+// - a damaged file (or one that is not a store) is renamed "prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS"
+//   (UTC; with its -wal and -shm files) and a fresh store is started with every value still known;
+// - a file that can be read but not written is read, and the run keeps its values in memory;
+// - a directory that cannot be written leaves the run in memory.
+// Each logs once (error, or a warning for the read-only file) and leaves a notice for the player.
+// Log lines are raised only once the store is whole again, so a log handler may write a pref.
 // One stored value as text (floats written so that they read back exactly).
 struct PrefEntry {
   enum class Kind { Int, Float, Text };
@@ -43,6 +48,13 @@ class PlayerPrefs {
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
   };
+
+  // One line for the player when the store could not keep their progress as it was; "" otherwise.
+  static constexpr const char* kNoticeDamaged = "Save data was damaged: a new save was started.";
+  static constexpr const char* kNoticeNotSaved = "Progress can't be saved on this device right now.";
+  static std::string Notice_();
+  // The player has seen the notice.
+  static void DismissNotice_();
 
   // Closes the store; the next call opens it again under the current data directory.
   static void Close_();

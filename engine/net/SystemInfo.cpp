@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -221,11 +222,15 @@ NetworkReachability SystemInfo::ReachabilityFrom(const std::vector<NetworkInterf
   return carrier ? NetworkReachability::ReachableViaCarrierDataNetwork : NetworkReachability::NotReachable;
 }
 
-NetworkReachability SystemInfo::internetReachability() {
-  if (reachabilityOverride) return *reachabilityOverride;
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+namespace {
+std::optional<NetworkReachability> g_reachability;
+double g_reachabilityReadAt = 0.0;
+
+std::vector<NetworkInterfaceInfo> ReadInterfaces() {
+  if (SystemInfo::interfacesSource_) return SystemInfo::interfacesSource_();
   std::vector<NetworkInterfaceInfo> found;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return found;
   for (ifaddrs* a = list; a; a = a->ifa_next) {
     if (!a->ifa_name) continue;
     NetworkInterfaceInfo info;
@@ -236,7 +241,24 @@ NetworkReachability SystemInfo::internetReachability() {
     found.push_back(std::move(info));
   }
   ::freeifaddrs(list);
-  return ReachabilityFrom(found);
+  return found;
+}
+
+double MonotonicSeconds() {
+  if (SystemInfo::monotonicSeconds_) return SystemInfo::monotonicSeconds_();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+NetworkReachability SystemInfo::internetReachability() {
+  if (reachabilityOverride) return *reachabilityOverride;
+  const double now = MonotonicSeconds();
+  const double age = now - g_reachabilityReadAt;
+  if (!g_reachability || age >= ReachabilityRefreshSeconds || age < 0.0) {
+    g_reachability = ReachabilityFrom(ReadInterfaces());
+    g_reachabilityReadAt = now;
+  }
+  return *g_reachability;
 }
 
 std::optional<int64_t> SystemInfo::utcOffsetSeconds(std::string* error) {
@@ -256,6 +278,10 @@ void SystemInfo::Reset_() {
   powerSupplyRoot = "/sys/class/power_supply";
   reachabilityOverride.reset();
   languageOverride.reset();
+  interfacesSource_ = nullptr;
+  monotonicSeconds_ = nullptr;
+  g_reachability.reset();
+  g_reachabilityReadAt = 0.0;
 }
 
 }  // namespace engine

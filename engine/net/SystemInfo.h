@@ -1,6 +1,7 @@
 #pragma once
 // Device and app information, read from the machine the game runs on.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,10 @@ class SystemInfo {
   static float batteryLevel();
   static BatteryStatus batteryStatus();
   static SystemLanguage systemLanguage();
+  // Read from the network interfaces at most once a second (every report asks); the answer in
+  // between is the last one read.
   static NetworkReachability internetReachability();
+  static constexpr double ReachabilityRefreshSeconds = 1.0;
   // Local offset from UTC at this moment in seconds; empty (with the reason in `error`) when the
   // time zone cannot be read.
   static std::optional<int64_t> utcOffsetSeconds(std::string* error = nullptr);
@@ -52,6 +56,9 @@ class SystemInfo {
   static inline std::string powerSupplyRoot = "/sys/class/power_supply";
   static inline std::optional<NetworkReachability> reachabilityOverride;
   static inline std::optional<SystemLanguage> languageOverride;
+  // Test hooks: the interfaces as the system lists them, and the monotonic clock in seconds.
+  static inline std::function<std::vector<NetworkInterfaceInfo>()> interfacesSource_;
+  static inline std::function<double()> monotonicSeconds_;
 
   static void Reset_();
 };

@@ -4,7 +4,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -163,6 +166,227 @@ TEST_F(PrefsTest, AnUnwritableDataDirectoryFallsBackToMemory) {
   EXPECT_TRUE(PlayerPrefs::InMemory_());
   ASSERT_EQ(logs.errors.size(), 1u);
   EXPECT_NE(logs.errors[0].find("in memory"), std::string::npos);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Names in `dir` that start with "prefs.sqlite3.corrupt-", sorted.
+std::vector<std::string> AsideFiles(const std::string& dir) {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("prefs.sqlite3.corrupt-", 0) == 0) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A store holding CurrentLevel 3 and PlayerMoney 150, closed, then damaged by `damage`.
+// Its pages: 1 the schema, 2 the rows, 3 the key index.
+std::string DamagedStore(const std::string& dir, const std::string& damage) {
+  PlayerPrefs::SetInt("CurrentLevel", 3);
+  PlayerPrefs::SetFloat("PlayerMoney", 150.0f);
+  PlayerPrefs::Close_();
+  const std::string path = dir + "/prefs.sqlite3";
+  std::string bytes = ReadAll(path);
+  if (damage == "not a store") bytes = std::string(5000, 'x');
+  else if (damage == "rows page") std::fill(bytes.begin() + 4096, bytes.begin() + 8192, 'Z');
+  else if (damage == "key index page") std::fill(bytes.begin() + 8192, bytes.begin() + 12288, 'Z');
+  WriteAll(path, bytes);
+  return bytes;
+}
+
+// A damaged store, or a file that is not a store, is renamed aside (never deleted, with its journal),
+// a fresh store takes its place and keeps every value still known, the player gets a notice, and
+// progress is saved again from then on.
+TEST_F(PrefsTest, ADamagedStoreIsMovedAsideAndAFreshOneIsUsed) {
+  struct Case {
+    const char* damage;
+    int levelRead;  // what CurrentLevel reads at once
+    bool withJournal;
+  };
+  for (const Case& c : {Case{"not a store", 0, true}, Case{"rows page", 0, false}, Case{"key index page", 3, false}}) {
+    SCOPED_TRACE(c.damage);
+    const std::string dir = dataDir + "/" + c.damage;
+    std::filesystem::create_directories(dir);
+    engine::Application::SetPersistentDataPath(dir);
+    const std::string bytes = DamagedStore(dir, c.damage);
+    if (c.withJournal) WriteAll(dir + "/prefs.sqlite3-wal", "journal of the damaged store");
+    LogCatcher logs;
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), c.levelRead);
+    PlayerPrefs::SetInt("ReachedLevel", 4);  // the damaged key index shows only here
+    EXPECT_FALSE(PlayerPrefs::InMemory_());
+    EXPECT_EQ(PlayerPrefs::Notice_(), PlayerPrefs::kNoticeDamaged);
+    const auto aside = AsideFiles(dir);  // the store, then its journal files
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(ReadAll(dir + "/" + aside[0]), bytes);
+    for (size_t i = 1; i < aside.size(); ++i) {
+      EXPECT_TRUE(aside[i] == aside[0] + "-shm" || aside[i] == aside[0] + "-wal") << aside[i];
+    }
+    if (c.withJournal) {
+      EXPECT_EQ(ReadAll(dir + "/" + aside[0] + "-wal"), "journal of the damaged store");
+    }
+    ASSERT_EQ(logs.errors.size(), 1u);
+    EXPECT_NE(logs.errors[0].find(aside[0]), std::string::npos) << logs.errors[0];
+    PlayerPrefs::Close_();  // what the fresh store holds survives a restart
+    EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 4);
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), c.levelRead);
+    EXPECT_FALSE(PlayerPrefs::InMemory_());
+    EXPECT_EQ(PlayerPrefs::Notice_(), "");
+    EXPECT_EQ(AsideFiles(dir).size(), aside.size());
+    PlayerPrefs::Close_();
+  }
+}
+
+// Damage found inside a batch: the fresh store still commits the batch's writes as one.
+TEST_F(PrefsTest, DamageFoundInsideABatchKeepsTheBatchWhole) {
+  DamagedStore(dataDir, "key index page");
+  {
+    PlayerPrefs::Batch win;
+    PlayerPrefs::SetInt("ReachedLevel", 4);
+    PlayerPrefs::SetInt("CurrentLevel", 4);
+    PlayerPrefs::SetFloat("PlayerMoney", 250.0f);
+  }
+  PlayerPrefs::Close_();
+  EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 4);
+  EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 4);
+  EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("PlayerMoney"), 250.0f);
+  const auto aside = AsideFiles(dataDir);
+  EXPECT_EQ(std::count_if(aside.begin(), aside.end(), [](const std::string& n) { return n.find("-wal") == n.npos && n.find("-shm") == n.npos; }), 1);
+}
+
+// The name carries the second it was moved in; a name already taken (by an earlier damaged store of
+// the same second) is never overwritten.
+TEST_F(PrefsTest, DamagedStoresOfTheSameSecondAreAllKept) {
+  std::vector<std::string> decoys;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t <= now + 3; ++t) {
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    decoys.push_back(std::string("prefs.sqlite3.corrupt-") + stamp);
+    WriteAll(dataDir + "/" + decoys.back(), "earlier " + decoys.back());
+  }
+  std::vector<std::string> stores;
+  for (int i = 0; i < 2; ++i) {
+    stores.push_back("garbage number " + std::to_string(i));
+    WriteAll(dataDir + "/prefs.sqlite3", stores.back() + std::string(4000, ' '));
+    PlayerPrefs::SetInt("CurrentLevel", 5 + i);
+    PlayerPrefs::Close_();
+  }
+  for (const auto& d : decoys) EXPECT_EQ(ReadAll(dataDir + "/" + d), "earlier " + d);
+  const auto aside = AsideFiles(dataDir);
+  ASSERT_EQ(aside.size(), decoys.size() + stores.size());
+  std::vector<std::string> kept;
+  for (const auto& name : aside) kept.push_back(ReadAll(dataDir + "/" + name).substr(0, 16));
+  for (const auto& st : stores) EXPECT_EQ(std::count(kept.begin(), kept.end(), st.substr(0, 16)), 1) << st;
+}
+
+// A store that can be read but not written: its values are read and kept in memory for the run, with
+// a warning; the file is left as it was (it is not damaged). As root, file modes stop nothing, so the
+// reading side runs in a child process as the unprivileged user "nobody".
+TEST_F(PrefsTest, AStoreThatCannotBeWrittenIsReadAndKeptInMemory) {
+  struct Case {
+    const char* name;
+    mode_t dirMode;
+  };
+  for (const Case& c : {Case{"file read-only", 0777}, Case{"file and folder read-only", 0555}}) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dataDir + "/" + std::to_string(c.dirMode);
+    std::filesystem::create_directories(dir);
+    engine::Application::SetPersistentDataPath(dir);
+    PlayerPrefs::SetInt("CurrentLevel", 3);
+    PlayerPrefs::SetString("name", "kept");
+    PlayerPrefs::Close_();
+    const std::string before = ReadAll(dir + "/prefs.sqlite3");
+    ASSERT_EQ(::chmod(dataDir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir + "/prefs.sqlite3").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.dirMode), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      std::string out;
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        out = "cannot become nobody";
+      } else {
+        LogCatcher logs;
+        const int level = PlayerPrefs::GetInt("CurrentLevel");
+        PlayerPrefs::SetInt("CurrentLevel", 4);
+        out = "level " + std::to_string(level) + ", then " + std::to_string(PlayerPrefs::GetInt("CurrentLevel")) +
+              ", name " + PlayerPrefs::GetString("name") + ", memory " + std::to_string(PlayerPrefs::InMemory_()) +
+              ", errors " + std::to_string(logs.errors.size()) + ", warnings " + std::to_string(logs.warnings.size()) +
+              ", notice " + std::to_string(!PlayerPrefs::Notice_().empty());
+      }
+      (void)!::write(fds[1], out.data(), out.size());
+      _exit(0);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ::chmod(dir.c_str(), 0755);
+    ::chmod(dataDir.c_str(), 0700);
+    if (got == "cannot become nobody") GTEST_SKIP() << "running as root without the right to become nobody";
+    EXPECT_EQ(got, "level 3, then 4, name kept, memory 1, errors 0, warnings 1, notice 1");
+    EXPECT_EQ(ReadAll(dir + "/prefs.sqlite3"), before);
+    EXPECT_TRUE(AsideFiles(dir).empty());
+    ::chmod((dir + "/prefs.sqlite3").c_str(), 0644);
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 3);
+    PlayerPrefs::Close_();
+  }
+}
+
+// A log handler that writes a pref on every warning and error (as an error reporter does) while the
+// store fails: each failure reaches it once, it is never re-entered, and its own write is kept.
+TEST_F(PrefsTest, ALogHandlerThatWritesPrefsIsNeverReenteredByAFailure) {
+  struct Case {
+    const char* name;
+    bool kept;  // the handler's write is in the store after a restart
+  };
+  for (const Case& c : {Case{"not a store", true}, Case{"key index page", true}, Case{"folder under a file", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dataDir + "/" + c.name;
+    std::filesystem::create_directories(dir);
+    engine::Application::SetPersistentDataPath(dir);
+    if (std::string(c.name) == "folder under a file") {
+      WriteAll(dir + "/file", "x");
+      engine::Application::SetPersistentDataPath(dir + "/file/sub");
+    } else {
+      DamagedStore(dir, c.name);
+    }
+    int depth = 0, maxDepth = 0, calls = 0;
+    engine::Subscriptions subs;
+    subs.Add(engine::Application::logMessageReceived, [&](const std::string&, const std::string&, engine::LogType t) {
+      if (t != engine::LogType::Error && t != engine::LogType::Warning) return;
+      ++calls;
+      maxDepth = std::max(maxDepth, ++depth);
+      if (depth < 4) PlayerPrefs::SetInt("errors_seen", PlayerPrefs::GetInt("errors_seen") + 1);
+      --depth;
+    });
+    PlayerPrefs::SetInt("ReachedLevel", 4);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("errors_seen"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 4);
+    subs.Clear();
+    PlayerPrefs::Close_();
+    EXPECT_EQ(PlayerPrefs::GetInt("errors_seen"), c.kept ? 1 : 0);
+    PlayerPrefs::Close_();
+  }
 }
 
 class FilesTest : public testsupport::HeadlessTest {};

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/io/Files.h"
 #include "engine/net/SystemInfo.h"
@@ -124,4 +125,58 @@ TEST_F(SystemInfoTest, TheMachineAnswersSomething) {
   EXPECT_EQ(SystemInfo::internetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
   SystemInfo::languageOverride = SystemLanguage::Thai;
   EXPECT_EQ(SystemInfo::systemLanguage(), SystemLanguage::Thai);
+}
+
+// Every report asks for the connection type; the interfaces are read at most once a second, and
+// a change shows once that second has passed. A fixed answer set by a test wins at once.
+TEST_F(SystemInfoTest, ReachabilityIsReadAtMostOnceASecond) {
+  double now = 100.0;
+  int reads = 0;
+  std::vector<NetworkInterfaceInfo> interfaces = {{"eth0", true, false, true}};
+  SystemInfo::monotonicSeconds_ = [&] { return now; };
+  SystemInfo::interfacesSource_ = [&] {
+    ++reads;
+    return interfaces;
+  };
+  EXPECT_EQ(SystemInfo::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_EQ(reads, 1);
+  interfaces = {{"wwan0", true, false, true}};  // the cable is pulled; a modem remains
+  struct Step {
+    double at;
+    NetworkReachability expected;
+    int reads;
+  } steps[] = {
+      {100.0, NetworkReachability::ReachableViaLocalAreaNetwork, 1},
+      {100.999, NetworkReachability::ReachableViaLocalAreaNetwork, 1},
+      {101.0, NetworkReachability::ReachableViaCarrierDataNetwork, 2},
+      {101.5, NetworkReachability::ReachableViaCarrierDataNetwork, 2},
+      {50.0, NetworkReachability::ReachableViaCarrierDataNetwork, 3},  // a clock that went back reads again
+  };
+  for (const Step& s : steps) {
+    now = s.at;
+    EXPECT_EQ(SystemInfo::internetReachability(), s.expected) << s.at;
+    EXPECT_EQ(reads, s.reads) << s.at;
+  }
+  interfaces = {};
+  SystemInfo::reachabilityOverride = NetworkReachability::ReachableViaLocalAreaNetwork;
+  EXPECT_EQ(SystemInfo::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  SystemInfo::reachabilityOverride.reset();
+  now = 52.0;
+  EXPECT_EQ(SystemInfo::internetReachability(), NetworkReachability::NotReachable);
+  EXPECT_EQ(reads, 4);
+}
+
+// The real clock and interfaces: two reads within a second give one answer without a new read.
+TEST_F(SystemInfoTest, ReachabilityOfTheMachineIsReadAgainAfterASecond) {
+  int reads = 0;
+  SystemInfo::interfacesSource_ = [&] {
+    ++reads;
+    return std::vector<NetworkInterfaceInfo>{{"eth0", true, false, true}};
+  };
+  SystemInfo::internetReachability();
+  SystemInfo::internetReachability();
+  EXPECT_EQ(reads, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1010));
+  SystemInfo::internetReachability();
+  EXPECT_EQ(reads, 2);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "content/scenes/GameScene.h"
 #include "content/ui/InGameUIBuilder.h"
 #include "content/ui/ShellScenes.h"
@@ -36,6 +39,31 @@ class GameFlowTest : public ShellTest {
     RunFrames(2);
   }
 };
+
+// A save that had to be set aside is told to the player once: a band over the splash that stays
+// while the first level comes in, then goes.
+TEST_F(GameFlowTest, ADamagedSaveIsToldOnceOverTheSplashAndTheFirstLevel) {
+  engine::PlayerPrefs::Close_();
+  std::ofstream(dataDir + "/prefs.sqlite3", std::ios::trunc) << std::string(5000, '#');
+  content::ui::StartGame();
+  RunFrames(3);
+  auto* text = engine::GameObject::Find("NoticeText");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetComponent<engine::ui::Text>()->text, engine::PlayerPrefs::kNoticeDamaged);
+  EXPECT_EQ(engine::PlayerPrefs::Notice_(), "");  // told once
+  RunFor(3.0f);
+  ASSERT_EQ(ActiveScene(), "GameScene_Tutorial");
+  EXPECT_NE(engine::GameObject::Find("NoticeText"), nullptr);
+  RunFor(4.0f);
+  EXPECT_EQ(engine::GameObject::Find("SaveNoticeCanvas"), nullptr);
+}
+
+TEST_F(GameFlowTest, ASoundSaveShowsNoNotice) {
+  content::ui::StartGame();
+  RunFrames(3);
+  EXPECT_EQ(engine::GameObject::Find("SaveNoticeCanvas"), nullptr);
+  EXPECT_EQ(engine::GameObject::Find("NoticeText"), nullptr);
+}
 
 TEST_F(GameFlowTest, SplashLevelOneWinContinueLossRetry) {
   content::ui::StartGame();
