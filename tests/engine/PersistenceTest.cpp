@@ -370,7 +370,7 @@ TEST_F(PrefsTest, ALogHandlerThatWritesPrefsIsNeverReenteredByAFailure) {
     }
     int depth = 0, maxDepth = 0, calls = 0;
     engine::Subscriptions subs;
-    subs.Add(engine::Application::logMessageReceived, [&](const std::string&, const std::string&, engine::LogType t) {
+    subs.Add(engine::Application::logMessageReceived, [&](const std::string&, const engine::StackTrace&, engine::LogType t) {
       if (t != engine::LogType::Error && t != engine::LogType::Warning) return;
       ++calls;
       maxDepth = std::max(maxDepth, ++depth);
