@@ -10,14 +10,12 @@
 // off: nothing listens on its port here. The exit code is 0 whatever the figures are.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 

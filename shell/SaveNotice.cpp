@@ -22,4 +22,3 @@ engine::Routine SaveNotice::HideLater() {
   co_await engine::WaitForSecondsRealtime(showSeconds);
   engine::Destroy(gameObject());
 }
-

@@ -19,4 +19,3 @@ class SaveNotice : public engine::Component {
  private:
   engine::Routine HideLater();
 };
-
