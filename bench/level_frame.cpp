@@ -4,7 +4,10 @@
 // frames that holds placements, paths and clears). Unlike board_frame this includes the in-game
 // UI, the canvases, the pointer's UI pass and the level's own components.
 //
-// Reported: the time of one Engine::Tick, and frames per second (items_per_second).
+// Reported: the time of one Engine::Tick, and frames per second (items_per_second). BM_PathPlay
+// counts heap allocations instead: level 2 played by the scripted finger of tests/support/PathPlay.h,
+// per frame of a path playing and per placement (the frame the node is let go), after a few
+// placements that fill the kept storage; the supply's refill frames are reported apart.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/io/Prefs.h"
+#include "support/PathPlay.h"
 #include "tools/GameStatics.h"
 
 namespace {
@@ -78,6 +82,38 @@ void BM_PlayedLevelFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlayedLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Each iteration plays a fresh level 2: four placements to warm up, then six measured.
+void BM_PathPlay(benchmark::State& state) {
+  using Kind = testsupport::PathPlayFrames::Kind;
+  testsupport::PathPlayFrames all;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Level level;
+      testsupport::PlayPlacements(4);
+      state.ResumeTiming();
+      testsupport::PathPlayFrames play = testsupport::PlayPlacements(6);
+      state.PauseTiming();
+      all.placements += play.placements;
+      all.frames.insert(all.frames.end(), play.frames.begin(), play.frames.end());
+    }
+    state.ResumeTiming();
+  }
+  auto mean = [&](Kind k) {
+    const std::size_t n = all.Count(k);
+    return n ? static_cast<double>(all.Total(k)) / static_cast<double>(n) : 0.0;
+  };
+  state.counters["path_frames"] = static_cast<double>(all.Count(Kind::Path));
+  state.counters["allocs_per_path_frame"] = mean(Kind::Path);
+  state.counters["max_path_frame"] = static_cast<double>(all.Max(Kind::Path));
+  state.counters["placements"] = static_cast<double>(all.Count(Kind::Placement));
+  state.counters["allocs_per_placement"] = mean(Kind::Placement);
+  state.counters["max_placement"] = static_cast<double>(all.Max(Kind::Placement));
+  state.counters["allocs_per_refill"] = mean(Kind::Refill);
+  state.counters["allocs_per_drag_frame"] = mean(Kind::Drag);
+}
+BENCHMARK(BM_PathPlay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -56,21 +56,31 @@ void AlgoManager::MainLoop(bool isNewInput) {
     }
     return;
   }
+  if (registry->allPlacedNodeList.empty()) return;
+  // Storage of this depth of re-entry, kept between searches (see MainLoopScratch).
+  if (_mainLoopDepth >= _mainLoopScratch.size()) _mainLoopScratch.push_back(std::make_unique<MainLoopScratch>());
+  MainLoopScratch& scratch = *_mainLoopScratch[_mainLoopDepth];
+  struct DepthGuard {
+    std::size_t& depth;
+    explicit DepthGuard(std::size_t& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+  } guard(_mainLoopDepth);
   // A copy: the registry may change while the passes run (a move can empty and remove a node).
-  const NodeList nodes = registry->allPlacedNodeList;
+  NodeList& nodes = scratch.nodes;
+  nodes.assign(registry->allPlacedNodeList.begin(), registry->allPlacedNodeList.end());
   const std::size_t n = nodes.size();
-  if (n == 0) return;
 
-  std::vector<std::shared_ptr<Path>> candidates;
-  candidates.reserve(n);
+  std::vector<std::shared_ptr<Path>>& candidates = scratch.candidates;
+  candidates.clear();
   // The board-move count before each pass: a pass is good for the board only when nothing moved
   // books for real between its start and the end of the last pass, and its trials were all undone.
-  std::vector<std::uint64_t> movesAtStart(n, 0);
-  std::vector<bool> restored(n, true);
+  std::vector<std::uint64_t>& movesAtStart = scratch.movesAtStart;
+  movesAtStart.assign(n, 0);
+  std::vector<char>& restored = scratch.restored;
+  restored.assign(n, 1);
   ++_searchDepth;
   for (std::size_t i = 0; i < n; ++i) {
-    auto path = std::make_shared<Path>();
-    path->Reserve(kPathReserve);
+    std::shared_ptr<Path> path = FreshPath();
     movesAtStart[i] = NodeHelper::BoardMoveCount;
     InnerLoop(nodes, *path);
     candidates.push_back(path);
@@ -81,7 +91,7 @@ void AlgoManager::MainLoop(bool isNewInput) {
   for (std::size_t i = 0; i < n; ++i) {
     if (restored[i] && movesAtStart[i] == NodeHelper::BoardMoveCount) continue;
     if (!candidates[i]->GetSubPathList().empty()) dropped = true;
-    candidates[i] = std::make_shared<Path>();
+    candidates[i] = FreshPath();
   }
   if (dropped)
     engine::Debug::LogWarning("AlgoManager: the board changed during a search; its paths found before are dropped",
@@ -110,7 +120,25 @@ void AlgoManager::MainLoop(bool isNewInput) {
     }
   }
 
+  // Only the kept storage is let go; the path raised lives on with whoever holds it.
+  candidates.clear();
+  nodes.clear();
   FoundPath.Raise(best);
+}
+
+std::shared_ptr<Path> AlgoManager::FreshPath() {
+  // A kept path that nobody else holds any more (not the last paths remembered, not a path being
+  // played) is as good as a new one, and its storage is already there.
+  for (const auto& kept : _keptPaths) {
+    if (kept.use_count() == 1) {
+      kept->Clear();
+      return kept;
+    }
+  }
+  auto path = std::make_shared<Path>();
+  path->Reserve(kPathReserve);
+  _keptPaths.push_back(path);
+  return path;
 }
 
 void AlgoManager::InnerLoop(const NodeList& nodeList, Path& path) {

@@ -80,6 +80,8 @@ class AlgoManager : public engine::Component {
 
  private:
   Path& NeighbourPathAtDepth();
+  // An empty path for a pass: a kept one no longer held elsewhere, or a new one that is kept.
+  std::shared_ptr<Path> FreshPath();
 
   static inline std::int32_t _searchDepth = 0;
   std::int32_t _pathCountFoundZeroFailCheck = 0;
@@ -89,6 +91,18 @@ class AlgoManager : public engine::Component {
   // One candidate buffer per depth of re-entry, reused so that the innermost loop never allocates.
   std::vector<std::unique_ptr<Path>> _neighbourPaths;
   std::size_t _depth = 0;
+  // What one MainLoop works on, kept per depth of re-entry (a pass may start a search inside it),
+  // so that a search reuses the storage of the last one.
+  struct MainLoopScratch {
+    NodeList nodes;
+    std::vector<std::shared_ptr<Path>> candidates;
+    std::vector<std::uint64_t> movesAtStart;
+    std::vector<char> restored;
+  };
+  std::vector<std::unique_ptr<MainLoopScratch>> _mainLoopScratch;
+  std::size_t _mainLoopDepth = 0;
+  // Every path this search has made; FreshPath hands out again those nobody else holds.
+  std::vector<std::shared_ptr<Path>> _keptPaths;
   bool _warnedNoRegistry = false;
 };
 

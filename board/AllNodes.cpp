@@ -35,10 +35,11 @@ engine::Routine AllNodes::PeriodicRoutine() {
   while (true) {
     co_await _waitForSeconds;
     if (!NodeAnimationManager::IsTotalAnimationEnded) continue;
-    // By index over a copy: a sweep or a search may change the list.
-    const std::vector<engine::Ref<Node>> nodes = allPlacedNodeList;
-    for (const auto& ref : nodes)
-      if (Node* node = ref.Get()) node->CheckNotMineItems();
+    // Over a copy (kept between sweeps): a sweep or a search may change the list.
+    _sweepList.assign(allPlacedNodeList.begin(), allPlacedNodeList.end());
+    for (std::size_t i = 0; i < _sweepList.size(); ++i)
+      if (Node* node = _sweepList[i].Get()) node->CheckNotMineItems();
+    _sweepList.clear();
     if (!allPlacedNodeList.empty()) {
       AlgoManager::NodePlacedAction.Raise(false);
       AlgoManager::CurrentLoopCount = 0;

@@ -43,6 +43,7 @@ class AllNodes : public Singleton<AllNodes> {
   const engine::WaitForSeconds _waitForSeconds{PeriodicWait};
   engine::Subscriptions _subscriptions;
   engine::Coroutine _periodicRoutine;
+  std::vector<engine::Ref<Node>> _sweepList;  // the sweep's copy of the list
 };
 
 }  // namespace Main::Scripts::Sort

@@ -116,8 +116,11 @@ void Node::GetNeighbours() {
   const Input::NodeStatus* status = Status();
   Shelf::Shelf* s = shelf.Get();
   if (!status || status->nodeStatus != Input::NodeStatus::Status::OnBoard || !s) return;
-  const auto neighbours = s->GetNeighbourNodes();
-  neighbourNodeList.assign(neighbours.begin(), neighbours.end());
+  // s->GetNeighbourNodes() written straight into the kept list: this runs for every node at every
+  // placement.
+  neighbourNodeList.clear();
+  for (const auto& neighbour : s->NeighbourShelves())
+    if (neighbour && !neighbour->IsEmpty()) neighbourNodeList.emplace_back(neighbour->ShelfNode());
 }
 
 void Node::SetNeighbourList(const std::vector<Node*>& neighbours) {
@@ -261,7 +264,10 @@ void Node::RemoveItems() {
 }
 
 void Node::CheckNotMineItems() {
-  std::vector<engine::GameObject*> strays;
+  // Storage kept between sweeps; a sweep started by a destroy's callbacks finds none and makes its own.
+  static std::vector<engine::GameObject*> spare;
+  std::vector<engine::GameObject*> strays = std::move(spare);
+  strays.clear();
   for (const auto& ref : nodeSlots) {
     const NodeSlot* slot = ref.Get();
     if (!slot) continue;
@@ -273,6 +279,8 @@ void Node::CheckNotMineItems() {
     }
   }
   for (engine::GameObject* go : strays) engine::Destroy(go);
+  strays.clear();
+  spare = std::move(strays);
 }
 
 void Node::DestroyNodeImmediately() {

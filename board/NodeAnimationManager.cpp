@@ -68,8 +68,10 @@ bool Playable(const SubPath& move) {
 }  // namespace
 
 engine::Routine NodeAnimationManager::FoundPathRoutine(std::shared_ptr<Path> path) {
-  // The list and its length as they are at the start.
-  const std::vector<SubPath> moves = path ? path->GetSubPathList() : std::vector<SubPath>{};
+  // The length as it is at the start. A raised path is never changed afterwards (the search makes
+  // a new one for every pass), so the routine reads it in place rather than copying it.
+  static const std::vector<SubPath> kNone;
+  const std::vector<SubPath>& moves = path ? path->GetSubPathList() : kNone;
   const std::size_t n = moves.size();
   for (std::size_t i = 0; i < n; ++i) {
     IsTotalAnimationEnded = false;

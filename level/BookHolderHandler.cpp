@@ -42,6 +42,7 @@ void BookHolderHandler::SetBookHoldersData(bool isRandom) {
   }
   std::vector<NodeItemData> chosen;
   if (isRandom) {
+    chosen.reserve(bookHolders.size());
     static const std::vector<engine::Ref<Node>> kNone;
     auto* registry = AllNodes::Instance();
     const auto& board = registry ? registry->allPlacedNodeList : kNone;

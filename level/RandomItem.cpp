@@ -1,6 +1,7 @@
 #include "level/RandomItem.h"
 
 #include <algorithm>
+#include <array>
 
 #include "board/NodeHelper.h"
 #include "common/TimeUtilities.h"
@@ -13,12 +14,83 @@ namespace {
 bool Contains(const RandomItem::TypeList& list, NodeItemType type) {
   return std::find(list.begin(), list.end(), type) != list.end();
 }
+
+// The board's colours and how many items each has, in GroupedItemList's order (largest first,
+// equal counts in order of first appearance), without building the item lists: a new node's
+// colours are drawn at every placement. Boards with more colours than it holds use the lists.
+struct ColourCounts {
+  static constexpr std::size_t kMax = 16;
+  std::array<NodeItemType, kMax> type{};
+  std::array<std::size_t, kMax> count{};
+  std::size_t size = 0;
+  bool overflow = false;
+
+  explicit ColourCounts(const RandomItem::NodeList& nodes) {
+    for (const auto& ref : nodes) {
+      const Node* node = ref.Get();
+      if (!node) continue;
+      for (const auto& slotRef : node->nodeSlots) {
+        const NodeSlot* slot = slotRef.Get();
+        const NodeItem* item = slot ? slot->GetItem() : nullptr;
+        if (item) Add(item->nodeItemType);
+      }
+    }
+    // Insertion sort: stable, as the lists' stable_sort.
+    for (std::size_t i = 1; i < size; ++i)
+      for (std::size_t j = i; j > 0 && count[j] > count[j - 1]; --j) {
+        std::swap(count[j], count[j - 1]);
+        std::swap(type[j], type[j - 1]);
+      }
+  }
+  void Add(NodeItemType t) {
+    for (std::size_t i = 0; i < size; ++i)
+      if (type[i] == t) {
+        ++count[i];
+        return;
+      }
+    if (size == kMax) {
+      overflow = true;
+      return;
+    }
+    type[size] = t;
+    count[size] = 1;
+    ++size;
+  }
+};
+
+// The colours on the board, first of each group, into `out` (its storage kept).
+void OnBoardTypesInto(const RandomItem::NodeList& nodes, RandomItem::TypeList& out) {
+  out.clear();
+  const ColourCounts counts(nodes);
+  if (counts.overflow) {
+    for (const auto& group : RandomItem::GroupedItemList(nodes)) out.push_back(group.front()->nodeItemType);
+    return;
+  }
+  out.insert(out.end(), counts.type.begin(), counts.type.begin() + static_cast<std::ptrdiff_t>(counts.size));
+}
+
+void OffBoardTypesInto(const RandomItem::TypeList& types, const RandomItem::TypeList& typesOnBoard,
+                       RandomItem::TypeList& out) {
+  out.clear();
+  for (auto t : types)
+    if (!Contains(typesOnBoard, t)) out.push_back(t);
+}
+
+// Whether GetCantCreateTypes(itemData) holds `type`: one more of it would make a match.
+bool CantCreate(const NodeItemData& itemData, NodeItemType type) {
+  const auto n = std::count(itemData.items.begin(), itemData.items.end(), type);
+  return n > 0 && n + 1 == NodeHelper::MatchCount;
+}
 }  // namespace
 
 NodeItemData RandomItem::GetRandomNodeItemData(const NodeList& nodes, const LevelData& levelData) {
   NodeItemData data;
-  const auto [onBoard, offBoard] = GetAllTypes(nodes, levelData);
+  // Kept between calls: a new node's colours are drawn at every placement.
+  static TypeList onBoard, offBoard;
+  OnBoardTypesInto(nodes, onBoard);
+  OffBoardTypesInto(levelData.creatableItemTypes, onBoard, offBoard);
   const int count = engine::Random::Range(levelData.minItemCount, levelData.maxItemCount);
+  if (count > 0) data.items.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const int p = engine::Random::Range(0, 100);
     NodeItemType type;
@@ -32,7 +104,7 @@ NodeItemData RandomItem::GetRandomNodeItemData(const NodeList& nodes, const Leve
       type = GetRandomMaterialWithCountRatio(nodes, levelData.Curve());
     }
     // A fifth of a colour would clear in the holder; the node ends short instead.
-    if (Contains(GetCantCreateTypes(data), type)) break;
+    if (CantCreate(data, type)) break;
     data.items.push_back(type);
   }
   return data;
@@ -47,14 +119,13 @@ std::pair<RandomItem::TypeList, RandomItem::TypeList> RandomItem::GetAllTypes(co
 
 RandomItem::TypeList RandomItem::GetOnBoardTypes(const NodeList& nodes) {
   TypeList out;
-  for (const auto& group : GroupedItemList(nodes)) out.push_back(group.front()->nodeItemType);
+  OnBoardTypesInto(nodes, out);
   return out;
 }
 
 RandomItem::TypeList RandomItem::GetOffBoardTypes(const TypeList& types, const TypeList& typesOnBoard) {
   TypeList out;
-  for (auto t : types)
-    if (!Contains(typesOnBoard, t)) out.push_back(t);
+  OffBoardTypesInto(types, typesOnBoard, out);
   return out;
 }
 
@@ -76,21 +147,32 @@ std::vector<std::vector<NodeItem*>> RandomItem::GroupedItemList(const NodeList& 
   return groups;
 }
 
-NodeItemType RandomItem::GetRandomMaterialWithCountRatio(const NodeList& nodes,
-                                                         const engine::AnimationCurve* animationCurve) {
-  const auto groups = GroupedItemList(nodes);
-  const int k = static_cast<int>(groups.size());
-  if (k == 0) {
-    engine::Debug::LogError("RandomItem: no colour on the board to pick from");
-    return NodeItemType::None;
-  }
+namespace {
+// The rank drawn among k > 0 groups, largest first.
+std::size_t DrawRank(int k, const engine::AnimationCurve* animationCurve) {
   const int r = engine::Random::Range(0, k);
   const float t = MathHelpers::Map(static_cast<float>(r), 0.0f, static_cast<float>(k), 0.0f, 1.0f);
   const float e = animationCurve ? animationCurve->Evaluate(t) : t;
   int index = static_cast<int>(MathHelpers::Map(e, 0.0f, 1.0f, 0.0f, static_cast<float>(k)));
   // A curve at 1 would index one past the last group.
-  index = std::clamp(index, 0, k - 1);
-  return groups[static_cast<std::size_t>(index)].front()->nodeItemType;
+  return static_cast<std::size_t>(std::clamp(index, 0, k - 1));
+}
+}  // namespace
+
+NodeItemType RandomItem::GetRandomMaterialWithCountRatio(const NodeList& nodes,
+                                                         const engine::AnimationCurve* animationCurve) {
+  const ColourCounts counts(nodes);
+  if (counts.overflow) return GroupedTypeWithCountRatio(nodes, animationCurve);
+  if (counts.size == 0) {
+    engine::Debug::LogError("RandomItem: no colour on the board to pick from");
+    return NodeItemType::None;
+  }
+  return counts.type[DrawRank(static_cast<int>(counts.size), animationCurve)];
+}
+
+NodeItemType RandomItem::GroupedTypeWithCountRatio(const NodeList& nodes, const engine::AnimationCurve* animationCurve) {
+  const auto groups = GroupedItemList(nodes);
+  return groups[DrawRank(static_cast<int>(groups.size()), animationCurve)].front()->nodeItemType;
 }
 
 NodeItemType RandomItem::RandomItemTypeFromOffBoard(const TypeList& types) {

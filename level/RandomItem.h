@@ -29,6 +29,10 @@ class RandomItem {
   static NodeItemType GetRandomMaterialWithCountRatio(const NodeList& nodes, const engine::AnimationCurve* animationCurve);
   static NodeItemType RandomItemTypeFromOffBoard(const TypeList& types);
   static TypeList GetCantCreateTypes(const NodeItemData& itemData);
+
+ private:
+  // GetRandomMaterialWithCountRatio over the item lists, for boards of very many colours.
+  static NodeItemType GroupedTypeWithCountRatio(const NodeList& nodes, const engine::AnimationCurve* animationCurve);
 };
 
 }  // namespace Main::Scripts::Sort::Randomizer

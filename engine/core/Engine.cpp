@@ -72,8 +72,8 @@ void RunStage(FrameStage stage) {
 }
 
 // The live tree under `go`; subtrees already being torn down by an outer destroy are theirs.
-void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
-  out.push_back(go);
+void CollectTree(GameObject* go, ScratchCopy<GameObject*>& out) {
+  out.Add(go);
   for (Transform* t : go->transform()->Children_()) {
     GameObject* child = t->gameObject();
     if (!EngineState::Refuses(child)) CollectTree(child, out);
@@ -153,21 +153,31 @@ void EngineState::DestroyNow(Component* c) {
 
 void EngineState::DestroyNow(GameObject* go) {
   if (Refuses(go)) return;
-  std::vector<GameObject*> tree;
+  // Kept stacks (see ScratchCopy): a destroy's callbacks may destroy other objects.
+  static std::vector<GameObject*> treeStack;
+  static std::vector<Component*> compStack;
+  ScratchCopy<GameObject*> tree(treeStack);
   CollectTree(go, tree);
   // From here the tree takes no new children, components or routines (see Refuses).
-  for (GameObject* o : tree) o->tearingDown_ = true;
-  for (GameObject* o : tree)
-    for (Component* c : std::vector<Component*>(o->componentList_))
-      if (!c->IsDestroyed() && c != o->transform()) {
+  for (std::size_t i = 0; i < tree.size(); ++i) tree[i]->tearingDown_ = true;
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    GameObject* o = tree[i];
+    const ScratchCopy<Component*> comps(compStack, o->componentList_);
+    for (std::size_t k = 0; k < comps.size(); ++k)
+      if (Component* c = comps[k]; !c->IsDestroyed() && c != o->transform()) {
         Deactivate(c);
         Routines::StopAllOf(c);
       }
-  for (GameObject* o : tree)
-    for (Component* c : std::vector<Component*>(o->componentList_))
-      if (!c->IsDestroyed() && c != o->transform() && c->awoken_)
+  }
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    GameObject* o = tree[i];
+    const ScratchCopy<Component*> comps(compStack, o->componentList_);
+    for (std::size_t k = 0; k < comps.size(); ++k)
+      if (Component* c = comps[k]; !c->IsDestroyed() && c != o->transform() && c->awoken_)
         CallGuarded(c, "OnDestroy", [c] { c->OnDestroy(); });
-  for (GameObject* o : tree) {
+  }
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    GameObject* o = tree[i];
     for (Component* c : o->componentList_)
       if (!c->IsDestroyed()) {
         Routines::StopAllOf(c);  // any a sibling's callback started on it meanwhile
@@ -250,8 +260,26 @@ void EngineState::ReleaseDestroyed() {
   if (!w.componentsDirty) return;
   w.componentsDirty = false;
 
-  auto comps = std::exchange(w.releaseComponents, {});
-  auto roots = std::exchange(w.releaseObjects, {});
+  // The lists change hands with kept spares, so that no frame's release allocates them anew (a
+  // release inside a release, should one happen, simply finds no spares).
+  static std::vector<Component*> spareComps;
+  static std::vector<GameObject*> spareRoots, spareDead;
+  std::vector<Component*> comps = std::exchange(w.releaseComponents, std::move(spareComps));
+  std::vector<GameObject*> roots = std::exchange(w.releaseObjects, std::move(spareRoots));
+  std::vector<GameObject*> dead = std::move(spareDead);
+  struct GiveBack {
+    std::vector<Component*>& comps;
+    std::vector<GameObject*>& roots;
+    std::vector<GameObject*>& dead;
+    ~GiveBack() {
+      comps.clear();
+      roots.clear();
+      dead.clear();
+      spareComps = std::move(comps);
+      spareRoots = std::move(roots);
+      spareDead = std::move(dead);
+    }
+  } giveBack{comps, roots, dead};
   std::erase_if(w.components, [](Component* c) { return c->IsDestroyed(); });
   std::erase_if(w.pendingStart, [](Component* c) { return c->IsDestroyed(); });
   // Components destroyed on their own, on objects that live on.
@@ -261,7 +289,6 @@ void EngineState::ReleaseDestroyed() {
     std::erase(go->componentList_, c);
     std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
   }
-  std::vector<GameObject*> dead;
   for (GameObject* root : roots) {
     Transform* t = root->transform();
     if (Transform* p = t->parent()) {

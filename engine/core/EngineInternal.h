@@ -41,6 +41,37 @@ class EngineState {
   static void OnCallbackThrew(Component* c, const char* callback, const char* what, const StackTrace& trace);
 };
 
+// A copy of a list taken before running callbacks over it (which may change the list), held on a
+// kept stack instead of a vector of its own: passes that nest (a callback activating or destroying
+// something else) stack their copies above it and take them off before it goes on.
+template <class T>
+class ScratchCopy {
+ public:
+  template <class Range>
+  ScratchCopy(std::vector<T>& stack, const Range& from) : stack_(stack), base_(stack.size()) {
+    stack_.insert(stack_.end(), from.begin(), from.end());
+    size_ = stack_.size() - base_;
+  }
+  // An empty copy, filled with Add before any callback runs.
+  explicit ScratchCopy(std::vector<T>& stack) : stack_(stack), base_(stack.size()) {}
+  ~ScratchCopy() { stack_.resize(base_); }
+  ScratchCopy(const ScratchCopy&) = delete;
+  ScratchCopy& operator=(const ScratchCopy&) = delete;
+
+  void Add(T v) {
+    stack_.push_back(v);
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  // By value and by index: the stack may grow (and move) while a callback runs.
+  T operator[](std::size_t i) const { return stack_[base_ + i]; }
+
+ private:
+  std::vector<T>& stack_;
+  std::size_t base_;
+  std::size_t size_ = 0;
+};
+
 // Runs one lifecycle callback of a component; an exception stops there, never the frame.
 template <class F>
 void CallGuarded(Component* c, const char* callback, F&& f) {

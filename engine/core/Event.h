@@ -1,6 +1,7 @@
 #pragma once
 // Static and per-object events: handlers run at once, in the order they were added, over the list as
-// it stood when the raise began (a copy-on-write list, so a raise never allocates).
+// it stood when the raise began (a copy-on-write list, so a raise never allocates; outside a raise
+// the list is changed in place, so subscribing and unsubscribing reuse its storage).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,17 +29,18 @@ class Event {
   Event& operator=(const Event&) = delete;
 
   EventToken Add(Handler handler) {
-    auto next = std::make_shared<List>(*core_->list);
     EventToken token = ++core_->lastToken;
-    next->push_back({token, std::move(handler)});
-    core_->list = std::move(next);
+    core_->Writable().push_back({token, std::move(handler)});
     return token;
   }
   void Remove(EventToken token) { core_->Remove(token); }
-  void Clear() { core_->list = std::make_shared<List>(); }
+  void Clear() {
+    if (core_->list.use_count() == 1) core_->list->clear();
+    else core_->list = std::make_shared<List>();
+  }
 
   void Raise(Args... args) const {
-    std::shared_ptr<const List> snapshot = core_->list;
+    const std::shared_ptr<const List> snapshot = core_->list;
     for (const auto& entry : *snapshot) entry.handler(args...);
   }
   bool HasSubscribers() const { return !core_->list->empty(); }
@@ -54,14 +56,19 @@ class Event {
   };
   using List = std::vector<Entry>;
   struct Core : detail::EventCore {
-    std::shared_ptr<const List> list = std::make_shared<List>();
+    // Shared with the raises in progress, which each hold it as their snapshot.
+    std::shared_ptr<List> list = std::make_shared<List>();
     EventToken lastToken = 0;
+    // The list to change: itself when no raise holds it, else a copy that the next raise will see.
+    List& Writable() {
+      if (list.use_count() != 1) list = std::make_shared<List>(*list);
+      return *list;
+    }
     void Remove(EventToken token) override {
       for (std::size_t i = 0; i < list->size(); ++i) {
         if ((*list)[i].token == token) {
-          auto next = std::make_shared<List>(*list);
-          next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-          list = std::move(next);
+          List& l = Writable();
+          l.erase(l.begin() + static_cast<std::ptrdiff_t>(i));
           return;
         }
       }

@@ -71,8 +71,11 @@ void GameObject::SetActive(bool value) {
 void GameObject::PropagateActivation_(bool active) {
   if (IsDestroyed()) return;
   // Copies: callbacks may add components or children.
-  std::vector<Component*> comps = componentList_;
-  for (Component* c : comps) {
+  static std::vector<Component*> compStack;
+  static std::vector<Transform*> kidStack;
+  const ScratchCopy<Component*> comps(compStack, componentList_);
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
     if (c->IsDestroyed() || c == transform_) continue;
     if (activeInHierarchy() != active) return;  // a callback changed it again
     if (active) {
@@ -82,9 +85,9 @@ void GameObject::PropagateActivation_(bool active) {
       c->StopAllCoroutines();
     }
   }
-  std::vector<Transform*> kids = transform_->Children_();
-  for (Transform* k : kids) {
-    GameObject* child = k->gameObject();
+  const ScratchCopy<Transform*> kids(kidStack, transform_->Children_());
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    GameObject* child = kids[i]->gameObject();
     if (child->activeSelf_ && !child->IsDestroyed()) child->PropagateActivation_(active);
   }
 }

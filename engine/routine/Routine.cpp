@@ -15,6 +15,10 @@ namespace {
 using detail::RoutineState;
 using detail::WaitKind;
 
+std::shared_ptr<RoutineState> NewState() {
+  return std::allocate_shared<RoutineState>(BlockPoolAllocator<RoutineState>());
+}
+
 std::vector<std::shared_ptr<RoutineState>>& List() {
   static std::vector<std::shared_ptr<RoutineState>> list;
   return list;
@@ -108,7 +112,7 @@ Routine::promise_type::MaybeSuspend Routine::promise_type::await_transform(Routi
   auto h = nested.Release_();
   if (!h) return {true};
   // Started on the same owner, and tied to this routine: stopping this one stops it.
-  auto child = std::make_shared<RoutineState>();
+  auto child = NewState();
   child->SetOwner(state->owner, state->ownerBlock);
   state->nested = child;
   Coroutine handle = Routines::Launch(child, h);
@@ -120,7 +124,7 @@ Routine::promise_type::MaybeSuspend Routine::promise_type::await_transform(Routi
 Coroutine Routines::Start(Routine routine, Component* owner) {
   auto h = routine.Release_();
   if (!h) return {};
-  auto s = std::make_shared<RoutineState>();
+  auto s = NewState();
   s->SetOwner(owner, owner ? owner->RefBlock_() : nullptr);
   return Launch(s, h);
 }

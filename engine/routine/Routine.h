@@ -17,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -132,6 +133,10 @@ class Coroutine {
 class Routine {
  public:
   struct promise_type : detail::PromiseBase {
+    // Routine frames come from kept blocks: the game starts routines every frame.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
+
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

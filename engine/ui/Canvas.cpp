@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -101,9 +102,27 @@ struct Layer {
   std::vector<Canvas::DrawItem> items;
 };
 
+// The layers of the last draw list, kept with their storage: the list is built whenever the
+// pointer asks what it is over, and at every drawn frame. A deque, so that a layer stays where it
+// is while later ones are added.
+struct LayerStore {
+  std::deque<Layer> layers;
+  std::size_t used = 0;
+  std::vector<Layer*> sequence;  // the layers in the order they are merged (before sorting)
+
+  Layer& Next(int order) {
+    if (used == layers.size()) layers.emplace_back();
+    Layer& l = layers[used++];
+    l.order = order;
+    l.items.clear();
+    return l;
+  }
+};
+
 // Depth first in sibling order. The alpha groups' ray blocking is carried down, so each graphic
-// learns it without walking back up.
-void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, std::vector<Layer>& layers) {
+// learns it without walking back up. A nested canvas with its own sorting makes a layer of its
+// own, listed when its walk ends.
+void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, LayerStore& store) {
   const std::size_t first = layer.items.size();
   bool ownGroupSeen = false, ownAllows = true, ignoreParents = false;
   for (Component* c : go->Components_()) {
@@ -124,32 +143,39 @@ void Walk(GameObject* go, bool screenSpace, bool groupsAllowRays, Layer& layer, 
     if (Canvas* nested = child->GetComponent<Canvas>()) {
       if (!nested->enabled()) continue;
       if (nested->overrideSorting) {
-        Layer own;
-        own.order = nested->sortingOrder;
-        Walk(child, screenSpace, groupsAllowRays, own, layers);
-        layers.push_back(std::move(own));
+        Layer& own = store.Next(nested->sortingOrder);
+        Walk(child, screenSpace, groupsAllowRays, own, store);
+        store.sequence.push_back(&own);
         continue;
       }
     }
-    Walk(child, screenSpace, groupsAllowRays, layer, layers);
+    Walk(child, screenSpace, groupsAllowRays, layer, store);
   }
 }
 }  // namespace
 
-std::vector<Canvas::DrawItem> Canvas::DrawList_() {
-  std::vector<Layer> layers;
+void Canvas::DrawListInto_(std::vector<DrawItem>& out) {
+  static LayerStore store;
+  store.used = 0;
+  store.sequence.clear();
   ForEachActive_([&](Canvas* c) {
     if (!c->enabled() || !c->isRootCanvas()) return;
-    Layer root;
-    root.order = c->sortingOrder;
-    std::vector<Layer> nested;
-    Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, nested);
-    layers.push_back(std::move(root));
-    for (auto& l : nested) layers.push_back(std::move(l));
+    // The root canvas's layer comes before the layers nested in it.
+    const std::size_t at = store.sequence.size();
+    store.sequence.push_back(nullptr);
+    Layer& root = store.Next(c->sortingOrder);
+    Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, store);
+    store.sequence[at] = &root;
   });
-  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+  std::stable_sort(store.sequence.begin(), store.sequence.end(),
+                   [](const Layer* a, const Layer* b) { return a->order < b->order; });
+  out.clear();
+  for (const Layer* l : store.sequence) out.insert(out.end(), l->items.begin(), l->items.end());
+}
+
+std::vector<Canvas::DrawItem> Canvas::DrawList_() {
   std::vector<DrawItem> out;
-  for (auto& l : layers) out.insert(out.end(), l.items.begin(), l.items.end());
+  DrawListInto_(out);
   return out;
 }
 

@@ -58,6 +58,8 @@ class Canvas : public Component {
     bool raycastable;  // no alpha group above stops rays
   };
   static std::vector<DrawItem> DrawList_();
+  // The same into `out`, whose storage is reused.
+  static void DrawListInto_(std::vector<DrawItem>& out);
 
  private:
   // Every canvas not yet released, in creation order: the per-frame passes walk this short list

@@ -74,8 +74,13 @@ std::vector<Graphic*> EventSystem::RaycastAll(const glm::vec2& screenPoint) {
 }
 
 GameObject* EventSystem::RaycastTopmost(const glm::vec2& screenPoint) {
-  auto hits = RaycastAll(screenPoint);
-  return hits.empty() ? nullptr : hits.front()->gameObject();
+  // RaycastAll's first hit, found from the top down in a kept list: asked at every press and release.
+  static std::vector<Canvas::DrawItem> list;
+  Canvas::DrawListInto_(list);
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (it->screenSpace && it->raycastable && it->graphic->raycastTarget && it->graphic->Raycast(screenPoint))
+      return it->graphic->gameObject();
+  return nullptr;
 }
 
 bool EventSystem::IsPointerOverUI() {

@@ -1,5 +1,5 @@
-// The search must not allocate in its innermost loop: allocations during one MainLoop may grow
-// with the number of passes, not with the number of neighbour slots examined.
+// The search must not allocate in its innermost loop, nor per pass: a search on a board it has
+// searched before reuses its storage (node list, candidate paths, per-pass records).
 // GCC cannot see that the replaced operator new below is malloc-based, and warns at every inlined
 // new/delete pair of this file.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -56,15 +56,16 @@ TEST_F(SearchAllocationTest, AllocationsFollowPassesNotExaminations) {
   AlgoManager::CurrentLoopCount = 0;
   g_allocations = 0;
   g_counting = true;
+  ::operator delete(::operator new(16));  // a call the compiler may not leave out
+  const long probe = g_allocations.exchange(0);
   board->search->MainLoop(true);
   g_counting = false;
   const long allocations = g_allocations.load();
   const int examined = AlgoManager::CurrentLoopCount;
   EXPECT_EQ(raised, 2);
   EXPECT_GT(examined, 5000);
-  // Per call: the copy of the node list, the candidate list; per pass: the path and its storage.
-  EXPECT_GT(allocations, 0);  // the counter sees this file's allocations at all
-  EXPECT_LE(allocations, 4 + 3 * static_cast<long>(nodes.size())) << examined << " examined";
+  EXPECT_EQ(probe, 1);  // the counter sees this file's allocations at all
+  EXPECT_EQ(allocations, 0) << examined << " examined";
   RecordProperty("allocations", static_cast<int>(allocations));
   RecordProperty("examined", examined);
 }

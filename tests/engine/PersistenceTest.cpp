@@ -8,6 +8,7 @@
 #include <csignal>
 #include <ctime>
 #include <iterator>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
 #include "engine/io/Prefs.h"
@@ -288,6 +290,75 @@ TEST_F(PrefsTest, DamagedStoresOfTheSameSecondAreAllKept) {
   std::vector<std::string> kept;
   for (const auto& name : aside) kept.push_back(ReadAll(dataDir + "/" + name).substr(0, 16));
   for (const auto& st : stores) EXPECT_EQ(std::count(kept.begin(), kept.end(), st.substr(0, 16)), 1) << st;
+}
+
+// Nothing written is lost to a damaged key index, wherever the damage is found (at a single write,
+// inside a batch), and a store damaged beyond reading leaves its bytes aside: over seeded runs of
+// writes, batches, restarts and damages, every restart reads back exactly the values the model holds.
+TEST_F(PrefsTest, SeededRunsWithDamageLoseNoWrittenValue) {
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string dir = dataDir + "/run" + std::to_string(seed);
+    std::filesystem::create_directories(dir);
+    engine::Application::SetPersistentDataPath(dir);
+    engine::Random::InitState(seed);
+    std::map<std::string, int> model;
+    std::vector<std::string> damagedBytes;  // every store made unreadable, as it was
+    auto key = [] { return "k" + std::to_string(engine::Random::Range(0, 12)); };
+    auto restartAndCheck = [&] {
+      PlayerPrefs::Close_();
+      std::map<std::string, int> read;
+      for (const auto& e : PlayerPrefs::All()) read[e.key] = std::stoi(e.text);
+      EXPECT_EQ(read, model);
+    };
+    for (int op = 0; op < 25; ++op) {
+      switch (engine::Random::Range(0, 5)) {
+        case 0:
+        case 1: {
+          const std::string k = key();
+          const int v = engine::Random::Range(0, 1000);
+          PlayerPrefs::SetInt(k, v);
+          model[k] = v;
+          break;
+        }
+        case 2: {
+          PlayerPrefs::Batch batch;
+          for (int n = engine::Random::Range(2, 5); n > 0; --n) {
+            const std::string k = key();
+            const int v = engine::Random::Range(0, 1000);
+            PlayerPrefs::SetInt(k, v);
+            model[k] = v;
+          }
+          break;
+        }
+        case 3: restartAndCheck(); break;
+        case 4: {
+          PlayerPrefs::HasKey("k0");  // an open, so that a store damaged before is found first
+          PlayerPrefs::Close_();
+          const std::string path = dir + "/prefs.sqlite3";
+          std::string bytes = ReadAll(path);
+          if (bytes.size() >= 12288 && engine::Random::Range(0, 3) > 0) {
+            std::fill(bytes.begin() + 8192, bytes.begin() + 12288, 'Z');  // the key index only
+          } else {
+            bytes = "garbage " + std::to_string(seed) + "/" + std::to_string(op) + std::string(4000, '#');
+            damagedBytes.push_back(bytes);
+            model.clear();
+          }
+          WriteAll(path, bytes);
+          break;
+        }
+      }
+    }
+    restartAndCheck();
+    PlayerPrefs::SetInt("last", 1);  // a damaged index not written to since shows here
+    model["last"] = 1;
+    restartAndCheck();
+    std::vector<std::string> aside;
+    for (const auto& name : AsideFiles(dir))
+      if (name.find("-wal") == name.npos && name.find("-shm") == name.npos) aside.push_back(ReadAll(dir + "/" + name));
+    for (const auto& bytes : damagedBytes) EXPECT_EQ(std::count(aside.begin(), aside.end(), bytes), 1);
+    PlayerPrefs::Close_();
+  }
 }
 
 // A store that can be read but not written: its values are read and kept in memory for the run, with
