@@ -8,6 +8,7 @@
 #include "board/NodeAnimationManager.h"
 #include "board/NodeHelper.h"
 #include "board/SubPathScore.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 
 namespace Main::Scripts::Sort {
@@ -15,6 +16,7 @@ namespace Main::Scripts::Sort {
 namespace {
 constexpr std::size_t kNeighbourPathReserve = 32;
 constexpr std::size_t kPathReserve = 32;
+constexpr std::size_t kNodeListReserve = 64;
 }  // namespace
 
 void AlgoManager::OnEnable() {
@@ -58,7 +60,19 @@ void AlgoManager::MainLoop(bool isNewInput) {
   }
   if (registry->allPlacedNodeList.empty()) return;
   // Storage of this depth of re-entry, kept between searches (see MainLoopScratch).
-  if (_mainLoopDepth >= _mainLoopScratch.size()) _mainLoopScratch.push_back(std::make_unique<MainLoopScratch>());
+  if (_mainLoopDepth >= _mainLoopScratch.size()) {
+    auto scratch = std::make_unique<MainLoopScratch>();
+    // More than a board holds, so that a growing board does not grow them a node at a time.
+    scratch->nodes.reserve(kNodeListReserve);
+    scratch->candidates.reserve(kNodeListReserve);
+    scratch->movesAtStart.reserve(kNodeListReserve);
+    scratch->restored.reserve(kNodeListReserve);
+    _mainLoopScratch.push_back(std::move(scratch));
+    if (_keptPaths.empty()) {
+      _keptPaths.reserve(kNodeListReserve);
+      previousPathList.reserve(kNodeListReserve);
+    }
+  }
   MainLoopScratch& scratch = *_mainLoopScratch[_mainLoopDepth];
   struct DepthGuard {
     std::size_t& depth;
@@ -135,7 +149,8 @@ std::shared_ptr<Path> AlgoManager::FreshPath() {
       return kept;
     }
   }
-  auto path = std::make_shared<Path>();
+  // The record with its count comes from kept blocks; the path's own list is reserved once.
+  auto path = std::allocate_shared<Path>(engine::BlockPoolAllocator<Path>());
   path->Reserve(kPathReserve);
   _keptPaths.push_back(path);
   return path;

@@ -7,7 +7,14 @@
 
 namespace Main::Scripts::Sort {
 
+namespace {
+// Room made at once for the node lists, more than a board holds: growing them one node at a time
+// would allocate in the frames of play.
+constexpr std::size_t kListRoom = 64;
+}  // namespace
+
 void AllNodes::OnEnable() {
+  allPlacedNodeList.reserve(kListRoom);
   _subscriptions.Add(AddPlacedNodeAction, [this](Node* node) { AddNodeList(node); });
   _subscriptions.Add(RemovePlacedNodeAction, [this](Node* node) { RemoveFromNodeList(node); });
   // Disabling does not stop a routine; enabling again must not start a second one.
@@ -36,6 +43,7 @@ engine::Routine AllNodes::PeriodicRoutine() {
     co_await _waitForSeconds;
     if (!NodeAnimationManager::IsTotalAnimationEnded) continue;
     // Over a copy (kept between sweeps): a sweep or a search may change the list.
+    _sweepList.reserve(std::max(allPlacedNodeList.size(), kListRoom));
     _sweepList.assign(allPlacedNodeList.begin(), allPlacedNodeList.end());
     for (std::size_t i = 0; i < _sweepList.size(); ++i)
       if (Node* node = _sweepList[i].Get()) node->CheckNotMineItems();

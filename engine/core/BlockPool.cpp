@@ -1,5 +1,6 @@
 #include "engine/core/BlockPool.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -31,6 +32,33 @@ std::array<std::vector<void*>, kClasses>& Lists() {
   static auto* lists = new std::array<std::vector<void*>, kClasses>();  // outlives every static
   return *lists;
 }
+// A class runs dry only at a new peak of blocks in use; it then gets several blocks from one heap
+// allocation, so that a game whose busiest moment keeps growing still rarely touches the heap.
+constexpr std::size_t kBlocksPerRefill = 8;
+
+std::vector<void*>& Chunks() {
+  static auto* chunks = [] {  // every refill, so that all of them stay reachable
+    auto* v = new std::vector<void*>();
+    v->reserve(256);
+    return v;
+  }();
+  return *chunks;
+}
+
+void Refill(std::size_t c) {
+  const std::size_t block = (c + 1) * kGrain;
+  auto* chunk = static_cast<unsigned char*>(::operator new(block * kBlocksPerRefill));
+  Chunks().push_back(chunk);
+  static std::array<std::size_t, kClasses> made{};
+  made[c] += kBlocksPerRefill;
+  auto& list = Lists()[c];
+  // Room for every block of the class, so that giving one back never grows the list.
+  if (list.capacity() < made[c]) list.reserve(std::max<std::size_t>(made[c], 64));
+  for (std::size_t i = kBlocksPerRefill; i-- > 0;) {
+    list.push_back(chunk + i * block);
+    SHELFSORT_POISON(chunk + i * block, block);
+  }
+}
 }  // namespace
 
 void* BlockPool::Allocate(std::size_t size) {
@@ -38,7 +66,7 @@ void* BlockPool::Allocate(std::size_t size) {
   if (size > kLargest) return ::operator new(size);
   const std::size_t c = ClassOf(size);
   auto& list = Lists()[c];
-  if (list.empty()) return ::operator new((c + 1) * kGrain);
+  if (list.empty()) Refill(c);
   void* p = list.back();
   list.pop_back();
   SHELFSORT_UNPOISON(p, (c + 1) * kGrain);
@@ -53,12 +81,7 @@ void BlockPool::Free(void* p, std::size_t size) noexcept {
     return;
   }
   const std::size_t c = ClassOf(size);
-  try {
-    Lists()[c].push_back(p);
-  } catch (...) {
-    ::operator delete(p);
-    return;
-  }
+  Lists()[c].push_back(p);  // within the room Refill made: never allocates
   SHELFSORT_POISON(p, (c + 1) * kGrain);
 }
 

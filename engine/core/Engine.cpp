@@ -185,7 +185,9 @@ void EngineState::DestroyNow(GameObject* go) {
       }
     o->MarkDestroyed_();
   }
-  W().releaseObjects.push_back(go);
+  auto& release = W().releaseObjects;
+  if (release.capacity() < 64) release.reserve(64);  // a clear destroys several at once
+  release.push_back(go);
   W().componentsDirty = true;
 }
 

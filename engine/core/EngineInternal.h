@@ -48,12 +48,14 @@ template <class T>
 class ScratchCopy {
  public:
   template <class Range>
-  ScratchCopy(std::vector<T>& stack, const Range& from) : stack_(stack), base_(stack.size()) {
+  ScratchCopy(std::vector<T>& stack, const Range& from) : ScratchCopy(stack) {
     stack_.insert(stack_.end(), from.begin(), from.end());
     size_ = stack_.size() - base_;
   }
   // An empty copy, filled with Add before any callback runs.
-  explicit ScratchCopy(std::vector<T>& stack) : stack_(stack), base_(stack.size()) {}
+  explicit ScratchCopy(std::vector<T>& stack) : stack_(stack), base_(stack.size()) {
+    if (stack_.capacity() < kRoom) stack_.reserve(kRoom);  // past what a frame's passes usually stack
+  }
   ~ScratchCopy() { stack_.resize(base_); }
   ScratchCopy(const ScratchCopy&) = delete;
   ScratchCopy& operator=(const ScratchCopy&) = delete;
@@ -67,6 +69,7 @@ class ScratchCopy {
   T operator[](std::size_t i) const { return stack_[base_ + i]; }
 
  private:
+  static constexpr std::size_t kRoom = 256;
   std::vector<T>& stack_;
   std::size_t base_;
   std::size_t size_ = 0;

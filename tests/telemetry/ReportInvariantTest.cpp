@@ -139,12 +139,20 @@ TEST_F(ReportInvariant, DatesFollowTheWallClockThroughSlowFramesAndTimeAway) {
     engine::Engine::Tick(0.4f);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // away, no frames at all
+  const auto wallMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  // Bracketed by the wall clock (a little slack for the anchored clock), so a loaded machine
+  // pausing the test cannot make it fail.
+  const int64_t before = wallMs();
   BaseData b;
   b.CreateBaseData(1);
-  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t after = wallMs();
   EXPECT_GE(b.creation_date - wall0, 1000);
-  EXPECT_LE(now - b.creation_date, 50);
+  EXPECT_GE(b.creation_date, before - 20);
+  EXPECT_LE(b.creation_date, after + 20);
   EXPECT_GE(b.real_time_since_start_up - uptime0, 1.0);
   EXPECT_LT(engine::Time::time, 7.0f);  // the capped game clock, for contrast
 }
