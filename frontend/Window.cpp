@@ -155,9 +155,8 @@ void Window::Render() {
   SDL_RenderPresent(renderer_);
 }
 
-bool Window::SaveScreenshot(const std::string& path) {
+bool Window::Capture(Image& img) {
   if (!renderer_) return false;
-  Image img;
   SDL_GetRendererOutputSize(renderer_, &img.width, &img.height);
   img.rgba.resize(static_cast<std::size_t>(img.width * img.height * 4));
   scene_->Draw();  // read back before present, whatever the renderer keeps afterwards
@@ -166,7 +165,12 @@ bool Window::SaveScreenshot(const std::string& path) {
     return false;
   }
   SDL_RenderPresent(renderer_);
-  return WritePng(path, img);
+  return true;
+}
+
+bool Window::SaveScreenshot(const std::string& path) {
+  Image img;
+  return Capture(img) && WritePng(path, img);
 }
 
 void Window::Close() {
@@ -187,8 +191,12 @@ int RunWindowed(const WindowOptions& options, int frames, const std::string& scr
   Window w;
   if (!w.Open(options)) return 1;
   if (frames >= 0) {
-    // A fixed step, so screenshots are the same on every run.
-    for (int i = 0; i < frames && w.PumpEvents(); ++i) engine::Engine::Tick(engine::Engine::kFixedStep);
+    // A fixed step, so screenshots are the same on every run. Every frame is drawn, as in the
+    // window (so that timing a run times the drawing too); the last one goes into the screenshot.
+    for (int i = 0; i < frames && w.PumpEvents(); ++i) {
+      engine::Engine::Tick(engine::Engine::kFixedStep);
+      if (i + 1 < frames || screenshotPath.empty()) w.Render();
+    }
     bool ok = screenshotPath.empty() ? true : w.SaveScreenshot(screenshotPath);
     return ok ? 0 : 1;
   }
