@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -51,7 +52,10 @@ struct BusyBoard {
     engine::PlayerPrefs::SetInt("CurrentLevel", 5);
     engine::PlayerPrefs::SetInt("IsTutorialFinished", 1);
     frontend::WindowOptions o;
-    o.offscreen = true;  // 720 x 1280
+    // 720 x 1280 in memory; SHELFSORT_BENCH_WINDOW=1 opens a real window instead (with the renderer
+    // the game picks there, e.g. under xvfb-run).
+    const char* inWindow = std::getenv("SHELFSORT_BENCH_WINDOW");
+    o.offscreen = !(inWindow && *inWindow == '1');
     if (!window.Open(o)) return;
     auto layout = content::LoadBoardLayout("Wide");
     if (!layout) return;
