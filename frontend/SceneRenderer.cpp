@@ -108,7 +108,8 @@ bool SceneRenderer::Project(const glm::vec3& world, glm::vec2& px, float& depth)
 }
 
 void SceneRenderer::SetBlend(bool opaque) {
-  const int mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  // A GPU blends for free, and switching modes would break its batches: there, always blend.
+  const int mode = opaque && software_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   if (mode == blend_) return;
   SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(mode));
   blend_ = mode;
