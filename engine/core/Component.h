@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -8,6 +9,23 @@
 namespace engine {
 
 class GameObject;
+class Component;
+
+namespace detail {
+// Whether T, or a class between it and Component, declares the callback: &T::Update names the
+// class that declares it. Unknown (private, ambiguous) counts as declared.
+template <class T, class = void>
+struct DeclaresUpdate : std::true_type {};
+template <class T>
+struct DeclaresUpdate<T, std::void_t<decltype(&T::Update)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::Update), void (Component::*)()>> {};
+template <class T, class = void>
+struct DeclaresLateUpdate : std::true_type {};
+template <class T>
+struct DeclaresLateUpdate<T, std::void_t<decltype(&T::LateUpdate)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>> {};
+}  // namespace detail
+
 class Transform;
 class Collider;
 
@@ -66,6 +84,10 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool startQueued_ = false;
   bool tearingDown_ = false;      // inside its own destruction (OnDisable, OnDestroy)
+  // Its class declares an Update / LateUpdate of its own (see GameObject::AddComponent): the frame
+  // calls only those, the base ones do nothing.
+  bool updates_ = true;
+  bool lateUpdates_ = true;
   unsigned char throws_ = 0;      // callbacks that threw
 };
 

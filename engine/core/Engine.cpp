@@ -38,6 +38,9 @@ struct Delayed {
 struct World {
   std::vector<GameObject*> objects;        // creation order, destroyed ones until released
   std::vector<Component*> components;      // creation order, transforms excluded
+  // The components whose class has an Update / LateUpdate of its own, in creation order.
+  std::vector<Component*> updaters;
+  std::vector<Component*> lateUpdaters;
   std::vector<Component*> pendingStart;
   std::vector<Component*> startsRunning;  // swapped with pendingStart each frame, keeping both buffers
   std::vector<GameObject*> releaseObjects;  // roots of destroyed trees
@@ -101,6 +104,8 @@ void EngineState::Register(GameObject* go) { W().objects.push_back(go); }
 void EngineState::Register(Component* c) {
   if (dynamic_cast<Transform*>(c)) return;
   W().components.push_back(c);
+  if (c->updates_) W().updaters.push_back(c);
+  if (c->lateUpdates_) W().lateUpdaters.push_back(c);
 }
 
 void EngineState::QueueStart(Component* c) {
@@ -230,7 +235,7 @@ void EngineState::RunStarts() {
 }
 
 void EngineState::RunUpdates() {
-  auto& comps = W().components;
+  auto& comps = W().updaters;
   const std::size_t n = comps.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = comps[i];
@@ -239,7 +244,7 @@ void EngineState::RunUpdates() {
 }
 
 void EngineState::RunLateUpdates() {
-  auto& comps = W().components;
+  auto& comps = W().lateUpdaters;
   const std::size_t n = comps.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = comps[i];
@@ -283,6 +288,8 @@ void EngineState::ReleaseDestroyed() {
     }
   } giveBack{comps, roots, dead};
   std::erase_if(w.components, [](Component* c) { return c->IsDestroyed(); });
+  std::erase_if(w.updaters, [](Component* c) { return c->IsDestroyed(); });
+  std::erase_if(w.lateUpdaters, [](Component* c) { return c->IsDestroyed(); });
   std::erase_if(w.pendingStart, [](Component* c) { return c->IsDestroyed(); });
   // Components destroyed on their own, on objects that live on.
   for (Component* c : comps) {

@@ -100,6 +100,8 @@ template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   T* c = new T(std::forward<Args>(args)...);
+  c->updates_ = detail::DeclaresUpdate<T>::value;
+  c->lateUpdates_ = detail::DeclaresLateUpdate<T>::value;
   Attach(c, {});
   return c;
 }
@@ -108,6 +110,8 @@ template <class T, class Init>
 T* GameObject::AddComponentWith(Init&& init) {
   static_assert(std::is_base_of_v<Component, T>);
   T* c = new T();
+  c->updates_ = detail::DeclaresUpdate<T>::value;
+  c->lateUpdates_ = detail::DeclaresLateUpdate<T>::value;
   Attach(c, [&](Component* base) { init(*static_cast<T*>(base)); });
   return c;
 }

@@ -67,4 +67,38 @@ TEST_F(FrameOrderTest, AStageThatRemovesItselfLetsTheNextOfItsKindRun) {
   EXPECT_EQ(g_order, (std::vector<std::string>{"once", "every frame", "every frame"}));
 }
 
+// The frame calls Update and LateUpdate only on components whose class has its own; one that
+// inherits them from a base of the game's, or hides them from view, must still get them, in
+// creation order with the others.
+class Named : public engine::Component {
+ public:
+  std::string label;
+  void Update() override { g_order.push_back(label + " Update"); }
+  void LateUpdate() override { g_order.push_back(label + " LateUpdate"); }
+};
+class Inherits : public Named {};
+class Quiet : public engine::Component {};
+class Hidden : public engine::Component {
+  void Update() override { g_order.push_back("hidden Update"); }
+};
+
+TEST_F(FrameOrderTest, UpdatesReachEveryClassThatHasThemInCreationOrder) {
+  auto* go = engine::GameObject::Create("r");
+  go->AddComponentWith<Named>([](Named& n) { n.label = "named"; });
+  go->AddComponent<Quiet>();
+  go->AddComponent<Hidden>();
+  go->AddComponentWith<Inherits>([](Inherits& n) { n.label = "inherits"; });
+  RunFrames(1);
+  g_order.clear();
+  RunFrames(1);
+  EXPECT_EQ(g_order, (std::vector<std::string>{"named Update", "hidden Update", "inherits Update", "named LateUpdate",
+                                               "inherits LateUpdate"}));
+  // A destroyed one is gone from the frame at once, and released at its end.
+  engine::Destroy(go->GetComponent<Inherits>());
+  g_order.clear();
+  RunFrames(2);
+  EXPECT_EQ(g_order, (std::vector<std::string>{"named Update", "hidden Update", "named LateUpdate", "named Update",
+                                               "hidden Update", "named LateUpdate"}));
+}
+
 }  // namespace
