@@ -65,31 +65,30 @@ std::vector<NodeItemType> NodeHelper::GetAllDifferentNodeItemTypes(const Node& n
 }
 
 bool NodeHelper::IsItAnyMatchBool(const Node& node) {
-  // One counting pass instead of a colour list: this runs inside the search's innermost loop.
-  // Which colour reaches the count first does not matter for the answer. The counts of the seven
-  // colours are eight-bit lanes of one word; a lane never passes the match count, since the first
-  // to reach it answers.
+  // This runs inside the search's innermost loop. The counts of the seven colours are eight-bit
+  // lanes of one word, compared with the match count all at once after the pass: with fewer than
+  // 128 slots no lane reaches 128, so adding 128 - MatchCount to each sets a lane's top bit exactly
+  // when its count is at least MatchCount. Lane 7 counts items of colours outside the enumeration;
+  // those, and match counts out of that range, take the plain way.
   const std::int32_t matchCount = MatchCount;
-  if (matchCount > 255) {
-    for (const auto& ref : node.nodeSlots) {
+  const auto& slots = node.nodeSlots;
+  if (matchCount >= 1 && matchCount <= 128 && slots.size() < 128) {
+    std::uint64_t counts = 0;
+    for (const auto& ref : slots) {
       const NodeSlot* slot = ref.Get();
-      if (slot && slot->isFull() && CountColour(node, slot->GetItem()->nodeItemType) >= matchCount) return true;
+      if (!slot) continue;
+      const std::int8_t colour = slot->ItemColour();
+      if (colour == NodeSlot::NoItem) continue;
+      counts += std::uint64_t{1} << (8u * static_cast<unsigned>(colour));
     }
-    return false;
+    if ((counts >> 56) == 0) {
+      const std::uint64_t bias = 0x0101010101010101ull * static_cast<std::uint64_t>(128 - matchCount);
+      return ((counts + bias) & 0x8080808080808080ull) != 0;
+    }
   }
-  std::uint64_t counts = 0;
-  for (const auto& ref : node.nodeSlots) {
+  for (const auto& ref : slots) {
     const NodeSlot* slot = ref.Get();
-    if (!slot) continue;
-    const std::int8_t colour = slot->ItemColour();
-    if (colour == NodeSlot::NoItem) continue;
-    if (colour == NodeSlot::OtherColour) {
-      if (CountColour(node, slot->GetItem()->nodeItemType) >= matchCount) return true;
-      continue;
-    }
-    const unsigned shift = 8u * static_cast<unsigned>(colour);
-    counts += std::uint64_t{1} << shift;
-    if (static_cast<std::int32_t>((counts >> shift) & 0xffu) >= matchCount) return true;
+    if (slot && slot->isFull() && CountColour(node, slot->GetItem()->nodeItemType) >= matchCount) return true;
   }
   return false;
 }
