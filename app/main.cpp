@@ -16,6 +16,7 @@
 #include "content/scenes/HexAutoPlayer.h"
 #include "content/scenes/HexScene.h"
 #include "engine/core/Scene.h"
+#include "engine/io/AssetFaults.h"
 #include "engine/io/Prefs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -278,8 +279,14 @@ int Run(int argc, char** argv) {
 }
 }  // namespace
 
+// A run that met a broken content asset (the game showed its error screen) did not succeed.
+constexpr int kBrokenContentExit = 4;
+
 int main(int argc, char** argv) {
   int code = Run(argc, argv);
+  for (const engine::AssetFault& f : engine::AssetFaults::All())
+    std::fprintf(stderr, "shelfsort: broken content asset \"%s\": %s\n", f.asset.c_str(), f.problem.c_str());
+  if (engine::AssetFaults::Any() && code == 0) code = kBrokenContentExit;
   engine::Engine::Reset();  // a clean end: every object and routine released
   return code;
 }

@@ -5,9 +5,16 @@
 // hundred books, every lock open), at rest; a second pair of figures has a node carried over a
 // shelf, so that the neighbour hint and the hover are lit and the carried books cast their shadows.
 //
+// A third figure is the frame while the carried node is dragged to and fro across the middle row
+// (the pointer moves every frame: the carried books, their shadows and the hover hint change), one
+// logic tick and one drawn frame per iteration, with the split in its counters.
+//
 // Reported: microseconds per logic tick and per drawn frame; 60 frames per second leave 16.7 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -33,6 +40,7 @@ struct BusyBoard {
   std::string dir;
   frontend::Window window;
   bool ok = false;
+  glm::vec2 left{0.0f}, right{0.0f};  // screen points over the middle row's outer shelves
   explicit BusyBoard(bool carry) {
     engine::Debug::echoToStderr = false;
     engine::Engine::Reset();
@@ -44,7 +52,10 @@ struct BusyBoard {
     engine::PlayerPrefs::SetInt("CurrentLevel", 5);
     engine::PlayerPrefs::SetInt("IsTutorialFinished", 1);
     frontend::WindowOptions o;
-    o.offscreen = true;  // 720 x 1280
+    // 720 x 1280 in memory; SHELFSORT_BENCH_WINDOW=1 opens a real window instead (with the renderer
+    // the game picks there, e.g. under xvfb-run).
+    const char* inWindow = std::getenv("SHELFSORT_BENCH_WINDOW");
+    o.offscreen = !(inWindow && *inWindow == '1');
     if (!window.Open(o)) return;
     auto layout = content::LoadBoardLayout("Wide");
     if (!layout) return;
@@ -68,6 +79,11 @@ struct BusyBoard {
       auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
       auto* shelf = shelves ? shelves->transform()->Find("Shelf8") : nullptr;
       if (!cam || !holder || !shelf) return;
+      auto* s7 = shelves->transform()->Find("Shelf7");
+      auto* s9 = shelves->transform()->Find("Shelf9");
+      if (!s7 || !s9) return;
+      left = glm::vec2(cam->WorldToScreenPoint(s7->position() * glm::vec3(1, 0, 1)));
+      right = glm::vec2(cam->WorldToScreenPoint(s9->position() * glm::vec3(1, 0, 1)));
       glm::vec3 to = shelf->position();
       to.y = 0;
       engine::ScriptedPointer p;
@@ -106,6 +122,33 @@ void Draw(benchmark::State& state, bool carry) {
   for (auto _ : state) board.window.Render();
 }
 
+void BM_DraggedNodeFrame(benchmark::State& state) {
+  BusyBoard board(true);
+  if (!board.ok) {
+    state.SkipWithError("the busy board could not be built");
+    return;
+  }
+  double logic = 0, draw = 0;
+  std::int64_t frames = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    // Two seconds from one side to the other and back.
+    const float t = 0.5f - 0.5f * std::cos(static_cast<float>(frames) * 3.14159265f / 120.0f);
+    engine::Input::SetPointerPosition(board.left + (board.right - board.left) * t);
+    const auto t0 = Clock::now();
+    engine::Engine::Tick();
+    const auto t1 = Clock::now();
+    board.window.Render();
+    const auto t2 = Clock::now();
+    logic += std::chrono::duration<double>(t1 - t0).count();
+    draw += std::chrono::duration<double>(t2 - t1).count();
+    ++frames;
+  }
+  const double n = static_cast<double>(frames > 0 ? frames : 1);
+  state.counters["logic_us"] = benchmark::Counter(logic * 1e6 / n);
+  state.counters["draw_ms"] = benchmark::Counter(draw * 1e3 / n);
+}
+
 void BM_BusyBoardLogic(benchmark::State& state) { Logic(state, false); }
 void BM_BusyBoardDraw(benchmark::State& state) { Draw(state, false); }
 void BM_CarriedNodeLogic(benchmark::State& state) { Logic(state, true); }
@@ -114,6 +157,7 @@ BENCHMARK(BM_BusyBoardLogic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyBoardDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CarriedNodeLogic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CarriedNodeDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DraggedNodeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -93,8 +93,8 @@ void BM_ProgressionSerialiseAndSign(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgressionSerialiseAndSign);
 
-// The whole report as the game makes it: the factory (device values, the persisted order counter),
-// the custom data, the JSON and the signature.
+// The whole report as the game makes it, on the main thread: the factory (device values, the
+// persisted order counter), the custom data, the JSON and the signature.
 void BM_ProgressionBuildSerialiseAndSign(benchmark::State& state) {
   DataDir dir;
   OrvoBase::CurrentSession();
@@ -111,6 +111,26 @@ void BM_ProgressionBuildSerialiseAndSign(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProgressionBuildSerialiseAndSign)->Unit(benchmark::kMicrosecond);
+
+// The same report when it is the one that reserves the next block of orders (one in
+// OrvoBase::DefaultOrderBlock): the durable write of the counter, which the mean above shares out.
+void BM_ProgressionBuildSerialiseAndSignReservingOrders(benchmark::State& state) {
+  DataDir dir;
+  OrvoBase::CurrentSession();
+  OrvoBase::orderBlock = 1;
+  for (auto _ : state) {
+    ProgressionData p = ProgressionData::CreateProgressionData();
+    p.type = "complete";
+    p.level_try_count = 3;
+    CustomData c;
+    c.AddObject("total_goal_count", 12);
+    p.custom_data = Utilities::BuildCustomJson(c);
+    OrvoRequest r(OrvoRequest::RequestType::PROGRESSION, p);
+    std::string sig = Utilities::SignString(r.data, OrvoBase::AppSecret());
+    benchmark::DoNotOptimize(sig);
+  }
+}
+BENCHMARK(BM_ProgressionBuildSerialiseAndSignReservingOrders)->Unit(benchmark::kMicrosecond);
 
 // Focus lost and regained with 1000 unsent requests: the file written atomically, then read back.
 void BM_SaveAndRebuildQueue1000(benchmark::State& state) {

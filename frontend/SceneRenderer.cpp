@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -99,7 +100,7 @@ TTF_Font* SceneRenderer::Font(int pixelSize) {
 
 bool SceneRenderer::Project(const glm::vec3& world, glm::vec2& px, float& depth) const {
   glm::vec4 clip = viewProj_ * glm::vec4(world, 1.0f);
-  if (clip.w <= 1e-5f) return false;
+  if (!(clip.w > 1e-5f) || !std::isfinite(clip.w)) return false;  // behind the camera, or not a number
   glm::vec3 ndc = glm::vec3(clip) / clip.w;
   px = {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width_), (0.5f - ndc.y * 0.5f) * static_cast<float>(height_)};
   depth = clip.w;
@@ -115,6 +116,15 @@ void SceneRenderer::SetBlend(bool opaque) {
 
 void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4& color) {
   if (count < 3 || color.a <= 0.0f) return;
+  if (record_ && count <= 8) {
+    Command c{};
+    c.kind = Command::kFill;
+    c.count = count;
+    std::copy(pts, pts + count, c.p);
+    c.color = color;
+    record_->push_back(c);
+    return;
+  }
   SDL_Color c = ToSdl(color);
   SetBlend(c.a == 255);
   vertices_.resize(static_cast<std::size_t>(count));
@@ -130,12 +140,50 @@ void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4
 
 void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) { FillPolygon(p, 4, color); }
 
+std::uint32_t SceneRenderer::ScreenFormat() {
+  // Kept pictures use the screen's own format, so that copying them back changes no pixel.
+  if (!screenFormat_) {
+    screenFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_); window && software_)
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window)) screenFormat_ = surface->format->format;
+  }
+  return screenFormat_;
+}
+
+bool SceneRenderer::Keep(SDL_Texture*& texture) {
+  if (keptW_ != width_ || keptH_ != height_) {
+    for (SDL_Texture** t : {&firstLayer_, &world_})
+      if (*t) {
+        SDL_DestroyTexture(*t);
+        *t = nullptr;
+      }
+    firstLayerValid_ = worldValid_ = false;
+    keptW_ = width_;
+    keptH_ = height_;
+  }
+  if (!texture) {
+    texture = SDL_CreateTexture(renderer_, ScreenFormat(), SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  }
+  return texture != nullptr;
+}
+
 void SceneRenderer::DropCaches() {
+  backdropRows_.clear();
+  backdropW_ = backdropH_ = 0;
+  for (SDL_Texture** t : {&firstLayer_, &world_})
+    if (*t) {
+      SDL_DestroyTexture(*t);
+      *t = nullptr;
+    }
+  firstLayerValid_ = worldValid_ = false;
+  screenFormat_ = 0;
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   backdrop_ = nullptr;
   backdropColor_ = glm::vec4(-1.0f);
   if (scratch_) SDL_DestroyTexture(scratch_);
   scratch_ = nullptr;
+  scratchW_ = scratchH_ = 0;
 }
 
 bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm::vec4& color) {
@@ -153,7 +201,9 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
   const int x0 = static_cast<int>(minX), y0 = static_cast<int>(minY);
   const int x1 = std::min(static_cast<int>(maxX) + 2, width_), y1 = std::min(static_cast<int>(maxY) + 2, height_);
   if (x0 >= x1 || y0 >= y1) return true;  // off the screen
-  if (scratch_ && (scratchW_ != width_ || scratchH_ != height_)) {
+  // The scratch texture grows to the largest polygon met (in steps of 64 pixels), not the screen.
+  const int needW = std::min(width_, (x1 - x0 + 63) / 64 * 64), needH = std::min(height_, (y1 - y0 + 63) / 64 * 64);
+  if (scratch_ && (scratchW_ < needW || scratchH_ < needH)) {
     SDL_DestroyTexture(scratch_);
     scratch_ = nullptr;
   }
@@ -164,17 +214,18 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
     if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
       if (SDL_Surface* surface = SDL_GetWindowSurface(window); surface && surface->format->Amask)
         format = surface->format->format;
-    scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    scratchW_ = std::max(scratchW_, needW);
+    scratchH_ = std::max(scratchH_, needH);
+    scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
     if (!scratch_) {
       software_ = false;  // no render targets: blend the usual way from now on
       return false;
     }
     SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
-    scratchW_ = width_;
-    scratchH_ = height_;
   }
   const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
   const SDL_Rect local{0, 0, area.w, area.h};
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
   if (SDL_SetRenderTarget(renderer_, scratch_) != 0) return false;
   SetBlend(true);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
@@ -190,7 +241,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
     indices_.push_back(i + 1);
   }
   SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
-  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderTarget(renderer_, target);
   SDL_RenderCopy(renderer_, scratch_, &local, &area);
   return true;
 }
@@ -198,7 +249,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
 void SceneRenderer::DrawBackdrop(const glm::vec4& bg) {
   // The background colour, a little lighter at the top and darker at the bottom, as if lit from
   // above. A gradient over the whole screen is the dearest thing a software renderer draws, so it
-  // is drawn once into a texture of the screen's own pixel format and copied each frame.
+  // is drawn once per size and colour and then repeated from what it came out as.
   auto paint = [&] {
     SDL_Color b = ToSdl(bg);
     SDL_SetRenderDrawColor(renderer_, b.r, b.g, b.b, 255);
@@ -211,27 +262,60 @@ void SceneRenderer::DrawBackdrop(const glm::vec4& bg) {
     SetBlend(true);
     SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
   };
-  if (backdrop_ && (backdropW_ != width_ || backdropH_ != height_ || backdropColor_ != bg)) DropCaches();
-  if (!backdrop_ && SDL_RenderTargetSupported(renderer_)) {
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    SDL_RendererInfo info{};
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    if (window && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
-      if (SDL_Surface* surface = SDL_GetWindowSurface(window)) format = surface->format->format;
+  if (backdropW_ != width_ || backdropH_ != height_ || backdropColor_ != bg) {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
+    backdropRows_.clear();
+    backdropW_ = width_;
+    backdropH_ = height_;
+    backdropColor_ = bg;
+    paint();
+    if (!software_) return;  // a GPU draws the gradient as fast as anything else
+    // Where every row came out one colour (a vertical gradient usually does), the rows are kept:
+    // filling them costs no more than copying a picture, and keeps no picture.
+    const Uint32 format = ScreenFormat();
+    SDL_PixelFormat* pf = SDL_BYTESPERPIXEL(format) == 4 ? SDL_AllocFormat(format) : nullptr;
+    bool rows = pf != nullptr;
+    std::vector<Uint32> row(static_cast<std::size_t>(width_));
+    for (int y = 0; rows && y < height_; ++y) {
+      const SDL_Rect line{0, y, width_, 1};
+      rows = SDL_RenderReadPixels(renderer_, &line, format, row.data(), width_ * 4) == 0 &&
+             std::all_of(row.begin(), row.end(), [&](Uint32 p) { return p == row[0]; });
+      if (!rows) break;
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(row[0], pf, &r, &g, &b);
+      BackdropRow* last = backdropRows_.empty() ? nullptr : &backdropRows_.back();
+      if (last && last->r == r && last->g == g && last->b == b) ++last->h;
+      else backdropRows_.push_back({y, 1, r, g, b});
+    }
+    if (pf) SDL_FreeFormat(pf);
+    if (rows) return;
+    backdropRows_.clear();
+    // Otherwise a picture of it, copied each frame.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     backdrop_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (backdrop_ && SDL_SetRenderTarget(renderer_, backdrop_) == 0) {
       paint();
-      SDL_SetRenderTarget(renderer_, nullptr);
       SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
-      backdropW_ = width_;
-      backdropH_ = height_;
-      backdropColor_ = bg;
-    } else {
-      DropCaches();
+    } else if (backdrop_) {
+      SDL_DestroyTexture(backdrop_);
+      backdrop_ = nullptr;
     }
+    SDL_SetRenderTarget(renderer_, target);
+    return;
   }
-  if (backdrop_) SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
-  else paint();
+  if (!backdropRows_.empty()) {
+    SetBlend(true);
+    for (const BackdropRow& r : backdropRows_) {
+      SDL_SetRenderDrawColor(renderer_, r.r, r.g, r.b, 255);
+      const SDL_Rect band{0, r.y, width_, r.h};
+      SDL_RenderFillRect(renderer_, &band);
+    }
+  } else if (backdrop_) {
+    SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
+  } else {
+    paint();
+  }
 }
 
 void SceneRenderer::Draw() {
@@ -239,11 +323,15 @@ void SceneRenderer::Draw() {
   SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   engine::Camera* cam = engine::Camera::main();
   glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
-  DrawBackdrop(bg);
+  commands_.clear();
+  firstLayerEnd_ = 0;
   if (cam) {
     viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
-    DrawWorld(*cam);
+    record_ = &commands_;
+    ListWorld(*cam);
+    record_ = nullptr;
   }
+  DrawWorld(bg);
   DrawUi(cam);
   // Text textures not drawn for a while go, so changing labels do not pile up.
   if (frame_ % 120 == 0)
@@ -268,11 +356,12 @@ void SceneRenderer::AddFace(const engine::Camera& cam, int layer, const glm::vec
   for (int i = 0; i < 4; ++i)
     if (!Project(corners[i], f.p[i], d)) return;
   glm::vec2 dummy;
-  Project(centre, dummy, f.depth);
+  if (!Project(centre, dummy, f.depth)) return;
   float light = 0.55f + 0.45f * std::max(0.0f, glm::dot(normal, kLight));
   f.color = glm::vec4(glm::vec3(base) * light, base.a);
   // A thin darker line around opaque faces gives solid things a crisp edge at phone size.
   f.outline = outline && base.a >= 0.99f ? glm::vec4(glm::vec3(f.color) * 0.72f, 0.85f) : glm::vec4(0.0f);
+  f.order = static_cast<int>(faces_.size());
   faces_.push_back(f);
 }
 
@@ -312,12 +401,20 @@ void SceneRenderer::AddShadow(int layer, const glm::vec3* corners, int count, fl
     hull[k++] = pts[i - 1];
   }
   if (k < 4) return;
-  Shadow s{layer, k - 1, {}};
+  Shadow s{layer, k - 1, {}, static_cast<int>(shadows_.size())};
   std::copy(hull, hull + (k - 1), s.hull);
   shadows_.push_back(s);
 }
 
 void SceneRenderer::DrawShadow(const Shadow& s) {
+  if (record_) {
+    Command c{};
+    c.kind = Command::kShadow;
+    c.count = s.count;
+    std::copy(s.hull, s.hull + s.count, c.p);
+    record_->push_back(c);
+    return;
+  }
   // Three passes, the outer ones grown and fainter: a soft edge without a blur.
   glm::vec2 c(0.0f);
   for (int i = 0; i < s.count; ++i) c += s.hull[i];
@@ -375,29 +472,37 @@ void SceneRenderer::CollectQuad(const engine::Camera& cam, const engine::QuadRen
   AddFace(cam, quad.sortingOrder, corners, normal, color, false);
 }
 
-void SceneRenderer::DrawWorld(const engine::Camera& cam) {
+void SceneRenderer::ListWorld(const engine::Camera& cam) {
   faces_.clear();
   shadows_.clear();
-  for (engine::Renderer* r : engine::Renderer::AllVisible()) {
+  engine::Renderer::AllVisible(renderers_);
+  for (engine::Renderer* r : renderers_) {
     const auto& mat = r->sharedMaterial();
     glm::vec4 color = mat ? mat->color() : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
     if (color.a <= 0.0f) continue;
     if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) CollectBox(cam, *box, color);
     else if (auto* quad = dynamic_cast<engine::QuadRenderer*>(r)) CollectQuad(cam, *quad, color);
   }
-  // Lower layers first; within a layer, far faces first.
-  std::stable_sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) {
-    return a.layer != b.layer ? a.layer < b.layer : a.depth > b.depth;
+  // Lower layers first; within a layer, far faces first; ties as collected (a sort that needs no
+  // buffer, unlike a stable one).
+  std::sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.order < b.order;
   });
-  std::stable_sort(shadows_.begin(), shadows_.end(), [](const Shadow& a, const Shadow& b) { return a.layer < b.layer; });
+  std::sort(shadows_.begin(), shadows_.end(), [](const Shadow& a, const Shadow& b) {
+    return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+  });
   std::size_t nextShadow = 0;
   for (std::size_t i = 0; i < faces_.size(); ++i) {
     const Face& f = faces_[i];
+    if (i > 0 && faces_[i - 1].layer != f.layer && firstLayerEnd_ == 0) firstLayerEnd_ = commands_.size();
     if (i == 0 || faces_[i - 1].layer != f.layer)
       while (nextShadow < shadows_.size() && shadows_[nextShadow].layer <= f.layer) DrawShadow(shadows_[nextShadow++]);
     FillQuad(f.p, f.color);
     if (f.outline.a > 0.0f) Outline(f.p, 4, f.outline);
   }
+  if (firstLayerEnd_ == 0) firstLayerEnd_ = commands_.size();
   while (nextShadow < shadows_.size()) DrawShadow(shadows_[nextShadow++]);
 
   float focal = cam.orthographic ? static_cast<float>(height_) / (2.0f * cam.orthographicSize)
@@ -406,7 +511,105 @@ void SceneRenderer::DrawWorld(const engine::Camera& cam) {
   DrawWorldLabels(cam, focal);
 }
 
+void SceneRenderer::DrawWorld(const glm::vec4& bg) {
+  // What moves is usually a few books over a board at rest. The whole world is kept as a picture,
+  // and while something moves so is the backdrop with the first layer (the board's furniture);
+  // each frame starts from the last kept picture whose drawing has not changed. Replayed from a
+  // kept picture, the drawing is the same operations on the same pixels, so the frame is the same.
+  const std::size_t n = commands_.size();
+  auto same = [&](std::size_t b, std::size_t e) {
+    return e <= drawn_.size() && (e == b || std::memcmp(commands_.data() + b, drawn_.data() + b, (e - b) * sizeof(Command)) == 0);
+  };
+  auto direct = [&] {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    worldValid_ = firstLayerValid_ = false;
+    DrawBackdrop(bg);
+    Run(0, n);
+  };
+  if (!keepPictures) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    DrawBackdrop(bg);
+    Run(0, n);
+    return;
+  }
+  if (!software_ || !SDL_RenderTargetSupported(renderer_) || !Keep(world_)) return direct();
+  if (worldValid_ && bg == drawnBackground_ && n == drawn_.size() && same(0, n)) {
+    ++reuse.world;
+    changedFrames_ = 0;
+    // At rest for a while: the first layer's picture goes until something moves again.
+    if (++restingFrames_ > 120 && firstLayer_) {
+      SDL_DestroyTexture(firstLayer_);
+      firstLayer_ = nullptr;
+      firstLayerValid_ = false;
+    }
+    SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+    return;
+  }
+  restingFrames_ = 0;
+  const bool moving = ++changedFrames_ >= 2;
+  const bool firstSame = firstLayerValid_ && firstLayer_ && bg == drawnBackground_ &&
+                         firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
+  worldValid_ = false;
+  ++(firstSame ? reuse.firstLayer : reuse.none);
+  if (firstSame) {
+    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
+    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
+    Run(firstLayerEnd_, n);
+  } else if (moving && Keep(firstLayer_)) {
+    firstLayerValid_ = false;
+    if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
+    DrawBackdrop(bg);
+    Run(0, firstLayerEnd_);
+    firstLayerValid_ = true;
+    drawnFirstLayerEnd_ = firstLayerEnd_;
+    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
+    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
+    Run(firstLayerEnd_, n);
+  } else {
+    firstLayerValid_ = false;  // it no longer matches what is drawn
+    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
+    DrawBackdrop(bg);
+    Run(0, n);
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  drawn_ = commands_;
+  drawnBackground_ = bg;
+  worldValid_ = true;
+  SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+}
+
+void SceneRenderer::Run(std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const Command& c = commands_[i];
+    switch (c.kind) {
+      case Command::kFill: FillPolygon(c.p, c.count, c.color); break;
+      case Command::kOutline: Outline(c.p, c.count, c.color); break;
+      case Command::kShadow: {
+        Shadow s{0, c.count, {}, 0};
+        std::copy(c.p, c.p + c.count, s.hull);
+        DrawShadow(s);
+        break;
+      }
+      case Command::kText: {
+        SDL_FRect dst{c.x, c.y, c.w, c.h};
+        SDL_RenderCopyF(renderer_, c.text->texture, nullptr, &dst);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
 void SceneRenderer::Outline(const glm::vec2* p, int count, const glm::vec4& color) {
+  if (record_ && count <= 8) {
+    Command c{};
+    c.kind = Command::kOutline;
+    c.count = count;
+    std::copy(p, p + count, c.p);
+    c.color = color;
+    record_->push_back(c);
+    return;
+  }
   SDL_Color c = ToSdl(color);
   SetBlend(c.a == 255);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -419,7 +622,8 @@ void SceneRenderer::Outline(const glm::vec2* p, int count, const glm::vec4& colo
 
 void SceneRenderer::DrawWorldParticles(const engine::Camera& cam, float focal) {
   // Particles as small squares, sized by their distance. Those on a canvas are drawn with the UI.
-  for (auto* ps : engine::FindObjectsOfType<engine::ParticleSystem>()) {
+  engine::FindObjectsOfType(particleSystems_);
+  for (auto* ps : particleSystems_) {
     if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
     if (ps->GetComponentInParent<engine::ui::Canvas>()) continue;
     for (const auto& part : ps->particles()) {
@@ -438,7 +642,8 @@ void SceneRenderer::DrawWorldParticles(const engine::Camera& cam, float focal) {
 }
 
 void SceneRenderer::DrawWorldLabels(const engine::Camera& cam, float focal) {
-  for (auto* tm : engine::FindObjectsOfType<engine::TextMesh>()) {
+  engine::FindObjectsOfType(textMeshes_);
+  for (auto* tm : textMeshes_) {
     if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
     glm::vec2 px;
     float depth;
@@ -459,7 +664,8 @@ void SceneRenderer::DrawCanvasParticles() {
   // Screen-space canvases place things in pixels counted from the bottom left; so do their
   // particles. Each is a small tumbling card (confetti), fading out over its last third.
   const float H = static_cast<float>(height_);
-  for (auto* ps : engine::FindObjectsOfType<engine::ParticleSystem>()) {
+  engine::FindObjectsOfType(particleSystems_);
+  for (auto* ps : particleSystems_) {
     if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
     auto* canvas = ps->GetComponentInParent<engine::ui::Canvas>();
     if (!canvas || !canvas->isScreenSpace() || !canvas->isActiveAndEnabled()) continue;
@@ -497,7 +703,8 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
   Canvas::ForceUpdateCanvases();
   // Control states tint their target graphics (the last control naming a graphic wins).
   tints_.clear();
-  for (auto* s : engine::FindObjectsOfType<Selectable>()) {
+  engine::FindObjectsOfType(selectables_);
+  for (auto* s : selectables_) {
     Graphic* g = s->targetGraphic ? s->targetGraphic : s->GetComponent<Graphic>();
     if (!g) continue;
     if (!s->IsInteractable()) tints_.emplace_back(g, glm::vec4{0.78f, 0.78f, 0.78f, 0.5f});
@@ -510,7 +717,8 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
     return it == tints_.begin() || std::prev(it)->first != g ? nullptr : &std::prev(it)->second;
   };
   const float H = static_cast<float>(height_);
-  for (Graphic* g : Canvas::GraphicsInDrawOrder()) {
+  Canvas::GraphicsInDrawOrder(graphics_);
+  for (Graphic* g : graphics_) {
     Canvas* canvas = g->canvas();
     if (!canvas) continue;
     glm::vec4 color = g->EffectiveColor();
@@ -657,6 +865,17 @@ void SceneRenderer::DrawText(const std::string& text, int pixelSize, const glm::
   int col = anchor % 3, row = anchor / 3;  // TextAnchor: upper, middle, lower rows of left, centre, right
   float tx = col == 0 ? x : (col == 1 ? x + (w - static_cast<float>(t->w)) * 0.5f : x + w - static_cast<float>(t->w));
   float ty = row == 0 ? y : (row == 1 ? y + (h - static_cast<float>(t->h)) * 0.5f : y + h - static_cast<float>(t->h));
+  if (record_) {
+    Command c{};
+    c.kind = Command::kText;
+    c.text = t;
+    c.x = tx;
+    c.y = ty;
+    c.w = static_cast<float>(t->w);
+    c.h = static_cast<float>(t->h);
+    record_->push_back(c);
+    return;
+  }
   SDL_FRect dst{tx, ty, static_cast<float>(t->w), static_cast<float>(t->h)};
   SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
 }

@@ -18,7 +18,14 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 class BoxRenderer;
 class Camera;
+class ParticleSystem;
 class QuadRenderer;
+class Renderer;
+class TextMesh;
+namespace ui {
+class Graphic;
+class Selectable;
+}  // namespace ui
 }  // namespace engine
 
 namespace frontend {
@@ -38,6 +45,15 @@ class SceneRenderer {
   // Forgets what is kept in textures between frames (the renderer lost their contents).
   void DropCaches();
 
+  // With this off every frame is drawn whole, straight to the screen (what kept pictures must
+  // never differ from); the kept pictures stay as they are for when it is back on.
+  bool keepPictures = true;
+  // How the world's frames were made: from the kept whole world, from the kept first layer, or
+  // drawn anew.
+  struct Reuse {
+    int world = 0, firstLayer = 0, none = 0;
+  } reuse;
+
   // A font of the given pixel size (cached); null when no font could be loaded.
   TTF_Font* Font(int pixelSize);
 
@@ -48,17 +64,31 @@ class SceneRenderer {
     glm::vec2 p[4];
     glm::vec4 color;
     glm::vec4 outline;  // alpha 0: none
+    int order;          // as collected: ties keep it
   };
   struct Shadow {
     int layer;
     int count;
     glm::vec2 hull[8];  // screen pixels, convex (of a box's eight corners at most)
+    int order;
   };
   struct TextTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     int lastUsed = 0;
   };
+  // One drawing operation of the world, kept so that a frame can tell what changed since the last
+  // (compared byte for byte: no padding).
+  struct Command {
+    enum Kind : std::int32_t { kFill, kOutline, kShadow, kText };
+    std::int32_t kind;
+    std::int32_t count;  // points
+    glm::vec2 p[8];
+    glm::vec4 color;
+    const TextTexture* text;
+    float x, y, w, h;  // a text's place
+  };
+  static_assert(sizeof(Command) == 4 + 4 + 64 + 16 + 8 + 16, "commands are compared as bytes");
   // Texts are kept by what they show and how; looked up without building a key.
   struct TextKey {
     std::string text;
@@ -87,7 +117,14 @@ class SceneRenderer {
   };
 
   void DrawBackdrop(const glm::vec4& background);
-  void DrawWorld(const engine::Camera& cam);
+  // Lists the world's drawing (backdrop aside) into commands_; the first layer's part ends at
+  // firstLayerEnd_.
+  void ListWorld(const engine::Camera& cam);
+  // Draws the world: from pictures kept of its unchanged part where it can.
+  void DrawWorld(const glm::vec4& background);
+  std::uint32_t ScreenFormat();
+  void Run(std::size_t begin, std::size_t end);
+  bool Keep(SDL_Texture*& texture);
   void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color);
   void CollectQuad(const engine::Camera& cam, const engine::QuadRenderer& quad, const glm::vec4& color);
   void AddFace(const engine::Camera& cam, int layer, const glm::vec3 corners[4], const glm::vec3& normal,
@@ -135,13 +172,37 @@ class SceneRenderer {
   std::vector<int> indices_;
   std::vector<glm::vec2> polygon_;
   std::vector<std::pair<const void*, glm::vec4>> tints_;
+  // What the scene holds, looked up each frame into kept lists.
+  std::vector<engine::Renderer*> renderers_;
+  std::vector<engine::ParticleSystem*> particleSystems_;
+  std::vector<engine::TextMesh*> textMeshes_;
+  std::vector<engine::ui::Selectable*> selectables_;
+  std::vector<engine::ui::Graphic*> graphics_;
   std::string textScratch_;
   std::string textScratch2_;
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
   bool software_ = false;
   SDL_Texture* scratch_ = nullptr;  // screen-sized, with alpha: BlendPolygonOnce's canvas
   int scratchW_ = 0, scratchH_ = 0;
-  // The backdrop, drawn once per size and colour.
+  // The world's drawing, this frame's and the one its kept pictures show.
+  std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
+  std::vector<Command> commands_, drawn_;
+  std::size_t firstLayerEnd_ = 0, drawnFirstLayerEnd_ = 0;
+  // Kept pictures: the backdrop with the first layer, and the whole world.
+  SDL_Texture* firstLayer_ = nullptr;
+  SDL_Texture* world_ = nullptr;
+  bool firstLayerValid_ = false, worldValid_ = false;
+  int changedFrames_ = 0, restingFrames_ = 0;  // frames running in which the world changed, or not
+  glm::vec4 drawnBackground_{-1.0f};
+  int keptW_ = 0, keptH_ = 0;
+  std::uint32_t screenFormat_ = 0;
+  // The backdrop, drawn once per size and colour: kept as bands of rows of one colour, or else as
+  // a picture.
+  struct BackdropRow {
+    int y, h;
+    std::uint8_t r, g, b;
+  };
+  std::vector<BackdropRow> backdropRows_;
   SDL_Texture* backdrop_ = nullptr;
   glm::vec4 backdropColor_{-1.0f};
   int backdropW_ = 0, backdropH_ = 0;

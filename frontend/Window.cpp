@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -35,6 +37,22 @@ engine::KeyCode MapKey(SDL_Keycode k) {
     case SDLK_LCTRL: return KeyCode::LeftControl;
     default: return KeyCode::None;
   }
+}
+
+// Whether the renderer draws through an OpenGL that is itself a software rasteriser (Mesa's
+// llvmpipe or softpipe on a machine without a GPU driver).
+bool DrawsThroughSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (gl.find(software) != std::string::npos) return true;
+  return false;
 }
 
 // SDL counts pixels from the top; the engine from the bottom.
@@ -70,6 +88,16 @@ bool Window::Open(const WindowOptions& o) {
     return false;
   }
   if (!o.offscreen) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Without a GPU, OpenGL is a software rasteriser that redraws everything each frame; SDL's own
+  // software renderer keeps pictures of what did not change and is many times faster here. A
+  // renderer chosen by the user (SDL_RENDER_DRIVER) is kept.
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  if (renderer_ && !(chosen && *chosen) && DrawsThroughSoftwareGl(renderer_)) {
+    engine::Debug::Log("OpenGL here is a software rasteriser: drawing with the software renderer instead");
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // present straight to the window
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     engine::Debug::LogError(std::string("Cannot create a renderer: ") + SDL_GetError());
@@ -155,9 +183,8 @@ void Window::Render() {
   SDL_RenderPresent(renderer_);
 }
 
-bool Window::SaveScreenshot(const std::string& path) {
+bool Window::Capture(Image& img) {
   if (!renderer_) return false;
-  Image img;
   SDL_GetRendererOutputSize(renderer_, &img.width, &img.height);
   img.rgba.resize(static_cast<std::size_t>(img.width * img.height * 4));
   scene_->Draw();  // read back before present, whatever the renderer keeps afterwards
@@ -166,7 +193,12 @@ bool Window::SaveScreenshot(const std::string& path) {
     return false;
   }
   SDL_RenderPresent(renderer_);
-  return WritePng(path, img);
+  return true;
+}
+
+bool Window::SaveScreenshot(const std::string& path) {
+  Image img;
+  return Capture(img) && WritePng(path, img);
 }
 
 void Window::Close() {
@@ -187,8 +219,12 @@ int RunWindowed(const WindowOptions& options, int frames, const std::string& scr
   Window w;
   if (!w.Open(options)) return 1;
   if (frames >= 0) {
-    // A fixed step, so screenshots are the same on every run.
-    for (int i = 0; i < frames && w.PumpEvents(); ++i) engine::Engine::Tick(engine::Engine::kFixedStep);
+    // A fixed step, so screenshots are the same on every run. Every frame is drawn, as in the
+    // window (so that timing a run times the drawing too); the last one goes into the screenshot.
+    for (int i = 0; i < frames && w.PumpEvents(); ++i) {
+      engine::Engine::Tick(engine::Engine::kFixedStep);
+      if (i + 1 < frames || screenshotPath.empty()) w.Render();
+    }
     bool ok = screenshotPath.empty() ? true : w.SaveScreenshot(screenshotPath);
     return ok ? 0 : 1;
   }

@@ -10,6 +10,7 @@ namespace frontend {
 
 class SceneRenderer;
 class AudioOutput;
+struct Image;
 
 struct WindowOptions {
   int width = 720;  // portrait by default
@@ -39,9 +40,12 @@ class Window {
   bool PumpEvents();
   void Render();
   bool SaveScreenshot(const std::string& path);
+  // Draws the current frame and reads it back (then presents it).
+  bool Capture(Image& out);
   void Close();
 
   SDL_Renderer* renderer() const { return renderer_; }
+  SceneRenderer* scene() const { return scene_; }
   // The sound device, or null when none could be opened.
   AudioOutput* audio() const { return audio_.get(); }
 

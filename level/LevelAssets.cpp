@@ -13,6 +13,7 @@
 #include "engine/io/Resources.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/io/AssetFaults.h"
 #include "level/ItemColourNames.h"
 #include "level/ScoreAnimation.h"
 #include "level/ScoreAnimationHandler.h"
@@ -88,8 +89,30 @@ std::vector<Pool> LevelAssets::ToScriptPools(const LevelPoolsFile& file) {
 }
 
 std::vector<Pool> LevelAssets::ScriptPools() {
-  auto file = engine::Resources::Load<LevelPoolsFile>("LevelPools");
-  return file ? ToScriptPools(*file) : std::vector<Pool>{};
+  const std::string asset = engine::AssetFaults::FileOf("LevelPools");
+  std::string problem;
+  auto file = engine::Resources::Load<LevelPoolsFile>("LevelPools", &problem);
+  if (!file) {
+    engine::AssetFaults::Report(asset, problem);
+    return {};
+  }
+  std::vector<Pool> pools = ToScriptPools(*file);
+  // Nodes, slots, items and score sprites come from these tags: without one no level can be played.
+  std::vector<std::string> needed{"Node", "NodeSlot"};
+  for (NodeItemType type : kColours) {
+    needed.push_back(std::string(ColourName(type)) + "Item");
+    needed.push_back(std::string(ColourName(type)) + "Sprite");
+  }
+  for (const std::string& tag : needed) {
+    if (std::any_of(pools.begin(), pools.end(), [&](const Pool& p) { return p.tag == tag; })) continue;
+    auto record = std::find_if(file->scriptPools.begin(), file->scriptPools.end(),
+                               [&](const ComponentPoolRecord& r) { return r.tag == tag; });
+    engine::AssetFaults::Report(asset, record == file->scriptPools.end()
+                                           ? "it has no pool \"" + tag + "\""
+                                           : "pool \"" + tag + "\" names the unknown component \"" + record->component + "\"");
+    break;
+  }
+  return pools;
 }
 
 void LevelAssets::RegisterScoreSpritePrefabs() {

@@ -14,6 +14,8 @@ void GameManager::Awake() {
   EnsureShellResetHook();
   sceneLoadSettingsSo = GameSettings::SelectedSceneLoadSettings();
   if (!sceneLoadSettingsSo) engine::Debug::LogError("GameManager: no scene settings in the \"GameSettings\" asset");
+  // Without its scenes the game cannot leave the splash: that is a broken asset, not a quiet stop.
+  if (auto fault = GameSettings::SceneSettingsFault()) engine::AssetFaults::Report(fault->asset, fault->problem);
   engine::DontDestroyOnLoad(gameObject());
   engine::Application::targetFrameRate = 60;
   engine::Screen::sleepTimeout = engine::Screen::NeverSleep;

@@ -39,6 +39,28 @@ std::optional<SceneLoadSettingsSO> GameSettings::SelectedSceneLoadSettings() {
   return so->SelectedSceneLoadSettings;
 }
 
+std::optional<engine::AssetFault> GameSettings::SceneSettingsFault() {
+  const std::string settingsFile = engine::AssetFaults::FileOf(SETTINGSFILEPATH);
+  std::string problem;
+  auto so = engine::Resources::Load<GameSettingsSO>(SETTINGSFILEPATH, &problem);
+  if (!so) return engine::AssetFault{settingsFile, problem};
+  std::string file = settingsFile;
+  if (!so->SelectedSceneLoadSettings) {
+    if (so->selectedSceneLoadSettingsAsset.empty())
+      return engine::AssetFault{settingsFile, "it names no scene settings (\"SelectedSceneLoadSettings\")"};
+    file = engine::AssetFaults::FileOf(so->selectedSceneLoadSettingsAsset);
+    engine::Resources::Load<SceneLoadSettingsSO>(so->selectedSceneLoadSettingsAsset, &problem);
+    return engine::AssetFault{file, problem};
+  }
+  if (!so->selectedSceneLoadSettingsAsset.empty()) file = engine::AssetFaults::FileOf(so->selectedSceneLoadSettingsAsset);
+  const SceneLoadSettingsSO& s = *so->SelectedSceneLoadSettings;
+  if (s.gameSceneList.empty()) return engine::AssetFault{file, "its game scene list (\"gameSceneList\") is empty"};
+  for (const auto* list : {&s.tutorialScenes, &s.gameSceneList})
+    for (const SceneReference& ref : *list)
+      if (ref.Name().empty()) return engine::AssetFault{file, "a level scene has no scene path (\"scenePath\")"};
+  return std::nullopt;
+}
+
 bool GameSettings::IsUsingLevelScene() {
   auto so = GameSettingsSo();
   return so ? so->IsUsingLevelScene : false;

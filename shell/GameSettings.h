@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/AssetFaults.h"
 #include "shell/SceneLoadSettingsSO.h"
 
 namespace Quarn::Loft {
@@ -33,6 +34,9 @@ class GameSettings {
   // None when the asset is missing.
   static std::optional<SceneLoadSettingsSO> SelectedSceneLoadSettings();
   static bool IsUsingLevelScene();
+  // What keeps the game from having its scenes: the broken asset ("GameSettings.json" or the scene
+  // settings it names) and the problem; none when the settings load and list a game scene.
+  static std::optional<engine::AssetFault> SceneSettingsFault();
   // The setters write the asset back; without an asset they log an error and change nothing.
   static bool SetSelectedSceneLoadSettings(const SceneLoadSettingsSO& value);
   static bool SetIsUsingLevelScene(bool value);

@@ -180,7 +180,7 @@ void Orvo::OnEnable() {
   if (logHooked_) return;
   logHooked_ = true;
   logToken_ = engine::Application::logMessageReceived.Add(
-      [](const std::string& text, const std::string& stack, engine::LogType type) { OrvoBase::HandleLog(text, stack, type); });
+      [](const std::string& text, const engine::StackTrace& stack, engine::LogType type) { OrvoBase::HandleLog(text, stack, type); });
 }
 
 void Orvo::OnDisable() {

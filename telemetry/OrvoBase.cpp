@@ -298,7 +298,7 @@ void OrvoBase::ShowConsentDialog(const DataModels::ComplianceContent& c) {
   OrvoAndroidPlugin::ShowConsentPopUp(c.header, c.content, c.tos_text, c.pp_text, c.ok_text);
 }
 
-void OrvoBase::HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type) {
+void OrvoBase::HandleLog(const std::string& logString, const engine::StackTrace& stackTrace, engine::LogType type) {
   if (type != engine::LogType::Error && type != engine::LogType::Exception) return;
   // An error raised while reporting an error is not reported again.
   if (g_handlingLog) return;
@@ -308,7 +308,7 @@ void OrvoBase::HandleLog(const std::string& logString, const std::string& stackT
   if (!engine::PlayerPrefs::HasKey(key)) {
     DataModels::LogData log;
     log.log_string = logString;
-    log.stack_trace = stackTrace;
+    log.stack_trace = stackTrace.str();  // symbolised only for a report that is made
     MonitoringData(typeName, log.ToJson());
     engine::PlayerPrefs::SetInt(key, 1);
   }

@@ -82,7 +82,7 @@ class OrvoBase {
   static bool IsComplianceRequired(const std::optional<DataModels::UserResponse>& userResponse);
   static void ShowConsentDialog(const DataModels::ComplianceContent& complianceContent);
   // Errors and exceptions of the engine log, once per message and player level.
-  static void HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type);
+  static void HandleLog(const std::string& logString, const engine::StackTrace& stackTrace, engine::LogType type);
 
   static void Reset_();
 };

@@ -1,7 +1,8 @@
 #include "telemetry/Utilities.h"
 
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/core_names.h>
+#include <openssl/params.h>
 
 #include <array>
 #include <cctype>
@@ -91,20 +92,57 @@ std::string Utilities::BuildCustomJson(const DataModels::CustomData& c) {
   return out;
 }
 
+namespace {
+// A keyed HMAC-SHA256 context per thread, made again only when the secret changes: the one-shot call
+// looks the algorithm up and derives the key pads for every message, most of a signature's cost.
+struct Signer {
+  EVP_MAC* mac = nullptr;
+  EVP_MAC_CTX* ctx = nullptr;
+  std::string key;
+  bool keyed = false;
+  Signer() = default;
+  Signer(const Signer&) = delete;
+  Signer& operator=(const Signer&) = delete;
+  ~Signer() {
+    EVP_MAC_CTX_free(ctx);
+    EVP_MAC_free(mac);
+  }
+  bool Begin(const std::string& secretKey) {
+    if (keyed && key == secretKey) return EVP_MAC_init(ctx, nullptr, 0, nullptr) == 1;
+    keyed = false;
+    if (!mac) mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (!mac) return false;
+    if (!ctx) ctx = EVP_MAC_CTX_new(mac);
+    if (!ctx) return false;
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+    static const unsigned char kNoKey = 0;
+    const auto* k = secretKey.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(secretKey.data());
+    if (EVP_MAC_init(ctx, k, secretKey.size(), params) != 1) return false;
+    key = secretKey;
+    keyed = true;
+    return true;
+  }
+};
+thread_local Signer t_signer;
+}  // namespace
+
 std::string Utilities::SignString(const std::string& data, const std::string& secretKey) {
+  Signer& signer = t_signer;
   unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!HMAC(EVP_sha256(), secretKey.data(), static_cast<int>(secretKey.size()),
-            reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &length)) {
+  std::size_t length = 0;
+  if (!signer.Begin(secretKey) ||
+      EVP_MAC_update(signer.ctx, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1 ||
+      EVP_MAC_final(signer.ctx, digest, &length, sizeof digest) != 1) {
+    signer.keyed = false;
     engine::Debug::LogError("(Orvo) The request could not be signed");
     return "";
   }
   static const char* hex = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 15]);
+  std::string out(length * 2, '\0');
+  for (std::size_t i = 0; i < length; ++i) {
+    out[2 * i] = hex[digest[i] >> 4];
+    out[2 * i + 1] = hex[digest[i] & 15];
   }
   return out;
 }
@@ -155,10 +193,18 @@ bool Utilities::IsConnected() {
 std::string Utilities::FormatUtcOffset(int64_t seconds) {
   bool negative = seconds < 0;
   uint64_t s = negative ? static_cast<uint64_t>(-(seconds + 1)) + 1 : static_cast<uint64_t>(seconds);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%s%02llu:%02llu:%02llu", negative ? "-" : "", static_cast<unsigned long long>(s / 3600),
-                static_cast<unsigned long long>((s / 60) % 60), static_cast<unsigned long long>(s % 60));
-  return buf;
+  std::string out = negative ? "-" : "";
+  const auto two = [&out](uint64_t v) {
+    if (v < 10) out.push_back('0');
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  };
+  two(s / 3600);
+  out.push_back(':');
+  two((s / 60) % 60);
+  out.push_back(':');
+  two(s % 60);
+  return out;
 }
 
 double Utilities::RoundHalfEven(double value, int digits) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "board/InputHandler.h"
+#include "engine/io/AssetFaults.h"
 #include "board/Node.h"
 #include "board/NodeAnimationManager.h"
 #include "board/NodeItem.h"
@@ -106,7 +107,8 @@ class Bot {
     if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
 
     std::set<std::pair<const void*, const void*>> refused;  // (node, shelf) drops that did not take
-    while (!Outcome() && engine::Time::timeAsDouble() - start < options_.maxLevelSeconds) {
+    // A broken content asset ends the play: no level can be finished on it.
+    while (!Outcome() && !engine::AssetFaults::Any() && engine::Time::timeAsDouble() - start < options_.maxLevelSeconds) {
       if (!Ready(r.placements == 0)) {
         Step(1);
         continue;
@@ -310,7 +312,7 @@ std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& 
   Bot bot(options, out);
   std::vector<LevelResult> results;
   const int first = std::max(options.firstLevel, 1);
-  for (int level = first; level < first + options.levels; ++level) {
+  for (int level = first; level < first + options.levels && !engine::AssetFaults::Any(); ++level) {
     LevelResult r = bot.PlayLevel(level);
     char line[200];
     std::snprintf(line, sizeof line, "level %d (record %d, %s): %s, score %d, placements %d, time %.1f s\n", r.level,
@@ -319,6 +321,8 @@ std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& 
     out << line;
     results.push_back(std::move(r));
   }
+  for (const engine::AssetFault& f : engine::AssetFaults::All())
+    out << "stopped: broken content asset \"" << f.asset << "\": " << f.problem << "\n";
   // Win rate per level record (levels cycle over the records).
   std::map<int, std::pair<int, int>> perRecord;
   int wins = 0;

@@ -25,11 +25,12 @@ std::string ValidateBoardLayout(const BoardLayout& layout) {
   return {};
 }
 
-std::optional<BoardLayout> LoadBoardLayout(const std::string& name) {
-  auto layout = engine::Resources::Load<BoardLayout>("boards/" + name);
+std::optional<BoardLayout> LoadBoardLayout(const std::string& name, std::string* problem) {
+  auto layout = engine::Resources::Load<BoardLayout>("boards/" + name, problem);
   if (!layout) return std::nullopt;
   if (std::string rule = ValidateBoardLayout(*layout); !rule.empty()) {
     engine::Debug::LogError("Board layout \"" + name + "\" refused: " + rule);
+    if (problem) *problem = rule;
     return std::nullopt;
   }
   return layout;

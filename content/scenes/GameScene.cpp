@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/io/AssetFaults.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -36,6 +37,7 @@
 #include "shell/GameSounds.h"
 #include "shell/UIManager.h"
 #include "content/ui/InGameUIBuilder.h"
+#include "content/ui/AssetErrorScreen.h"
 #include "content/ui/ShellScenes.h"
 #include "content/ui/WinCelebration.h"
 #include "content/scenes/NeighbourHint.h"
@@ -210,11 +212,32 @@ void BuildGameScene(const BoardLayout& layout) {
   content::ui::BuildWinCelebration(content::ui::kInGameSortingOrder + 15);
 }
 
+namespace {
+// A level whose board cannot be built: a camera, the objects that live for the run, and the error
+// screen over them, so that the player is not left with a blank window.
+void BuildBrokenGameScene() {
+  auto* go = GameObject::Create("Main Camera", nullptr, false);
+  go->tag = "MainCamera";
+  go->AddComponent<engine::Camera>();
+  go->SetActive(true);
+  content::ui::EnsurePersistentManagers();
+  content::ui::InstallAssetErrorScreen();
+}
+}  // namespace
+
 void RegisterGameScenes() {
+  content::ui::InstallAssetErrorScreen();
   for (const std::string& board : BoardNames()) {
     engine::SceneManager::RegisterScene(GameSceneName(board), [board] {
-      if (auto layout = LoadBoardLayout(board)) BuildGameScene(*layout);
-      else engine::Debug::LogError("Game scene \"" + GameSceneName(board) + "\" has no board to build");
+      std::string problem;
+      if (auto layout = LoadBoardLayout(board, &problem)) {
+        BuildGameScene(*layout);
+        return;
+      }
+      engine::Debug::LogError("Game scene \"" + GameSceneName(board) + "\" has no board to build");
+      engine::AssetFaults::Report("boards/" + engine::AssetFaults::FileOf(board), problem);
+      // The persistent objects and the error screen over an empty scene.
+      BuildBrokenGameScene();
     });
   }
 }

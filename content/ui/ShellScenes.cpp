@@ -1,11 +1,13 @@
 #include "content/ui/ShellScenes.h"
 
 #include "content/scenes/HexScene.h"
+#include "content/ui/AssetErrorScreen.h"
 #include "content/ui/DebugPanel.h"
 #include "content/ui/InGameUIBuilder.h"
 #include "content/ui/MonetizationObjects.h"
 #include "content/ui/UiBuild.h"
 #include "engine/core/Application.h"
+#include "engine/io/AssetFaults.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneQuery.h"
 #include "engine/core/Scene.h"
@@ -238,6 +240,7 @@ void BuildLevelSelectScene() {
 }
 
 void RegisterShellScenes() {
+  InstallAssetErrorScreen();
   auto settings = shell::GameSettings::SelectedSceneLoadSettings();
   const SceneLoadSettingsSO none;
   const SceneLoadSettingsSO& s = settings ? *settings : none;
@@ -267,7 +270,8 @@ bool RunStartup(float maxSeconds) {
   };
   // Handed over, and the level it handed over to shown: a run that loads its own level next must
   // not have this one land on top of it.
-  while (analytics && (!analytics->IsHandedOver() || loading()) && engine::Time::timeAsDouble() < until) {
+  while (analytics && (!analytics->IsHandedOver() || loading()) && !engine::AssetFaults::Any() &&
+         engine::Time::timeAsDouble() < until) {
     engine::HttpClient::Poll(1);  // lets a start-up exchange move while the frames are virtual
     engine::Engine::Tick();
   }

@@ -33,8 +33,10 @@ class Application {
   static inline std::string productName = "shelfsort";
   static const char* engineVersion() { return "shelfsort-engine " SHELFSORT_VERSION; }
 
-  // (message, stack trace, type) for every log line.
-  static inline Event<const std::string&, const std::string&, LogType> logMessageReceived;
+  // (message, stack trace, type) for every log line. The trace of an error or exception is made text
+  // only when a handler reads it: a handler that ignores it should take `const StackTrace&`, since
+  // one that takes the text (`const std::string&`) has it symbolised on every error.
+  static inline Event<const std::string&, const StackTrace&, LogType> logMessageReceived;
 
   static void Reset_();
 

@@ -19,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/io/AssetFaults.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -108,10 +109,10 @@ void EngineState::QueueStart(Component* c) {
   W().pendingStart.push_back(c);
 }
 
-void EngineState::OnCallbackThrew(Component* c, const char* callback, const char* what) {
+void EngineState::OnCallbackThrew(Component* c, const char* callback, const char* what, const StackTrace& trace) {
   if (c->throws_ < 255) ++c->throws_;
   const std::string who = TypeName(c) + "." + callback + " on '" + c->GetName() + "'";
-  Debug::LogException("Exception in " + who + ": " + what, c);
+  Debug::Write(LogType::Exception, "Exception in " + who + ": " + what, c, trace);
   if (c->throws_ >= 2 && c->enabled_ && !c->IsDestroyed()) {
     Debug::LogError(TypeName(c) + " on '" + c->GetName() + "' threw again and is disabled", c);
     c->SetEnabled(false);
@@ -370,6 +371,7 @@ void Engine::Reset() {
   Time::Reset();
   Input::Reset_();
   Application::Reset_();
+  AssetFaults::Reset_();
   for (auto& hook : w.resetHooks) hook();
 }
 

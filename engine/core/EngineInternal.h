@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/StackTrace.h"
 
 namespace engine {
 
@@ -37,7 +38,7 @@ class EngineState {
   }
   // A callback that threw: logged with the component and its object named; a second throw from the
   // same component disables it.
-  static void OnCallbackThrew(Component* c, const char* callback, const char* what);
+  static void OnCallbackThrew(Component* c, const char* callback, const char* what, const StackTrace& trace);
 };
 
 // A copy of a list taken before running callbacks over it (which may change the list), held on a
@@ -80,9 +81,9 @@ void CallGuarded(Component* c, const char* callback, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    EngineState::OnCallbackThrew(c, callback, e.what());
+    EngineState::OnCallbackThrew(c, callback, e.what(), StackTrace::OfException(&e));
   } catch (...) {
-    EngineState::OnCallbackThrew(c, callback, "unknown exception");
+    EngineState::OnCallbackThrew(c, callback, "unknown exception", StackTrace::Capture());
   }
 }
 

@@ -22,14 +22,21 @@ T* FindObjectOfType(bool includeInactive = false) {
   return nullptr;
 }
 
+// The same into a caller's list (cleared first), so that a caller asking every frame keeps its room.
 template <class T>
-std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
-  std::vector<T*> out;
+void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) {
+  out.clear();
   for (Component* c : detail::AllComponents_()) {
     if (c->IsDestroyed()) continue;
     if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
     if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  std::vector<T*> out;
+  FindObjectsOfType(out, includeInactive);
   return out;
 }
 

@@ -201,11 +201,24 @@ SystemLanguage SystemInfo::LanguageFromLocale(const std::string& locale) {
   return SystemLanguage::Unknown;
 }
 
+namespace {
+// The locale text last looked up and its language (every report asks).
+std::string g_localeText;
+SystemLanguage g_localeLanguage = SystemLanguage::Unknown;
+bool g_localeRead = false;
+}  // namespace
+
 SystemLanguage SystemInfo::systemLanguage() {
   if (languageOverride) return *languageOverride;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* v = std::getenv(var);
-    if (v && *v) return LanguageFromLocale(v);
+    if (!v || !*v) continue;
+    if (!g_localeRead || g_localeText != v) {
+      g_localeText = v;
+      g_localeLanguage = LanguageFromLocale(g_localeText);
+      g_localeRead = true;
+    }
+    return g_localeLanguage;
   }
   return SystemLanguage::Unknown;
 }
@@ -261,8 +274,29 @@ NetworkReachability SystemInfo::internetReachability() {
   return *g_reachability;
 }
 
-std::optional<int64_t> SystemInfo::utcOffsetSeconds(std::string* error) {
+namespace {
+// tzset reads the zone's file again (a file-system call) on every call; the zone is read again when
+// TZ changes, else at most once a second, which still follows a change of the system's zone.
+std::optional<std::string> g_tzText;
+bool g_tzRead = false;
+double g_tzReadAt = 0.0;
+
+void RefreshTimeZone() {
+  const char* tz = std::getenv("TZ");
+  const bool same = g_tzRead && (tz ? g_tzText && *g_tzText == tz : !g_tzText);
+  const double now = MonotonicSeconds();
+  const double age = now - g_tzReadAt;
+  if (same && age >= 0.0 && age < 1.0) return;
   ::tzset();
+  g_tzRead = true;
+  g_tzReadAt = now;
+  if (tz) g_tzText = tz;
+  else g_tzText.reset();
+}
+}  // namespace
+
+std::optional<int64_t> SystemInfo::utcOffsetSeconds(std::string* error) {
+  RefreshTimeZone();
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (!::localtime_r(&now, &local)) {
@@ -282,6 +316,8 @@ void SystemInfo::Reset_() {
   monotonicSeconds_ = nullptr;
   g_reachability.reset();
   g_reachabilityReadAt = 0.0;
+  g_tzRead = false;
+  g_localeRead = false;
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneQuery.h"
 
@@ -31,9 +33,13 @@ bool Renderer::isVisible() const { return !IsDestroyed() && isActiveAndEnabled()
 
 std::vector<Renderer*> Renderer::AllVisible() {
   std::vector<Renderer*> out;
-  for (Renderer* r : FindObjectsOfType<Renderer>())
-    if (r->enabled()) out.push_back(r);
+  AllVisible(out);
   return out;
+}
+
+void Renderer::AllVisible(std::vector<Renderer*>& out) {
+  FindObjectsOfType(out);
+  out.erase(std::remove_if(out.begin(), out.end(), [](const Renderer* r) { return !r->enabled(); }), out.end());
 }
 
 }  // namespace engine

@@ -29,6 +29,7 @@ class Renderer : public Component {
   bool isVisible() const;
   // Every enabled renderer on an active object, in creation order (what the front-end draws).
   static std::vector<Renderer*> AllVisible();
+  static void AllVisible(std::vector<Renderer*>& out);  // into a caller's list, cleared first
 
  private:
   MaterialPtr material_;

@@ -38,7 +38,7 @@ void Routine::promise_type::unhandled_exception() {
   try {
     throw;
   } catch (const std::exception& e) {
-    Debug::LogException(std::string("Routine threw: ") + e.what());
+    Debug::Write(LogType::Exception, std::string("Routine threw: ") + e.what(), nullptr, StackTrace::OfException(&e));
   } catch (...) {
     Debug::LogException("Routine threw an unknown exception");
   }

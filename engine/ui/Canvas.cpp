@@ -167,8 +167,11 @@ void Canvas::DrawListInto_(std::vector<DrawItem>& out) {
     Walk(c->gameObject(), c->isScreenSpace(), AlphaGroup::AllowsRaycasts(c->gameObject()), root, store);
     store.sequence[at] = &root;
   });
-  std::stable_sort(store.sequence.begin(), store.sequence.end(),
-                   [](const Layer* a, const Layer* b) { return a->order < b->order; });
+  // By order, ties as listed: an insertion sort is stable without the buffer a stable sort takes
+  // from the heap at every call (the layers are few).
+  auto& seq = store.sequence;
+  for (std::size_t i = 1; i < seq.size(); ++i)
+    for (std::size_t j = i; j > 0 && seq[j]->order < seq[j - 1]->order; --j) std::swap(seq[j], seq[j - 1]);
   out.clear();
   for (const Layer* l : store.sequence) out.insert(out.end(), l->items.begin(), l->items.end());
 }
@@ -181,8 +184,15 @@ std::vector<Canvas::DrawItem> Canvas::DrawList_() {
 
 std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
   std::vector<Graphic*> out;
-  for (const DrawItem& item : DrawList_()) out.push_back(item.graphic);
+  GraphicsInDrawOrder(out);
   return out;
+}
+
+void Canvas::GraphicsInDrawOrder(std::vector<Graphic*>& out) {
+  static std::vector<DrawItem> items;
+  DrawListInto_(items);
+  out.clear();
+  for (const DrawItem& item : items) out.push_back(item.graphic);
 }
 
 }  // namespace engine::ui

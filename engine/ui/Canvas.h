@@ -49,6 +49,7 @@ class Canvas : public Component {
   // Every drawn graphic, back to front: canvases by sorting order (ties in creation order), then
   // each canvas's tree depth first in sibling order.
   static std::vector<Graphic*> GraphicsInDrawOrder();
+  static void GraphicsInDrawOrder(std::vector<Graphic*>& out);  // into a caller's list, cleared first
 
   void Fit_();
   // The draw order with what the pointer needs to know of each graphic.

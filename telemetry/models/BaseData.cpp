@@ -80,65 +80,25 @@ void BaseData::FillWithSession(int64_t sessionID) {
   session_num = num;
 }
 
-void BaseData::WriteBase(nlohmann::ordered_json& j) const {
-  j["platform"] = platform;
-  j["environment"] = environment;
-  j["creation_date"] = creation_date;
-  j["session_id"] = session_id;
-  j["session_num"] = session_num;
-  j["real_time_since_start_up"] = real_time_since_start_up;
-  j["user_id"] = user_id;
-  j["is_debug"] = is_debug;
-  j["idfa"] = idfa;
-  j["idfv"] = idfv;
-  j["ab_test_id"] = ab_test_id;
-  j["user_tag"] = user_tag;
-  j["user_labels"] = user_labels;
-  j["country_code"] = country_code;
-  j["bundle_id"] = bundle_id;
-  j["app_version"] = app_version;
-  j["build_no"] = build_no;
-  j["device_model"] = device_model;
-  j["os_version"] = os_version;
-  j["sdk_version"] = sdk_version;
-  j["engine_version"] = engine_version;
-  j["lang"] = lang;
-  j["timezone_offset"] = timezone_offset;
-  j["connection_type"] = connection_type;
-  j["consent_status"] = consent_status;
-  j["order"] = order;
-  j["api"] = api;
-}
+nlohmann::ordered_json BaseData::ToOrderedJson() const { return detail::OrderedJsonOf(*this); }
 
-nlohmann::ordered_json BaseData::ToOrderedJson() const {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  WriteBase(j);
-  return j;
-}
+void BaseData::WriteJson(std::string& out) const { detail::WriteJsonOf(*this, out); }
 
-std::string BaseData::ToJson() const { return detail::Dump(ToOrderedJson()); }
+std::string BaseData::ToJson() const {
+  std::string out;
+  out.reserve(1024);
+  WriteJson(out);
+  return out;
+}
 
 // ---- records built on BaseData ----
 
 void InitData::CreateInitData(int64_t sessionID) { FillWithSession(sessionID); }
 
-nlohmann::ordered_json InitData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["is_first_open"] = is_first_open;
-  return j;
-}
-
 void OpenData::CreateOpenData(int64_t sessionID, const InitResponse& initResponse, const UserResponse& userResponse) {
   FillWithSession(sessionID);
   is_first_open = userResponse.is_first_open;
   update_ab = initResponse.update_ab;
-}
-
-nlohmann::ordered_json OpenData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["is_first_open"] = is_first_open;
-  j["update_ab"] = update_ab;
-  return j;
 }
 
 SessionData SessionData::CreateSessionData() {
@@ -156,27 +116,11 @@ void SessionData::AssignEndTimeAndDuration(int64_t endTime) {
   duration = Utilities::RoundHalfEven(static_cast<double>(seconds), 1);
 }
 
-nlohmann::ordered_json SessionData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["start_time"] = start_time;
-  j["end_time"] = end_time;
-  j["duration"] = duration;
-  return j;
-}
-
 EventData EventData::CreateEventData() {
   EventData d;
   d.FillFromCurrentSession();
   d.level = PlayerLevel_();
   return d;
-}
-
-nlohmann::ordered_json EventData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["type"] = type;
-  j["level"] = level;
-  j["custom_data"] = custom_data;
-  return j;
 }
 
 ProgressionData ProgressionData::CreateProgressionData() {
@@ -186,30 +130,11 @@ ProgressionData ProgressionData::CreateProgressionData() {
   return d;
 }
 
-nlohmann::ordered_json ProgressionData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["type"] = type;
-  j["level"] = level;
-  j["level_try_count"] = level_try_count;
-  j["level_duration"] = level_duration;
-  j["custom_data"] = custom_data;
-  return j;
-}
-
 RevenueData RevenueData::CreateRevenueData() {
   RevenueData d;
   d.FillFromCurrentSession();
   d.level = PlayerLevel_();
   return d;
-}
-
-nlohmann::ordered_json RevenueData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["type"] = type;
-  j["level"] = level;
-  j["rev_data"] = rev_data;
-  j["custom_data"] = custom_data;
-  return j;
 }
 
 TransactionData TransactionData::CreateTransactionData(std::string type, int64_t amount, int64_t final_amount,
@@ -224,33 +149,9 @@ TransactionData TransactionData::CreateTransactionData(std::string type, int64_t
   return d;
 }
 
-nlohmann::ordered_json TransactionData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["type"] = type;
-  j["amount"] = amount;
-  j["final_amount"] = final_amount;
-  j["source"] = source;
-  j["level"] = level;
-  return j;
-}
-
-nlohmann::ordered_json MmpData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["mmp_user_id"] = mmp_user_id;
-  return j;
-}
-
 void GpVerificationData::CreateGpVerificationData(OrvoIAPType iapType, int64_t sessionID) {
   FillWithSession(sessionID);
   type = iapType == OrvoIAPType::Subscription ? "subscription" : "purchase";
-}
-
-nlohmann::ordered_json GpVerificationData::ToOrderedJson() const {
-  auto j = BaseData::ToOrderedJson();
-  j["type"] = type;
-  j["item_id"] = item_id;
-  j["transaction_id"] = transaction_id;
-  return j;
 }
 
 std::string LogData::ToJson() const {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "telemetry/models/JsonFields.h"
 #include "telemetry/models/Responses.h"
 
 namespace OrvoSDK::DataModels {
@@ -58,24 +59,66 @@ class BaseData {
   void SetUserData(const UserResponse& userResponse);
   void TrySetIdfaAndBuildNo();
 
-  // The record as written on the wire, with all members of its actual kind.
+  // The record as written on the wire, with all members of its actual kind: as a JSON tree, or
+  // appended to `out` as text (the same text, written without the tree).
   virtual nlohmann::ordered_json ToOrderedJson() const;
+  virtual void WriteJson(std::string& out) const;
   std::string ToJson() const;
+
+  // Every member in wire order, as visitor(name, value); each record lists its own after these.
+  template <class V>
+  void Members(V& v) const {
+    v("platform", platform);
+    v("environment", environment);
+    v("creation_date", creation_date);
+    v("session_id", session_id);
+    v("session_num", session_num);
+    v("real_time_since_start_up", real_time_since_start_up);
+    v("user_id", user_id);
+    v("is_debug", is_debug);
+    v("idfa", idfa);
+    v("idfv", idfv);
+    v("ab_test_id", ab_test_id);
+    v("user_tag", user_tag);
+    v("user_labels", user_labels);
+    v("country_code", country_code);
+    v("bundle_id", bundle_id);
+    v("app_version", app_version);
+    v("build_no", build_no);
+    v("device_model", device_model);
+    v("os_version", os_version);
+    v("sdk_version", sdk_version);
+    v("engine_version", engine_version);
+    v("lang", lang);
+    v("timezone_offset", timezone_offset);
+    v("connection_type", connection_type);
+    v("consent_status", consent_status);
+    v("order", order);
+    v("api", api);
+  }
 
   // What every factory does: CreateBaseData with the current session's id (or the one given), then
   // the current session's number.
   void FillFromCurrentSession();
   void FillWithSession(int64_t sessionID);
 
- protected:
-  void WriteBase(nlohmann::ordered_json& j) const;
 };
+
+// The two writers of a record kind, from its Members.
+#define ORVO_RECORD_WRITERS                                                                        \
+  nlohmann::ordered_json ToOrderedJson() const override { return detail::OrderedJsonOf(*this); } \
+  void WriteJson(std::string& out) const override { detail::WriteJsonOf(*this, out); }
 
 class InitData : public BaseData {
  public:
   bool is_first_open = false;
   void CreateInitData(int64_t sessionID);
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("is_first_open", is_first_open);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 class OpenData : public BaseData {
@@ -83,7 +126,13 @@ class OpenData : public BaseData {
   bool is_first_open = true;
   bool update_ab = true;
   void CreateOpenData(int64_t sessionID, const InitResponse& initResponse, const UserResponse& userResponse);
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("is_first_open", is_first_open);
+    v("update_ab", update_ab);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 class SessionData : public BaseData {
@@ -95,7 +144,14 @@ class SessionData : public BaseData {
   static SessionData CreateSessionData();
   int64_t GetSessionID() const { return start_time; }
   void AssignEndTimeAndDuration(int64_t endTime);
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("start_time", start_time);
+    v("end_time", end_time);
+    v("duration", duration);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 class EventData : public BaseData {
@@ -104,7 +160,14 @@ class EventData : public BaseData {
   std::string level;
   std::string custom_data;
   static EventData CreateEventData();
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("type", type);
+    v("level", level);
+    v("custom_data", custom_data);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 class ProgressionData : public BaseData {
@@ -115,7 +178,16 @@ class ProgressionData : public BaseData {
   double level_duration = 0;
   std::string custom_data;
   static ProgressionData CreateProgressionData();
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("type", type);
+    v("level", level);
+    v("level_try_count", level_try_count);
+    v("level_duration", level_duration);
+    v("custom_data", custom_data);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 template <class T>
@@ -135,16 +207,17 @@ class MonitoringData : public BaseData {
     d.level = PlayerLevel_();
     return d;
   }
-  nlohmann::ordered_json ToOrderedJson() const override {
-    nlohmann::ordered_json j = BaseData::ToOrderedJson();
-    j["type"] = type;
-    j["battery_level"] = battery_level;
-    j["battery_status"] = battery_status;
-    j["lowPowerModeEnabled"] = lowPowerModeEnabled;
-    j["level"] = level;
-    j["log_data"] = log_data;
-    return j;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("type", type);
+    v("battery_level", battery_level);
+    v("battery_status", battery_status);
+    v("lowPowerModeEnabled", lowPowerModeEnabled);
+    v("level", level);
+    v("log_data", log_data);
   }
+  ORVO_RECORD_WRITERS
 };
 
 class RevenueData : public BaseData {
@@ -154,7 +227,15 @@ class RevenueData : public BaseData {
   std::string rev_data;
   std::string custom_data;
   static RevenueData CreateRevenueData();
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("type", type);
+    v("level", level);
+    v("rev_data", rev_data);
+    v("custom_data", custom_data);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 class TransactionData : public BaseData {
@@ -166,13 +247,27 @@ class TransactionData : public BaseData {
   std::string level;
   static TransactionData CreateTransactionData(std::string type, int64_t amount, int64_t final_amount,
                                                std::string source);
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("type", type);
+    v("amount", amount);
+    v("final_amount", final_amount);
+    v("source", source);
+    v("level", level);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 class MmpData : public BaseData {
  public:
   std::string mmp_user_id;
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("mmp_user_id", mmp_user_id);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 enum class OrvoIAPType : int32_t { Purchase = 0, Subscription = 1 };
@@ -183,7 +278,14 @@ class GpVerificationData : public BaseData {
   std::string item_id;
   std::string transaction_id;
   void CreateGpVerificationData(OrvoIAPType iapType, int64_t sessionID);
-  nlohmann::ordered_json ToOrderedJson() const override;
+  template <class V>
+  void Members(V& v) const {
+    BaseData::Members(v);
+    v("type", type);
+    v("item_id", item_id);
+    v("transaction_id", transaction_id);
+  }
+  ORVO_RECORD_WRITERS
 };
 
 // Carried as JSON text inside a monitoring record's log_data.
@@ -197,5 +299,7 @@ struct FPSData {
   double fps = 0;
   std::string ToJson() const;
 };
+
+#undef ORVO_RECORD_WRITERS
 
 }  // namespace OrvoSDK::DataModels

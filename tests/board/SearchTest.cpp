@@ -302,7 +302,7 @@ TEST_F(SearchTest, SubscribedOnlyWhileEnabledAndMatchCountOnFirstFrame) {
   std::vector<std::string> errors;
   engine::Subscriptions logs;
   logs.Add(engine::Application::logMessageReceived,
-           [&](const std::string& text, const std::string&, engine::LogType type) {
+           [&](const std::string& text, const engine::StackTrace&, engine::LogType type) {
              if (type == engine::LogType::Error) errors.push_back(text);
            });
   auto* bad = engine::GameObject::Create("SearchBad", nullptr, false);

@@ -63,7 +63,7 @@ TEST(LogTest, EveryLineReachesTheLogEventWithItsType) {
   std::vector<std::pair<std::string, engine::LogType>> got;
   engine::Subscriptions subs;
   subs.Add(engine::Application::logMessageReceived,
-           [&](const std::string& m, const std::string&, engine::LogType t) { got.emplace_back(m, t); });
+           [&](const std::string& m, const engine::StackTrace&, engine::LogType t) { got.emplace_back(m, t); });
   engine::Debug::Log("info");
   engine::Debug::LogWarning("warn");
   engine::Debug::LogError("err");

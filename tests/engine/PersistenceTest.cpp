@@ -31,7 +31,7 @@ struct LogCatcher {
   engine::Subscriptions subs;
   LogCatcher() {
     subs.Add(engine::Application::logMessageReceived,
-             [this](const std::string& m, const std::string&, engine::LogType t) {
+             [this](const std::string& m, const engine::StackTrace&, engine::LogType t) {
                if (t == engine::LogType::Error) errors.push_back(m);
                if (t == engine::LogType::Warning) warnings.push_back(m);
              });
@@ -441,7 +441,7 @@ TEST_F(PrefsTest, ALogHandlerThatWritesPrefsIsNeverReenteredByAFailure) {
     }
     int depth = 0, maxDepth = 0, calls = 0;
     engine::Subscriptions subs;
-    subs.Add(engine::Application::logMessageReceived, [&](const std::string&, const std::string&, engine::LogType t) {
+    subs.Add(engine::Application::logMessageReceived, [&](const std::string&, const engine::StackTrace&, engine::LogType t) {
       if (t != engine::LogType::Error && t != engine::LogType::Warning) return;
       ++calls;
       maxDepth = std::max(maxDepth, ++depth);

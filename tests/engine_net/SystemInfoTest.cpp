@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "engine/io/Files.h"
@@ -179,4 +180,31 @@ TEST_F(SystemInfoTest, ReachabilityOfTheMachineIsReadAgainAfterASecond) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1010));
   SystemInfo::internetReachability();
   EXPECT_EQ(reads, 2);
+}
+
+// The language is worked out once per locale text, and follows a changed locale at once.
+TEST_F(SystemInfoTest, LanguageFollowsTheLocaleVariables) {
+  const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::optional<std::string> old[3];
+  for (int i = 0; i < 3; ++i)
+    if (const char* v = std::getenv(vars[i])) old[i] = v;
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_MESSAGES");
+  struct Step {
+    const char* var;
+    const char* value;  // nullptr: unset
+    SystemLanguage expected;
+  } steps[] = {{"LANG", "de_DE.UTF-8", SystemLanguage::German},   {"LANG", "de_DE.UTF-8", SystemLanguage::German},
+               {"LANG", "fr_FR.UTF-8", SystemLanguage::French},   {"LC_ALL", "tr_TR", SystemLanguage::Turkish},
+               {"LC_ALL", nullptr, SystemLanguage::French},       {"LANG", nullptr, SystemLanguage::Unknown},
+               {"LANG", "zh_TW", SystemLanguage::ChineseTraditional}};
+  for (const Step& s : steps) {
+    if (s.value) ::setenv(s.var, s.value, 1);
+    else ::unsetenv(s.var);
+    EXPECT_EQ(SystemInfo::systemLanguage(), s.expected) << s.var << "=" << (s.value ? s.value : "(unset)");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (old[i]) ::setenv(vars[i], old[i]->c_str(), 1);
+    else ::unsetenv(vars[i]);
+  }
 }

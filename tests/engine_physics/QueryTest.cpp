@@ -18,7 +18,7 @@ class QueryTest : public testsupport::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    token_ = Application::logMessageReceived.Add([this](const std::string& m, const std::string&, LogType type) {
+    token_ = Application::logMessageReceived.Add([this](const std::string& m, const engine::StackTrace&, LogType type) {
       if (type == LogType::Error) errors.push_back(m);
     });
   }

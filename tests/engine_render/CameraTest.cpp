@@ -147,7 +147,7 @@ TEST_F(CameraTest, PlaneRaycasts) {
 
 TEST_F(CameraTest, ZeroNormalIsLoggedAndTakenAsUp) {
   int errors = 0;
-  auto token = Application::logMessageReceived.Add([&](const std::string&, const std::string&, LogType t) {
+  auto token = Application::logMessageReceived.Add([&](const std::string&, const engine::StackTrace&, LogType t) {
     if (t == LogType::Error) ++errors;
   });
   Plane p(glm::vec3(0.0f), glm::vec3(0, 3, 0));

@@ -106,7 +106,7 @@ TEST_F(PointerTest, TapsAndRepeatedPressesEachShowAPress) {
 
 TEST_F(PointerTest, StepwiseFeedingAndBadCounts) {
   int warnings = 0;
-  auto token = Application::logMessageReceived.Add([&](const std::string&, const std::string&, LogType t) {
+  auto token = Application::logMessageReceived.Add([&](const std::string&, const engine::StackTrace&, LogType t) {
     if (t == LogType::Warning) ++warnings;
   });
   ScriptedPointer p;

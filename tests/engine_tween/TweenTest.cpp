@@ -27,7 +27,7 @@ class TweenTest : public testsupport::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    logToken_ = Application::logMessageReceived.Add([this](const std::string& msg, const std::string&, LogType type) {
+    logToken_ = Application::logMessageReceived.Add([this](const std::string& msg, const engine::StackTrace&, LogType type) {
       if (type == LogType::Error || type == LogType::Warning) problems.push_back(msg);
     });
   }

@@ -100,7 +100,7 @@ TEST_F(HexTest, AnEmptyMaskGivesAnEmptyGridAndRegeneratingReplacesTheCells) {
 TEST_F(HexTest, AOneColumnMaskIsReportedAndStillBuilt) {
   std::vector<std::string> errors;
   engine::EventToken token = engine::Application::logMessageReceived.Add(
-      [&](const std::string& text, const std::string&, engine::LogType type) {
+      [&](const std::string& text, const engine::StackTrace&, engine::LogType type) {
         if (type == engine::LogType::Error) errors.push_back(text);
       });
   Build({"#", "#", "#"});

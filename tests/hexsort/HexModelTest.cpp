@@ -208,7 +208,7 @@ TEST(HexVisitedTest, PairsAreKeptPerColourByIdentityAndAnUnknownColourIsReported
   ASSERT_NE(visited.GetItemDataVisitedNodes(R), nullptr);
   EXPECT_EQ(visited.GetItemDataVisitedNodes(R)->size(), 1u);
   std::string error;
-  auto token = engine::Application::logMessageReceived.Add([&](const std::string& text, const std::string&, engine::LogType t) {
+  auto token = engine::Application::logMessageReceived.Add([&](const std::string& text, const engine::StackTrace&, engine::LogType t) {
     if (t == engine::LogType::Error) error = text;
   });
   EXPECT_EQ(visited.GetItemDataVisitedNodes(G), nullptr);

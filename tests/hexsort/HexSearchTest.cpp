@@ -186,7 +186,7 @@ TEST_F(HexSearchTest, APathThatNoLongerFitsTheBoardIsRefusedWhole) {
 TEST_F(HexSearchTest, TheSearchWritesItsStagesToTheLog) {
   std::vector<std::string> lines;
   auto token = engine::Application::logMessageReceived.Add(
-      [&](const std::string& text, const std::string&, engine::LogType) { lines.push_back(text); });
+      [&](const std::string& text, const engine::StackTrace&, engine::LogType) { lines.push_back(text); });
   Seat(1, 2, {R, Y, Y}, true);
   Seat(1, 1, {R, R, R});
   RunUntilRest();

@@ -18,7 +18,7 @@ class LogRecorder {
 
   LogRecorder() {
     token_ = engine::Application::logMessageReceived.Add(
-        [this](const std::string& text, const std::string&, engine::LogType type) { lines.push_back({text, type}); });
+        [this](const std::string& text, const engine::StackTrace&, engine::LogType type) { lines.push_back({text, type}); });
   }
   ~LogRecorder() { engine::Application::logMessageReceived.Remove(token_); }
   LogRecorder(const LogRecorder&) = delete;

@@ -1,7 +1,10 @@
 // The request signature against the HMAC-SHA256 vectors of RFC 4231 (cases 1 to 4).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/TelemetryServer.h"
 #include "telemetry/Utilities.h"
@@ -25,4 +28,25 @@ TEST(SignString, AgreesWithTheBackendFixtureOnUtf8Bodies) {
   EXPECT_EQ(OrvoSDK::Utilities::SignString(body, "k"), testsupport::TelemetryServer::Sign(body, "k"));
   EXPECT_NE(OrvoSDK::Utilities::SignString(body, "k"), OrvoSDK::Utilities::SignString(body, "K"));
   EXPECT_EQ(OrvoSDK::Utilities::SignString("", "").size(), 64u);
+}
+
+// The keyed context is kept between signatures: changing secrets, keys longer than a block, empty
+// ones, and two threads signing at once still give every message its own signature.
+TEST(SignString, ChangingSecretsAndThreadsGiveTheSameSignaturesAsTheBackend) {
+  const std::vector<std::string> secrets = {"k", "", "shelfsort-test-secret", std::string(100, 's'), "K"};
+  auto run = [&](unsigned seed, int* mismatches) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 200; ++i) {
+      const std::string& secret = secrets[rng() % secrets.size()];
+      std::string body(rng() % 300, ' ');
+      for (char& c : body) c = static_cast<char>(rng());
+      if (OrvoSDK::Utilities::SignString(body, secret) != testsupport::TelemetryServer::Sign(body, secret)) ++*mismatches;
+    }
+  };
+  int here = 0, there = 0;
+  std::thread other(run, 2u, &there);
+  run(1u, &here);
+  other.join();
+  EXPECT_EQ(here, 0);
+  EXPECT_EQ(there, 0);
 }

@@ -35,7 +35,7 @@ class TelemetryTest : public testsupport::HeadlessTest {
     engine::SystemInfo::reachabilityOverride = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
     engine::SystemInfo::languageOverride = engine::SystemLanguage::English;
     logToken_ = engine::Application::logMessageReceived.Add(
-        [this](const std::string& text, const std::string&, engine::LogType type) { logs.push_back({text, type}); });
+        [this](const std::string& text, const engine::StackTrace&, engine::LogType type) { logs.push_back({text, type}); });
   }
 
   void TearDown() override {

@@ -1,7 +1,11 @@
 // Records, their JSON member order and the helpers they are filled with.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <random>
+#include <type_traits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include "telemetry/Utilities.h"
 #include "telemetry/models/BaseData.h"
 #include "telemetry/models/CustomData.h"
+#include "telemetry/models/JsonFields.h"
 #include "telemetry/models/OrvoRequest.h"
 
 using namespace OrvoSDK;
@@ -257,6 +262,65 @@ TEST_F(WireFormat, TextThatIsNotUtf8IsReplacedNotFatal) {
   std::string text = e.ToJson();
   EXPECT_NE(text.find("\"type\":\"bad"), std::string::npos);
   EXPECT_TRUE(engine::ParseJson(text).ok());
+}
+
+namespace {
+// Fills every member of a record with random values, through the record's own member list.
+struct RandomMembers {
+  std::mt19937_64& rng;
+  std::string Text() {
+    static const std::vector<std::string> pieces = {
+        "a", "Z", " ", "0", "/", "{", "\"", "\\", "\b", "\t", "\n", "\f", "\r", std::string(1, '\0'), "\x01",
+        "\x1f", "\x7f", "\xc3\xa7", "\xc5\x9f", "\xf0\x9f\x98\x80", "\xff", "\xc3", "\x80", "level_12"};
+    std::string s;
+    for (std::size_t n = rng() % 8; n > 0; --n) s += pieces[rng() % pieces.size()];
+    return s;
+  }
+  double Number() {
+    const double specials[] = {0.0, -0.0, 48.3, 1e21, 1e-300, 123456789.125, 0.1, -2.5,
+                               std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    if (rng() % 2) return specials[rng() % std::size(specials)];
+    return std::ldexp(static_cast<double>(static_cast<int64_t>(rng())), static_cast<int>(rng() % 120) - 90);
+  }
+  template <class T>
+  void operator()(const char*, const T& member) {
+    T& m = const_cast<T&>(member);
+    if constexpr (std::is_same_v<T, bool>) m = rng() % 2;
+    else if constexpr (std::is_integral_v<T>) m = static_cast<T>(rng());
+    else if constexpr (std::is_floating_point_v<T>) m = Number();
+    else if constexpr (std::is_same_v<T, std::string>) m = Text();
+    else {
+      m.clear();
+      for (std::size_t n = rng() % 3; n > 0; --n) m.push_back(Text());
+    }
+  }
+};
+}  // namespace
+
+// The text written straight from the fields is the JSON library's text for the same members, for
+// every record kind and any content: escapes, control characters, UTF-8 good and bad, numbers of
+// every size, NaN and infinity.
+TEST_F(WireFormat, TextWrittenFromTheFieldsIsTheJsonLibrarysText) {
+  std::mt19937_64 rng(7);
+  RandomMembers fill{rng};
+  auto check = [&](auto record, const char* kind) {
+    for (int i = 0; i < 150; ++i) {
+      record.Members(fill);
+      const BaseData& base = record;
+      ASSERT_EQ(base.ToJson(), detail::Dump(base.ToOrderedJson())) << kind << " #" << i;
+    }
+  };
+  check(BaseData{}, "BaseData");
+  check(InitData{}, "InitData");
+  check(OpenData{}, "OpenData");
+  check(SessionData{}, "SessionData");
+  check(EventData{}, "EventData");
+  check(ProgressionData{}, "ProgressionData");
+  check(MonitoringData<std::string>{}, "MonitoringData");
+  check(RevenueData{}, "RevenueData");
+  check(TransactionData{}, "TransactionData");
+  check(MmpData{}, "MmpData");
+  check(GpVerificationData{}, "GpVerificationData");
 }
 
 TEST_F(WireFormat, LanguageCodes) {

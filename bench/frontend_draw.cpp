@@ -1,0 +1,150 @@
+// Drawing a real level offscreen (720x1280, SDL's software renderer in memory, the whole in-game
+// UI): the time of one drawn frame, the heap allocations it makes and the process's memory.
+//
+// - LevelDrawAtRest: level 2 after its intro, nothing moving; one iteration draws one frame.
+// - LevelDrawInPlay: the bot plays level 2 through the game's own screens (drags, paths, clears,
+//   the result screen), and every frame it runs is drawn; the figures are per drawn frame.
+//
+// Counters: draw_ms (per drawn frame), allocs (operator new calls per drawn frame, counted like the
+// tests' counting allocator), rss_MiB (resident memory after the run), peak_MiB (its high mark) and
+// draw_MiB (what the resident memory grew by from just before the first drawn frame). The harness
+// runs each benchmark a few times in one process, so the whole-process figures of later runs carry
+// what earlier runs left; the first run's are those of a fresh process.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "content/scenes/AutoPlayer.h"
+#include "content/scenes/GameScene.h"
+#include "content/ui/ShellScenes.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/io/Prefs.h"
+#include "frontend/Window.h"
+#include "support/AllocationCounter.h"
+#include "tools/GameStatics.h"
+
+namespace {
+
+// A line of /proc/self/status in MiB (VmRSS, VmHWM), 0 when unreadable.
+double StatusMiB(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kib = 0;
+  const std::size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0 && line[n] == ':') kib = std::atof(line + n + 1);
+  std::fclose(f);
+  return kib / 1024.0;
+}
+
+struct Level {
+  std::string dir;
+  frontend::Window window;
+  bool ok = false;
+  Level() {
+    engine::Debug::echoToStderr = false;
+    engine::Engine::Reset();
+    tools::ResetGameStatics();
+    dir = (std::filesystem::temp_directory_path() / "shelfsort-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) dir.clear();
+    engine::Application::SetPersistentDataPath(dir);
+    engine::Random::InitState(5);
+    frontend::WindowOptions o;
+    o.offscreen = true;  // 720 x 1280
+    if (!window.Open(o)) return;
+    content::ui::RegisterShellScenes();
+    content::RegisterGameScenes();
+    engine::PlayerPrefs::SetInt("CurrentLevel", 2);
+    engine::PlayerPrefs::SetInt("ReachedLevel", 2);
+    content::ui::StartGame();
+    engine::Engine::RunFor(7.0f);  // splash, board built, first nodes in, every pop-in over
+    ok = true;
+  }
+  ~Level() {
+    window.Close();
+    engine::Engine::Reset();
+    tools::ResetGameStatics();
+    engine::SceneManager::ClearRegisteredScenes();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void Report(benchmark::State& state, double drawSeconds, std::size_t allocations, std::int64_t frames, double rssBefore) {
+  const double f = static_cast<double>(frames > 0 ? frames : 1);
+  state.counters["draw_ms"] = benchmark::Counter(drawSeconds * 1000.0 / f);
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / f);
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
+  state.counters["rss_MiB"] = benchmark::Counter(StatusMiB("VmRSS"));
+  state.counters["peak_MiB"] = benchmark::Counter(StatusMiB("VmHWM"));
+  state.counters["draw_MiB"] = benchmark::Counter(StatusMiB("VmRSS") - rssBefore);
+}
+
+void BM_LevelDrawAtRest(benchmark::State& state) {
+  Level level;
+  if (!level.ok) {
+    state.SkipWithError("the level could not be opened");
+    return;
+  }
+  const double rssBefore = StatusMiB("VmRSS");
+  level.window.Render();  // the first frame fills the caches
+  std::size_t allocations = 0;
+  double seconds = 0;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    testsupport::AllocationCounter counter;
+    const auto t0 = std::chrono::steady_clock::now();
+    level.window.Render();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    allocations += counter.Count();
+    ++frames;
+  }
+  Report(state, seconds, allocations, frames, rssBefore);
+}
+BENCHMARK(BM_LevelDrawAtRest)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelDrawInPlay(benchmark::State& state) {
+  Level level;
+  if (!level.ok) {
+    state.SkipWithError("the level could not be opened");
+    return;
+  }
+  std::size_t allocations = 0;
+  double seconds = 0;
+  std::int64_t frames = 0;
+  const double rssBefore = StatusMiB("VmRSS");
+  for (auto _ : state) {
+    content::AutoPlayOptions options;
+    options.throughGame = true;
+    options.levels = 1;
+    options.onFrame = [&] {
+      testsupport::AllocationCounter counter;
+      const auto t0 = std::chrono::steady_clock::now();
+      level.window.Render();
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      allocations += counter.Count();
+      ++frames;
+    };
+    std::ostringstream quiet;
+    content::AutoPlay(options, quiet);
+  }
+  Report(state, seconds, allocations, frames, rssBefore);
+}
+BENCHMARK(BM_LevelDrawInPlay)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

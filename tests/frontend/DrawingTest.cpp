@@ -1,0 +1,146 @@
+// The drawing's own promises: a frame made from kept pictures is the frame drawn whole, pixel for
+// pixel, whatever moves; and a drawn frame touches the heap neither at rest nor while books move.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+
+#include "board/InputHandler.h"
+#include "board/NodeAnimationManager.h"
+#include "content/scenes/AutoPlayer.h"
+#include "content/scenes/GameScene.h"
+#include "content/ui/ShellScenes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/ScriptedPointer.h"
+#include "engine/io/Prefs.h"
+#include "engine/render/Camera.h"
+#include "frontend/Png.h"
+#include "frontend/SceneRenderer.h"
+#include "frontend/Window.h"
+#include "shell/PlayerPrefKeys.h"
+#include "support/AllocationCounter.h"
+#include "support/BoardBuilder.h"
+#include "support/Headless.h"
+
+namespace {
+
+class DrawingTest : public testsupport::HeadlessTest {
+ protected:
+  frontend::Window window;
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    testsupport::ResetBoardStatics();
+    frontend::WindowOptions o;
+    o.offscreen = true;  // 720 x 1280
+    ASSERT_TRUE(window.Open(o));
+    content::RegisterGameScenes();
+  }
+  void TearDown() override {
+    window.Close();
+    HeadlessTest::TearDown();
+    testsupport::ResetBoardStatics();
+    engine::SceneManager::ClearRegisteredScenes();
+  }
+  // Level one past its tutorial, so that any waiting node can be taken.
+  void StartLevelOne() {
+    PlayerPrefKeys::SetIsTutorialFinished(true);
+    engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
+    RunFrames(2);
+    Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
+    RunFrames(30);
+  }
+  // The first holder's node carried over the board's shelves one after another, then dropped on
+  // the shelf beside the tutorial's preset reds (the search moves books along a path), then rest.
+  engine::ScriptedPointer CarryAndDrop() {
+    engine::ScriptedPointer p;
+    engine::Camera* cam = engine::Camera::main();
+    auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
+    auto* holder = engine::GameObject::Find("BookHolder1");
+    if (!cam || !shelves || !holder) return p;
+    auto at = [&](const char* name) {
+      auto* t = shelves->transform()->Find(name);
+      glm::vec3 w = t ? t->position() : glm::vec3(0.0f);
+      w.y = 0;
+      return cam->WorldToScreenPoint(w);
+    };
+    p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f)));
+    for (const char* name : {"Shelf3", "Shelf2", "Shelf4", "Shelf1"}) p.DragTo(at(name), 8).Wait(2);
+    p.Release().Wait(100);
+    return p;
+  }
+};
+
+TEST_F(DrawingTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
+  StartLevelOne();
+  frontend::SceneRenderer* scene = window.scene();
+  ASSERT_NE(scene, nullptr);
+  engine::ScriptedPointer p = CarryAndDrop();
+  ASSERT_GT(p.PendingFrames(), 100u);
+  frontend::Image kept, whole;
+  int frames = 0, differing = 0, moving = 0;
+  auto compare = [&] {
+    scene->keepPictures = true;
+    ASSERT_TRUE(window.Capture(kept));
+    scene->keepPictures = false;
+    ASSERT_TRUE(window.Capture(whole));
+    scene->keepPictures = true;
+    ++frames;
+    if (kept.rgba != whole.rgba) {
+      ++differing;
+      ADD_FAILURE() << "frame " << frames << " differs from the frame drawn whole";
+    }
+  };
+  compare();  // the first frame fills what is kept
+  while (p.FeedNextFrame() && differing < 3) {
+    engine::Engine::Tick(engine::Engine::kFixedStep);
+    moving += !Main::Scripts::Sort::NodeAnimationManager::IsTotalAnimationEnded;
+    compare();
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(moving, 0) << "no path played after the drop";
+  // Every way of making a frame was taken: the whole world kept (at rest), the first layer kept
+  // (books moving over a board at rest) and drawn anew (the hover lighting another shelf).
+  EXPECT_GT(scene->reuse.world, 10);
+  EXPECT_GT(scene->reuse.firstLayer, 10);
+  EXPECT_GT(scene->reuse.none, 2);
+}
+
+TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
+  content::ui::RegisterShellScenes();
+  engine::PlayerPrefs::SetInt("CurrentLevel", 2);  // past the tutorial, whose hand keeps moving
+  engine::PlayerPrefs::SetInt("ReachedLevel", 2);
+  content::ui::StartGame();
+  RunFor(6.5f);  // splash, the board built, the first nodes in, every pop-in and the intro over
+  window.Render();
+  window.Render();
+  {
+    testsupport::AllocationCounter counter;
+    for (int i = 0; i < 60; ++i) window.Render();
+    EXPECT_EQ(counter.Count(), 0u) << "allocations in 60 drawn frames at rest";
+  }
+  // Level one's carry, drop and path: only the drawing is counted (a new label's text is made
+  // once, and kept).
+  engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
+  RunFrames(2);
+  Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
+  RunFrames(30);
+  engine::ScriptedPointer p = CarryAndDrop();
+  ASSERT_GT(p.PendingFrames(), 100u);
+  std::size_t most = 0, total = 0;
+  int frames = 0;
+  while (p.FeedNextFrame()) {
+    engine::Engine::Tick(engine::Engine::kFixedStep);
+    testsupport::AllocationCounter counter;
+    window.Render();
+    most = std::max(most, counter.Count());
+    total += counter.Count();
+    ++frames;
+  }
+  EXPECT_LE(most, 50u) << "the most allocations in one drawn frame";
+  EXPECT_LE(total, static_cast<std::size_t>(frames) / 4) << "allocations over " << frames << " drawn frames";
+}
+
+}  // namespace
