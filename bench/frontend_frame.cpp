@@ -41,7 +41,9 @@ struct BusyBoard {
   frontend::Window window;
   bool ok = false;
   glm::vec2 left{0.0f}, right{0.0f};  // screen points over the middle row's outer shelves
-  explicit BusyBoard(bool carry) {
+  // With `full`, every shelf is filled: the level is lost at once and its failure card (a
+  // translucent full-screen shade under a card) covers the board.
+  explicit BusyBoard(bool carry, bool full = false) {
     engine::Debug::echoToStderr = false;
     engine::Engine::Reset();
     tools::ResetGameStatics();
@@ -65,7 +67,7 @@ struct BusyBoard {
       s.itemData.clear();
       // One shelf stays free, so the level goes on (with every shelf full it is lost at once, and
       // the failure card covers the board).
-      s.isWithNode = s.name != "Shelf8";
+      s.isWithNode = full || s.name != "Shelf8";
       if (!s.isWithNode) continue;
       for (int i = 0; i < s.capacity; ++i) s.itemData.push_back(1 + (colour++ % 6));  // no five alike
     }
@@ -149,6 +151,15 @@ void BM_DraggedNodeFrame(benchmark::State& state) {
   state.counters["draw_ms"] = benchmark::Counter(draw * 1e3 / n);
 }
 
+void BM_FailureCardDraw(benchmark::State& state) {
+  BusyBoard board(false, true);
+  if (!board.ok) {
+    state.SkipWithError("the busy board could not be built");
+    return;
+  }
+  for (auto _ : state) board.window.Render();
+}
+
 void BM_BusyBoardLogic(benchmark::State& state) { Logic(state, false); }
 void BM_BusyBoardDraw(benchmark::State& state) { Draw(state, false); }
 void BM_CarriedNodeLogic(benchmark::State& state) { Logic(state, true); }
@@ -158,6 +169,7 @@ BENCHMARK(BM_BusyBoardDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CarriedNodeLogic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CarriedNodeDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DraggedNodeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FailureCardDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -68,6 +68,8 @@ constexpr float kFloorDrop = 0.22f;
 constexpr float kShadowReach = 0.8f;
 // What rises no higher than this above the board's plane is the board's furniture.
 constexpr float kFurnitureTop = 0.05f;
+// Translucent polygons at least this large (bounding box, pixels) blend in one copy.
+constexpr int kBlendOnceArea = 64 * 64;
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -108,7 +110,8 @@ bool SceneRenderer::Project(const glm::vec3& world, glm::vec2& px, float& depth)
 }
 
 void SceneRenderer::SetBlend(bool opaque) {
-  const int mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  // A GPU blends for free, and switching modes would break its batches: there, always blend.
+  const int mode = opaque && software_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   if (mode == blend_) return;
   SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(mode));
   blend_ = mode;
@@ -126,6 +129,7 @@ void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4
     return;
   }
   SDL_Color c = ToSdl(color);
+  if (c.a < 255 && BlendPolygonOnce(pts, count, color)) return;
   SetBlend(c.a == 255);
   vertices_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x, pts[i].y}, c, {0, 0}};
@@ -201,6 +205,8 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
   const int x0 = static_cast<int>(minX), y0 = static_cast<int>(minY);
   const int x1 = std::min(static_cast<int>(maxX) + 2, width_), y1 = std::min(static_cast<int>(maxY) + 2, height_);
   if (x0 >= x1 || y0 >= y1) return true;  // off the screen
+  // A triangle or a small polygon costs SDL's own way no more.
+  if (count == 3 || (x1 - x0) * (y1 - y0) < kBlendOnceArea) return false;
   // The scratch texture grows to the largest polygon met (in steps of 64 pixels), not the screen.
   const int needW = std::min(width_, (x1 - x0 + 63) / 64 * 64), needH = std::min(height_, (y1 - y0 + 63) / 64 * 64);
   if (scratch_ && (scratchW_ < needW || scratchH_ < needH)) {
@@ -428,8 +434,7 @@ void SceneRenderer::DrawShadow(const Shadow& s) {
       float len = glm::length(d);
       grown[i] = len > 0.0f ? s.hull[i] + d / len * grow[pass] : s.hull[i];
     }
-    const glm::vec4 shade{0.16f, 0.1f, 0.06f, alpha[pass]};
-    if (!BlendPolygonOnce(grown, s.count, shade)) FillPolygon(grown, s.count, shade);
+    FillPolygon(grown, s.count, {0.16f, 0.1f, 0.06f, alpha[pass]});
   }
 }
 

@@ -154,8 +154,8 @@ class SceneRenderer {
                         float y, float w, float h, int anchor);
   void Outline(const glm::vec2* p, int count, const glm::vec4& color);
   TextTexture* TextFor(std::string_view text, int pixelSize, const glm::vec4& color, int wrapWidth);
-  // Opaque fills replace what is under them (the same pixels as blending them, far cheaper in
-  // software); anything translucent blends.
+  // With the software renderer opaque fills replace what is under them (the same pixels as
+  // blending them, far cheaper there); anything translucent blends.
   void SetBlend(bool opaque);
 
   SDL_Renderer* renderer_;

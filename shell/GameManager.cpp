@@ -16,6 +16,7 @@ void GameManager::Awake() {
   if (!sceneLoadSettingsSo) engine::Debug::LogError("GameManager: no scene settings in the \"GameSettings\" asset");
   // Without its scenes the game cannot leave the splash: that is a broken asset, not a quiet stop.
   if (auto fault = GameSettings::SceneSettingsFault()) engine::AssetFaults::Report(fault->asset, fault->problem);
+  if (sceneLoadSettingsSo) _sceneSettingsFile = GameSettings::SceneSettingsFile();
   engine::DontDestroyOnLoad(gameObject());
   engine::Application::targetFrameRate = 60;
   engine::Screen::sleepTimeout = engine::Screen::NeverSleep;
@@ -67,6 +68,7 @@ void GameManager::LoadCurrentLevelScene(bool showLoadingScene) {
   }
   const std::string name = SceneNameForLevel(*sceneLoadSettingsSo, PlayerPrefKeys::CurrentLevel());
   if (name.empty()) return;
+  CheckSceneExists(name, "level " + std::to_string(PlayerPrefKeys::CurrentLevel()) + "'s scene");
   StartCoroutine(LoadScene(name, showLoadingScene));
 }
 
@@ -80,7 +82,13 @@ void GameManager::LoadLevelSelectScene(bool showLoadingScene) {
     engine::Debug::LogError("GameManager: no scene settings; the level-select scene is unknown");
     return;
   }
+  CheckSceneExists(sceneLoadSettingsSo->levelSelectScene.Name(), "the level-select scene");
   StartCoroutine(LoadScene(sceneLoadSettingsSo->levelSelectScene.Name(), showLoadingScene));
+}
+
+void GameManager::CheckSceneExists(const std::string& sceneName, const std::string& what) {
+  if (_sceneSettingsFile.empty() || engine::SceneManager::HasScene(sceneName)) return;
+  engine::AssetFaults::Report(_sceneSettingsFile, what + " \"" + sceneName + "\" is not one of the game's scenes");
 }
 
 engine::Routine GameManager::LoadScene(std::string sceneName, bool showLoadingScene) {

@@ -21,7 +21,11 @@ class GameManager : public Singleton<GameManager> {
 
   // The scene settings in use (read from the "GameSettings" asset when the manager wakes).
   const std::optional<SceneLoadSettingsSO>& SceneLoadSettings() const { return sceneLoadSettingsSo; }
-  void SetSceneLoadSettings(SceneLoadSettingsSO settings) { sceneLoadSettingsSo = std::move(settings); }
+  // Settings given in code come from no asset: a scene they name wrongly is not a broken asset.
+  void SetSceneLoadSettings(SceneLoadSettingsSO settings) {
+    sceneLoadSettingsSo = std::move(settings);
+    _sceneSettingsFile.clear();
+  }
   // The scene name a level plays in; empty (with an error logged) when the lists cannot serve it.
   static std::string SceneNameForLevel(const SceneLoadSettingsSO& settings, int level);
   // The load in progress, if any.
@@ -39,8 +43,11 @@ class GameManager : public Singleton<GameManager> {
 
  private:
   engine::Routine LoadScene(std::string sceneName, bool showLoadingScene);
+  // A scene the settings asset names that the game does not have is a broken asset.
+  void CheckSceneExists(const std::string& sceneName, const std::string& what);
 
   std::optional<SceneLoadSettingsSO> sceneLoadSettingsSo;
+  std::string _sceneSettingsFile;  // the asset the settings were read from
   std::shared_ptr<engine::AsyncOperation> _asyncOperation;
   int _loadsRunning = 0;
   engine::EventToken _sceneLoadedToken = 0;

@@ -61,6 +61,13 @@ std::optional<engine::AssetFault> GameSettings::SceneSettingsFault() {
   return std::nullopt;
 }
 
+std::string GameSettings::SceneSettingsFile() {
+  auto so = GameSettingsSo();
+  if (!so || !so->SelectedSceneLoadSettings) return {};
+  return engine::AssetFaults::FileOf(so->selectedSceneLoadSettingsAsset.empty() ? std::string(SETTINGSFILEPATH)
+                                                                                 : so->selectedSceneLoadSettingsAsset);
+}
+
 bool GameSettings::IsUsingLevelScene() {
   auto so = GameSettingsSo();
   return so ? so->IsUsingLevelScene : false;

@@ -37,6 +37,9 @@ class GameSettings {
   // What keeps the game from having its scenes: the broken asset ("GameSettings.json" or the scene
   // settings it names) and the problem; none when the settings load and list a game scene.
   static std::optional<engine::AssetFault> SceneSettingsFault();
+  // The file the scene settings are read from ("SceneLoadSettings.json", or "GameSettings.json" when
+  // they are inline); "" without settings.
+  static std::string SceneSettingsFile();
   // The setters write the asset back; without an asset they log an error and change nothing.
   static bool SetSelectedSceneLoadSettings(const SceneLoadSettingsSO& value);
   static bool SetIsUsingLevelScene(bool value);

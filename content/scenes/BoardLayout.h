@@ -54,7 +54,8 @@ glm::vec3 ToVec3(const std::vector<float>& v);
 
 // Reads boards/<name>; a layout that is missing, does not parse, or breaks a rule (no shelves, a
 // capacity outside 1 to 64, a preset node larger than its shelf, a colour outside 1 to 6, not three
-// holders) is refused with a log line naming the board and the rule.
+// holders) is refused with a log line naming the board and the rule; `problem`, when given, receives
+// what was wrong.
 std::optional<BoardLayout> LoadBoardLayout(const std::string& name, std::string* problem = nullptr);
 // The rule a layout breaks, or "" when it is sound.
 std::string ValidateBoardLayout(const BoardLayout& layout);
