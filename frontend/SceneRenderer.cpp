@@ -191,7 +191,7 @@ void SceneRenderer::DropCaches() {
 }
 
 bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm::vec4& color) {
-  if (!software_ || count < 3 || count > 16) return false;
+  if (!software_ || !blendOnce_ || count < 3 || count > 16) return false;
   float minX = pts[0].x, minY = pts[0].y, maxX = pts[0].x, maxY = pts[0].y;
   for (int i = 1; i < count; ++i) {
     minX = std::min(minX, pts[i].x);
@@ -224,7 +224,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
     scratchH_ = std::max(scratchH_, needH);
     scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
     if (!scratch_) {
-      software_ = false;  // no render targets: blend the usual way from now on
+      blendOnce_ = false;  // no render targets: blend the usual way from now on
       return false;
     }
     SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);

@@ -182,6 +182,7 @@ class SceneRenderer {
   std::string textScratch2_;
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
   bool software_ = false;
+  bool blendOnce_ = true;
   SDL_Texture* scratch_ = nullptr;  // screen-sized, with alpha: BlendPolygonOnce's canvas
   int scratchW_ = 0, scratchH_ = 0;
   // The world's drawing, this frame's and the one its kept pictures show.
