@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <cstdlib>
+#include <mutex>
 
 namespace engine {
 
@@ -178,6 +179,9 @@ StackTrace StackTrace::OfException(const std::exception* e, int skip) {
 
 const std::string& StackTrace::str() const {
   if (!text_) {
+    // The resolver and its cache are shared: a trace read on another thread waits its turn.
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
     std::string text;
     for (void* f : frames_) {
       text += FrameLine(f);
