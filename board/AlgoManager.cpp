@@ -229,6 +229,13 @@ struct IntoSelected {
   std::int32_t score = -1;    // -1: not tried yet
 };
 
+// Saturates: a long pass on a big board must not wrap the count below the cap.
+void AddExaminations(std::int32_t examined) {
+  const std::int64_t sum = std::int64_t{AlgoManager::CurrentLoopCount} + examined;
+  AlgoManager::CurrentLoopCount = static_cast<std::int32_t>(
+      std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+}
+
 // MatchFound on known facts.
 std::pair<MatchType, bool> Decide(Node& selectedNode, NodeFacts& selected, Node& neighbourNode, NodeFacts& neighbour,
                                   NodeSlot& selectedNodeSlot, NodeSlot& neighbourSlot, IntoSelected& into,
@@ -281,17 +288,22 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
     if (neighbour.FullAndMatch(*neighbourNode)) continue;
     if (!selected.HasEmpty() && !neighbour.HasEmpty()) continue;
 
+    // The selected slot's colour and the examinations are kept here, not read and written per slot:
+    // only an inner pass can change the first, and it is the only reader of the second meanwhile.
+    std::int8_t selectedColour = selectedNodeSlot.ItemColour();
+    std::int32_t examined = 0;
     for (std::size_t s = 0; s < neighbourNode->nodeSlots.size(); ++s) {
-      // Saturates: a long pass on a big board must not wrap the count below the cap.
-      if (CurrentLoopCount < std::numeric_limits<std::int32_t>::max()) ++CurrentLoopCount;
+      ++examined;
       NodeSlot* neighbourSlot = neighbourNode->nodeSlots[s].Get();
-      if (!neighbourSlot) continue;
+      if (!neighbourSlot || neighbourSlot->ItemColour() != selectedColour || selectedColour == NodeSlot::NoItem)
+        continue;
+      if (selectedColour == NodeSlot::OtherColour && !selectedNodeSlot.SameColour(*neighbourSlot)) continue;
       NodeItem* neighbourItem = neighbourSlot->GetItem();
-      if (!neighbourItem) continue;
       NodeItem* selectedItem = selectedNodeSlot.GetItem();
-      if (!selectedItem || selectedItem->nodeItemType != neighbourItem->nodeItemType) continue;
 
       if (selectedItem->IsVisitedCountReachCap() || neighbourItem->IsVisitedCountReachCap()) {
+        AddExaminations(examined);
+        examined = 0;
         selectedNode.StartCheckUpdateAction();
         neighbourNode->StartCheckUpdateAction();
         // Runs an inner search at once, on the board with this pass's moves applied.
@@ -299,6 +311,7 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
         selected.Read(selectedNode);
         into = IntoSelected();
         neighbour.Read(*neighbourNode);
+        selectedColour = selectedNodeSlot.ItemColour();
         continue;
       }
 
@@ -308,6 +321,7 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
         if (last.second) break;
       }
     }
+    AddExaminations(examined);
   }
 
   if (!last.second || last.first == MatchType::None) return;

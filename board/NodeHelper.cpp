@@ -1,18 +1,10 @@
 #include "board/NodeHelper.h"
 
 #include <algorithm>
-#include <array>
 
 namespace Main::Scripts::Sort {
 
 namespace {
-
-constexpr int kColourCount = 7;  // None .. Orange
-
-bool InColourRange(NodeItemType type) {
-  const auto v = static_cast<std::int32_t>(type);
-  return v >= 0 && v < kColourCount;
-}
 
 // Full slots of `node` holding `type`.
 std::int32_t CountColour(const Node& node, NodeItemType type) {
@@ -74,18 +66,30 @@ std::vector<NodeItemType> NodeHelper::GetAllDifferentNodeItemTypes(const Node& n
 
 bool NodeHelper::IsItAnyMatchBool(const Node& node) {
   // One counting pass instead of a colour list: this runs inside the search's innermost loop.
-  // Which colour reaches the count first does not matter for the answer.
+  // Which colour reaches the count first does not matter for the answer. The counts of the seven
+  // colours are eight-bit lanes of one word; a lane never passes the match count, since the first
+  // to reach it answers.
   const std::int32_t matchCount = MatchCount;
-  std::array<std::int32_t, kColourCount> counts{};
+  if (matchCount > 255) {
+    for (const auto& ref : node.nodeSlots) {
+      const NodeSlot* slot = ref.Get();
+      if (slot && slot->isFull() && CountColour(node, slot->GetItem()->nodeItemType) >= matchCount) return true;
+    }
+    return false;
+  }
+  std::uint64_t counts = 0;
   for (const auto& ref : node.nodeSlots) {
     const NodeSlot* slot = ref.Get();
     if (!slot) continue;
-    const NodeItem* item = slot->GetItem();
-    if (!item) continue;
-    const NodeItemType type = item->nodeItemType;
-    const std::int32_t count =
-        InColourRange(type) ? ++counts[static_cast<std::size_t>(type)] : CountColour(node, type);
-    if (count >= matchCount) return true;
+    const std::int8_t colour = slot->ItemColour();
+    if (colour == NodeSlot::NoItem) continue;
+    if (colour == NodeSlot::OtherColour) {
+      if (CountColour(node, slot->GetItem()->nodeItemType) >= matchCount) return true;
+      continue;
+    }
+    const unsigned shift = 8u * static_cast<unsigned>(colour);
+    counts += std::uint64_t{1} << shift;
+    if (static_cast<std::int32_t>((counts >> shift) & 0xffu) >= matchCount) return true;
   }
   return false;
 }
@@ -130,18 +134,14 @@ bool NodeHelper::IsCapacityFullAndNeighbourCapacityFullBool(const Node& node) {
 }
 
 bool NodeHelper::IsMatchedMultipleNeighbourBool(const Node& node, const NodeSlot* nodeSlot) {
-  const NodeItem* own = nodeSlot ? nodeSlot->GetItem() : nullptr;
-  if (!own) return false;
-  const NodeItemType type = own->nodeItemType;
+  if (!nodeSlot || !nodeSlot->isFull()) return false;
   int count = 0;
   for (const auto& neighbour : node.neighbourNodeList) {
     const Node* n = neighbour.Get();
     if (!n) continue;
     for (const auto& ref : n->nodeSlots) {
       const NodeSlot* slot = ref.Get();
-      if (!slot) continue;
-      const NodeItem* item = slot->GetItem();
-      if (item && item->nodeItemType == type) {
+      if (slot && slot->SameColour(*nodeSlot)) {
         // A neighbour counts once; two are enough for the answer.
         if (++count > 1) return true;
         break;

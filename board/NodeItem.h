@@ -6,11 +6,15 @@
 
 namespace Main::Scripts::Sort {
 
+class NodeSlot;
+
 class NodeItem : public engine::Component {
  public:
   static constexpr std::int32_t MaxVisitedCap = 5;
   static constexpr float NodeItemAnimationDuration = 0.25f;
 
+  // Set when the item is made; it does not change while a slot holds the item (slots keep a copy
+  // for the search, see NodeSlot::ItemColour).
   NodeItemType nodeItemType = NodeItemType::None;
 
   // Asking at the cap also resets the count, so the next answer is false.
@@ -21,8 +25,20 @@ class NodeItem : public engine::Component {
   }
   void IncreaseVisitedCount() { ++_visitedCount; }
 
+  ~NodeItem() override;
+
+ protected:
+  // Every slot holding the item lets go of it at once: a destroyed item is absent everywhere.
+  void Destroyed_() override;
+
  private:
+  friend class NodeSlot;
+  void ReleaseHolders();
+
   std::int32_t _visitedCount = 0;
+  // The slots that hold this item, linked through NodeSlot::nextHolder_ (one, but for the moment
+  // of a move that sets the target before it clears the source).
+  NodeSlot* firstHolder_ = nullptr;
 };
 
 }  // namespace Main::Scripts::Sort

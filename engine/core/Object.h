@@ -31,7 +31,14 @@ class Object {
   friend class GameObject;
   Object();
   // Called once by Destroy: handles read empty from here on.
-  void MarkDestroyed_() { block_->object = nullptr; }
+  void MarkDestroyed_() {
+    block_->object = nullptr;
+    Destroyed_();
+  }
+  // Runs the moment the object starts to count as destroyed, also for a component that was never
+  // awake (which gets no OnDestroy). For objects that others hold by plain pointer and that must
+  // clear those pointers at once. It must not create or destroy objects.
+  virtual void Destroyed_() {}
 
  private:
   detail::RefBlock* block_;

@@ -110,6 +110,120 @@ TEST_F(NodeModelTest, DestroyedItemLeavesItsSlotEmptyForEveryQuery) {
   EXPECT_FALSE(slot->isFull());
 }
 
+// Slots hold their item by plain pointer, which the item clears when it is destroyed: every way an
+// item can go must leave every slot that held it empty at once, and no order of release may leave a
+// pointer to freed memory behind (the sanitizer build sees that).
+TEST_F(NodeModelTest, AnItemGoesFromEverySlotThatHoldsItHoweverItIsDestroyed) {
+  enum class Way { ItsObject, TheComponentAlone, AnAncestor, NeverAwake };
+  for (Way way : {Way::ItsObject, Way::TheComponentAlone, Way::AnAncestor, Way::NeverAwake}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    Node* node = board->MakeNode("..R");
+    NodeSlot* first = BoardBuilder::Slot(node, 0);
+    NodeSlot* second = BoardBuilder::Slot(node, 1);
+    NodeSlot* third = BoardBuilder::Slot(node, 2);
+    NodeItem* item = nullptr;
+    if (way == Way::NeverAwake) {
+      // Made under an inactive object: no Awake, so no OnDestroy either.
+      auto* go = engine::GameObject::Create("Item", nullptr, false);
+      item = go->AddComponentWith<NodeItem>([](NodeItem& i) { i.nodeItemType = NodeItemType::Blue; });
+    } else {
+      item = engine::GameObject::Create("Item", second->transform())->AddComponentWith<NodeItem>(
+          [](NodeItem& i) { i.nodeItemType = NodeItemType::Blue; });
+    }
+    // Held by two slots, as between the two halves of a move.
+    first->AddItem(item);
+    second->AddItem(item);
+    ASSERT_EQ(BoardBuilder::Contents(node), "BBR");
+    switch (way) {
+      case Way::ItsObject:
+      case Way::NeverAwake:
+        engine::Destroy(item->gameObject());
+        break;
+      case Way::TheComponentAlone:
+        engine::Destroy(item);
+        break;
+      case Way::AnAncestor:
+        engine::Destroy(second->gameObject());
+        break;
+    }
+    EXPECT_EQ(first->GetItem(), nullptr);
+    EXPECT_EQ(second->GetItem(), nullptr);
+    EXPECT_EQ(first->ItemColour(), NodeSlot::NoItem);
+    EXPECT_EQ(third->ItemColour(), NodeSlot::ColourCode(NodeItemType::Red));
+    EXPECT_EQ(NodeHelper::GetEmptyNodeSlot(*node), first);
+    RunFrames(1);  // memory released
+    EXPECT_FALSE(first->isFull());
+    first->AddItem(third->GetItem());  // the slots' links still work
+    third->RemoveItem();
+    EXPECT_EQ(BoardBuilder::Contents(node), "R..");
+    engine::Destroy(node->gameObject());
+    RunFrames(1);
+  }
+}
+
+TEST_F(NodeModelTest, SlotsReleasedBeforeTheirItemOrAfterItLeaveNothingBehind) {
+  for (bool slotFirst : {true, false}) {
+    SCOPED_TRACE(slotFirst);
+    Node* node = board->MakeNode("R");
+    NodeSlot* slot = BoardBuilder::Slot(node, 0);
+    // The item lives apart from the slot, so either can be released first.
+    NodeItem* item = engine::GameObject::Create("Loose")->AddComponent<NodeItem>();
+    NodeSlot* spare = engine::GameObject::Create("Spare")->AddComponent<NodeSlot>();
+    spare->AddItem(item);
+    slot->ChangeItem(item);
+    engine::Destroy(slotFirst ? static_cast<engine::Object*>(spare->gameObject()) : item->gameObject());
+    RunFrames(1);
+    engine::Destroy(slotFirst ? static_cast<engine::Object*>(item->gameObject()) : spare->gameObject());
+    RunFrames(1);
+    EXPECT_FALSE(slot->isFull());
+    engine::Destroy(node->gameObject());
+    RunFrames(1);
+  }
+}
+
+TEST_F(NodeModelTest, ADestroyedItemIsNotTakenAndASlotNeverAwakeLeavesItsNode) {
+  Node* node = board->MakeNode("R.");
+  NodeItem* gone = engine::GameObject::Create("Gone")->AddComponent<NodeItem>();
+  engine::Destroy(gone->gameObject());
+  BoardBuilder::Slot(node, 1)->AddItem(gone);
+  EXPECT_FALSE(BoardBuilder::Slot(node, 1)->isFull());
+
+  auto* inactive = engine::GameObject::Create("Inactive", node->transform(), false);
+  NodeSlot* sleeper = inactive->AddComponent<NodeSlot>();
+  sleeper->Initialize(node);
+  node->nodeSlots.push_back(sleeper);
+  engine::Destroy(inactive);
+  ASSERT_EQ(node->NodeSlotsCount(), 3);
+  EXPECT_EQ(node->nodeSlots[2].Get(), nullptr);
+}
+
+// Colours outside the enumeration share a code in the slots; the queries still tell them apart.
+TEST_F(NodeModelTest, ColoursOutsideTheEnumerationAreToldApart) {
+  NodeHelper::MatchCount = 2;
+  Node* node = board->MakeNode("RRR");
+  Node* a = board->MakeNode("R");
+  Node* b = board->MakeNode("R");
+  const auto paint = [](Node* n, std::size_t i, int colour) {
+    BoardBuilder::Item(n, i)->nodeItemType = static_cast<NodeItemType>(colour);
+    // The slot reads the colour when the item comes in.
+    NodeItem* item = BoardBuilder::Item(n, i);
+    BoardBuilder::Slot(n, i)->RemoveItem();
+    BoardBuilder::Slot(n, i)->AddItem(item);
+  };
+  paint(node, 0, 9);
+  paint(node, 1, 12);
+  paint(node, 2, -3);
+  paint(a, 0, 9);
+  paint(b, 0, 12);
+  BoardBuilder::SetNeighbours(node, {a, b});
+  EXPECT_FALSE(NodeHelper::IsItAnyMatchBool(*node));
+  EXPECT_FALSE(NodeHelper::IsMatchedMultipleNeighbourBool(*node, BoardBuilder::Slot(node, 0)));
+  paint(b, 0, 9);
+  EXPECT_TRUE(NodeHelper::IsMatchedMultipleNeighbourBool(*node, BoardBuilder::Slot(node, 0)));
+  paint(node, 1, 9);
+  EXPECT_TRUE(NodeHelper::IsItAnyMatchBool(*node));
+}
+
 TEST_F(NodeModelTest, DestroyedSlotIsPassedOver) {
   Node* node = board->MakeNode("R.");
   engine::Destroy(BoardBuilder::Slot(node, 1)->gameObject());

@@ -1,0 +1,81 @@
+// Headless autoplay, as `shelfsort --headless --autoplay --levels N --no-telemetry` runs it: the
+// start-up through the splash, then the bot plays N levels one after the other. The figure is game
+// seconds played per wall-clock second (game_s_per_wall_s), over the levels only (the start-up is
+// left out of the clock); the game time played is the same on every run, so that a change that
+// altered play would show here too (game_s).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "content/scenes/AutoPlayer.h"
+#include "content/ui/ShellScenes.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "tools/GameStatics.h"
+#include "tools/Recording.h"
+
+namespace {
+
+constexpr int kLevels = 40;
+
+struct Launch {
+  std::string dir;
+  Launch() {
+    engine::Debug::echoToStderr = false;
+    engine::Engine::Reset();
+    tools::ResetGameStatics();
+    dir = (std::filesystem::temp_directory_path() / "shelfsort-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) dir.clear();
+    engine::Application::SetPersistentDataPath(dir);
+    content::ui::telemetryEnabled = false;
+    tools::RegisterScenes();
+    content::ui::RunStartup();
+  }
+  ~Launch() {
+    engine::Engine::Reset();
+    tools::ResetGameStatics();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void BM_HeadlessAutoplay(benchmark::State& state) {
+  double gameSeconds = 0;
+  int won = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto launch = std::make_unique<Launch>();
+    state.ResumeTiming();
+    content::AutoPlayOptions options;
+    options.levels = kLevels;
+    options.seed = 1;
+    std::ostringstream quiet;
+    const double start = engine::Time::timeAsDouble();
+    const auto results = content::AutoPlay(options, quiet);
+    gameSeconds += engine::Time::timeAsDouble() - start;
+    won = static_cast<int>(std::count_if(results.begin(), results.end(), [](const auto& r) { return r.won; }));
+    state.PauseTiming();
+    launch.reset();
+    state.ResumeTiming();
+  }
+  state.counters["game_s"] = benchmark::Counter(gameSeconds / static_cast<double>(state.iterations()));
+  state.counters["won"] = won;
+  state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessAutoplay)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
