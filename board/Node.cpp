@@ -100,6 +100,7 @@ void Node::Initialize(const std::vector<NodeSlot*>& nodeSlotList, const std::vec
 }
 
 void Node::AdjustAdditionalSlots(const std::vector<NodeSlot*>& nodeSlotList) {
+  nodeSlots.reserve(nodeSlots.size() + nodeSlotList.size());
   for (NodeSlot* slot : nodeSlotList) nodeSlots.emplace_back(slot);
 }
 
@@ -119,6 +120,7 @@ void Node::GetNeighbours() {
   // s->GetNeighbourNodes() written straight into the kept list: this runs for every node at every
   // placement.
   neighbourNodeList.clear();
+  neighbourNodeList.reserve(s->NeighbourShelves().size());
   for (const auto& neighbour : s->NeighbourShelves())
     if (neighbour && !neighbour->IsEmpty()) neighbourNodeList.emplace_back(neighbour->ShelfNode());
 }
@@ -311,9 +313,20 @@ void Node::DestroyNodeSlotItems(const std::vector<NodeSlot*>& destroyNodeSlots) 
 }
 
 void Node::PlaceParticle() {
-  const std::vector<NodeItem*> items = GetAllItem();
-  if (items.empty()) return;
-  NodeItem* middle = items[static_cast<std::size_t>(ItemCount() / 2)];
+  // GetAllItem()[ItemCount() / 2], found without building the list.
+  const std::int32_t wanted = ItemCount() / 2;
+  NodeItem* middle = nullptr;
+  std::int32_t seen = 0;
+  for (const auto& ref : nodeSlots) {
+    const NodeSlot* slot = ref.Get();
+    NodeItem* item = slot ? slot->GetItem() : nullptr;
+    if (!item) continue;
+    if (seen++ == wanted) {
+      middle = item;
+      break;
+    }
+  }
+  if (!middle) return;
   ::Utilities::ParticlePool* pool = Particles();
   if (!pool) return;
   pool->Spawn(kPutTheBookTag, middle->transform()->position() + glm::vec3(0.0f, kPutTheBookHeight, 0.0f));
@@ -328,8 +341,11 @@ glm::vec3 Node::GetSpritePos(const std::vector<NodeSlot*>& slots) const {
 engine::Routine Node::PinItemAnimation() {
   // The routine may belong to another component (the pin handler): after the first wait it touches
   // only the items, through weak handles, never the node.
-  const std::vector<NodeItem*> all = GetAllItem();
-  const std::vector<engine::Ref<NodeItem>> items(all.begin(), all.end());
+  std::vector<engine::Ref<NodeItem>> items;
+  items.reserve(nodeSlots.size());
+  for (const auto& ref : nodeSlots)
+    if (const NodeSlot* slot = ref.Get())
+      if (NodeItem* item = slot->GetItem()) items.emplace_back(item);
   const engine::WaitForSeconds gap = Main::Scripts::Utilities::WaiterHelpers::GetWait(kPinItemGap);
   for (const auto& ref : items) {
     NodeItem* item = ref.Get();

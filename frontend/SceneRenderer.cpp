@@ -119,13 +119,19 @@ void SceneRenderer::SetBlend(bool opaque) {
 
 void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4& color) {
   if (count < 3 || color.a <= 0.0f) return;
-  if (record_ && count <= 8) {
-    Command c{};
-    c.kind = Command::kFill;
-    c.count = count;
-    std::copy(pts, pts + count, c.p);
-    c.color = color;
-    record_->push_back(c);
+  if (record_) {
+    // A longer polygon is a fan from its first point: the same triangles, in parts of at most
+    // eight points.
+    for (int start = 1; start + 1 < count; start += 6) {
+      const int end = std::min(count, start + 7);
+      Command c{};
+      c.kind = Command::kFill;
+      c.count = 1 + end - start;
+      c.p[0] = pts[0];
+      std::copy(pts + start, pts + end, c.p + 1);
+      c.color = color;
+      record_->push_back(c);
+    }
     return;
   }
   SDL_Color c = ToSdl(color);
@@ -180,7 +186,7 @@ void SceneRenderer::DropCaches() {
       SDL_DestroyTexture(*t);
       *t = nullptr;
     }
-  firstLayerValid_ = worldValid_ = false;
+  firstLayerValid_ = worldValid_ = screenValid_ = false;
   screenFormat_ = 0;
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   backdrop_ = nullptr;
@@ -191,7 +197,7 @@ void SceneRenderer::DropCaches() {
 }
 
 bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm::vec4& color) {
-  if (!software_ || count < 3 || count > 16) return false;
+  if (!software_ || !blendOnce_ || count < 3 || count > 16) return false;
   float minX = pts[0].x, minY = pts[0].y, maxX = pts[0].x, maxY = pts[0].y;
   for (int i = 1; i < count; ++i) {
     minX = std::min(minX, pts[i].x);
@@ -224,7 +230,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
     scratchH_ = std::max(scratchH_, needH);
     scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
     if (!scratch_) {
-      software_ = false;  // no render targets: blend the usual way from now on
+      blendOnce_ = false;  // no render targets: blend the usual way from now on
       return false;
     }
     SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
@@ -337,8 +343,25 @@ void SceneRenderer::Draw() {
     ListWorld(*cam);
     record_ = nullptr;
   }
-  DrawWorld(bg);
+  uiCommands_.clear();
+  record_ = &uiCommands_;
   DrawUi(cam);
+  record_ = nullptr;
+  // Nothing changed since the frame on the screen (the software renderer's screen keeps it): no
+  // drawing at all.
+  const bool sameScreen = screenValid_ && keepPictures && software_ && WorldUnchanged(bg) &&
+                          uiCommands_.size() == drawnUi_.size() &&
+                          (uiCommands_.empty() ||
+                           std::memcmp(uiCommands_.data(), drawnUi_.data(), uiCommands_.size() * sizeof(Command)) == 0);
+  if (sameScreen) {
+    ++reuse.screen;
+    Resting();
+  } else {
+    DrawWorld(bg);
+    Run(uiCommands_, 0, uiCommands_.size());
+    drawnUi_ = uiCommands_;
+    screenValid_ = keepPictures && software_ && worldValid_;
+  }
   // Text textures not drawn for a while go, so changing labels do not pile up.
   if (frame_ % 120 == 0)
     for (auto it = texts_.begin(); it != texts_.end();) {
@@ -529,24 +552,18 @@ void SceneRenderer::DrawWorld(const glm::vec4& bg) {
     SDL_SetRenderTarget(renderer_, nullptr);
     worldValid_ = firstLayerValid_ = false;
     DrawBackdrop(bg);
-    Run(0, n);
+    Run(commands_, 0, n);
   };
   if (!keepPictures) {
     SDL_SetRenderTarget(renderer_, nullptr);
     DrawBackdrop(bg);
-    Run(0, n);
+    Run(commands_, 0, n);
     return;
   }
   if (!software_ || !SDL_RenderTargetSupported(renderer_) || !Keep(world_)) return direct();
-  if (worldValid_ && bg == drawnBackground_ && n == drawn_.size() && same(0, n)) {
+  if (WorldUnchanged(bg)) {
     ++reuse.world;
-    changedFrames_ = 0;
-    // At rest for a while: the first layer's picture goes until something moves again.
-    if (++restingFrames_ > 120 && firstLayer_) {
-      SDL_DestroyTexture(firstLayer_);
-      firstLayer_ = nullptr;
-      firstLayerValid_ = false;
-    }
+    Resting();
     SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
     return;
   }
@@ -559,22 +576,22 @@ void SceneRenderer::DrawWorld(const glm::vec4& bg) {
   if (firstSame) {
     if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
     SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
-    Run(firstLayerEnd_, n);
+    Run(commands_, firstLayerEnd_, n);
   } else if (moving && Keep(firstLayer_)) {
     firstLayerValid_ = false;
     if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
     DrawBackdrop(bg);
-    Run(0, firstLayerEnd_);
+    Run(commands_, 0, firstLayerEnd_);
     firstLayerValid_ = true;
     drawnFirstLayerEnd_ = firstLayerEnd_;
     if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
     SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
-    Run(firstLayerEnd_, n);
+    Run(commands_, firstLayerEnd_, n);
   } else {
     firstLayerValid_ = false;  // it no longer matches what is drawn
     if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
     DrawBackdrop(bg);
-    Run(0, n);
+    Run(commands_, 0, n);
   }
   SDL_SetRenderTarget(renderer_, nullptr);
   drawn_ = commands_;
@@ -583,9 +600,25 @@ void SceneRenderer::DrawWorld(const glm::vec4& bg) {
   SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
 }
 
-void SceneRenderer::Run(std::size_t begin, std::size_t end) {
+bool SceneRenderer::WorldUnchanged(const glm::vec4& bg) const {
+  const std::size_t n = commands_.size();
+  return worldValid_ && bg == drawnBackground_ && n == drawn_.size() &&
+         (n == 0 || std::memcmp(commands_.data(), drawn_.data(), n * sizeof(Command)) == 0);
+}
+
+void SceneRenderer::Resting() {
+  changedFrames_ = 0;
+  // At rest for a while: the first layer's picture goes until something moves again.
+  if (++restingFrames_ > 120 && firstLayer_) {
+    SDL_DestroyTexture(firstLayer_);
+    firstLayer_ = nullptr;
+    firstLayerValid_ = false;
+  }
+}
+
+void SceneRenderer::Run(const std::vector<Command>& commands, std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i) {
-    const Command& c = commands_[i];
+    const Command& c = commands[i];
     switch (c.kind) {
       case Command::kFill: FillPolygon(c.p, c.count, c.color); break;
       case Command::kOutline: Outline(c.p, c.count, c.color); break;

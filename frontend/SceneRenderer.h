@@ -48,10 +48,10 @@ class SceneRenderer {
   // With this off every frame is drawn whole, straight to the screen (what kept pictures must
   // never differ from); the kept pictures stay as they are for when it is back on.
   bool keepPictures = true;
-  // How the world's frames were made: from the kept whole world, from the kept first layer, or
-  // drawn anew.
+  // How frames were made: not drawn at all (nothing changed: the screen still shows it), from the
+  // kept whole world, from the kept first layer, or drawn anew.
   struct Reuse {
-    int world = 0, firstLayer = 0, none = 0;
+    int screen = 0, world = 0, firstLayer = 0, none = 0;
   } reuse;
 
   // A font of the given pixel size (cached); null when no font could be loaded.
@@ -123,7 +123,9 @@ class SceneRenderer {
   // Draws the world: from pictures kept of its unchanged part where it can.
   void DrawWorld(const glm::vec4& background);
   std::uint32_t ScreenFormat();
-  void Run(std::size_t begin, std::size_t end);
+  void Run(const std::vector<Command>& commands, std::size_t begin, std::size_t end);
+  bool WorldUnchanged(const glm::vec4& background) const;
+  void Resting();  // a frame whose world did not change
   bool Keep(SDL_Texture*& texture);
   void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color);
   void CollectQuad(const engine::Camera& cam, const engine::QuadRenderer& quad, const glm::vec4& color);
@@ -182,11 +184,14 @@ class SceneRenderer {
   std::string textScratch2_;
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
   bool software_ = false;
+  bool blendOnce_ = true;
   SDL_Texture* scratch_ = nullptr;  // screen-sized, with alpha: BlendPolygonOnce's canvas
   int scratchW_ = 0, scratchH_ = 0;
   // The world's drawing, this frame's and the one its kept pictures show.
   std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
   std::vector<Command> commands_, drawn_;
+  std::vector<Command> uiCommands_, drawnUi_;  // the UI's, drawn over the world
+  bool screenValid_ = false;                   // the screen shows drawn_ and drawnUi_
   std::size_t firstLayerEnd_ = 0, drawnFirstLayerEnd_ = 0;
   // Kept pictures: the backdrop with the first layer, and the whole world.
   SDL_Texture* firstLayer_ = nullptr;

@@ -21,7 +21,7 @@
 namespace engine {
 
 namespace {
-constexpr std::size_t kGrain = 64;
+constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = BlockPool::kLargest / kGrain;
 
 std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }

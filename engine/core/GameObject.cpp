@@ -11,6 +11,10 @@ namespace engine {
 
 GameObject* GameObject::Create(std::string objectName, Transform* parent, bool active) {
   auto* go = new GameObject();
+  // Room for a few components at once: growing each list one component at a time allocates at
+  // every step, and objects are made in play (new nodes, their slots and books).
+  go->components_.reserve(4);
+  go->componentList_.reserve(4);
   go->name = std::move(objectName);
   go->scene_ = SceneManager::CreationScene_();
   EngineState::Register(go);

@@ -1,5 +1,7 @@
 #include "engine/core/Object.h"
 
+#include "engine/core/BlockPool.h"
+
 #include <string>
 
 namespace engine {
@@ -7,6 +9,9 @@ namespace engine {
 namespace {
 int g_nextInstanceId = 0;
 }
+
+void* detail::RefBlock::operator new(std::size_t size) { return BlockPool::Allocate(size); }
+void detail::RefBlock::operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
 
 Object::Object() : block_(new detail::RefBlock{this, 1}), instanceId_(++g_nextInstanceId) {}
 

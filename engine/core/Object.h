@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,9 @@ namespace detail {
 struct RefBlock {
   Object* object;
   std::uint32_t refs;
+  // From kept blocks: every object made in play has one.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 };
 }  // namespace detail
 

@@ -21,9 +21,9 @@ TEST(BlockPoolTest, AFreedBlockServesTheNextRequestOfItsSizeClassOnly) {
   };
   const Case cases[] = {
       {100, 100, true},    // the same size
-      {65, 128, true},     // one class of 64 bytes
-      {64, 65, false},     // neighbouring classes
-      {8150, 8192, true},  // the largest class
+      {97, 112, true},     // one class of 16 bytes
+      {112, 113, false},   // neighbouring classes
+      {8180, 8192, true},  // the largest class
   };
   for (const Case& c : cases) {
     void* a = engine::BlockPool::Allocate(c.first);

@@ -81,28 +81,33 @@ TEST_F(DrawingTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
   ASSERT_GT(p.PendingFrames(), 100u);
   frontend::Image kept, whole;
   int frames = 0, differing = 0, moving = 0;
-  auto compare = [&] {
-    scene->keepPictures = true;
+  // Every frame is drawn with kept pictures; every other one is also drawn whole and compared (the
+  // frame after a whole one has no screen to keep, so the frames in between let the next compared
+  // frame start from the screen as it was left).
+  auto frame = [&] {
+    ++frames;
     ASSERT_TRUE(window.Capture(kept));
+    if (frames % 2 == 1) return;
     scene->keepPictures = false;
     ASSERT_TRUE(window.Capture(whole));
     scene->keepPictures = true;
-    ++frames;
     if (kept.rgba != whole.rgba) {
       ++differing;
       ADD_FAILURE() << "frame " << frames << " differs from the frame drawn whole";
     }
   };
-  compare();  // the first frame fills what is kept
+  frame();  // the first frame fills what is kept
   while (p.FeedNextFrame() && differing < 3) {
     engine::Engine::Tick(engine::Engine::kFixedStep);
     moving += !Main::Scripts::Sort::NodeAnimationManager::IsTotalAnimationEnded;
-    compare();
+    frame();
   }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(moving, 0) << "no path played after the drop";
-  // Every way of making a frame was taken: the whole world kept (at rest), the first layer kept
-  // (books moving over a board at rest) and drawn anew (the hover lighting another shelf).
+  // Every way of making a frame was taken: not drawn (nothing changed), the whole world kept (the
+  // UI changed), the first layer kept (books moving over a board at rest) and drawn anew (the
+  // hover lighting another shelf).
+  EXPECT_GT(scene->reuse.screen, 10);
   EXPECT_GT(scene->reuse.world, 10);
   EXPECT_GT(scene->reuse.firstLayer, 10);
   EXPECT_GT(scene->reuse.none, 2);
