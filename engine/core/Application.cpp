@@ -46,7 +46,7 @@ void RemoveStaleTemporaries(const std::string& dir) {
 }
 }  // namespace
 
-std::string Application::persistentDataPath() {
+const std::string& Application::persistentDataPath() {
   if (g_dataPath.empty()) g_dataPath = DefaultDataPath();
   // Prepared once per folder: a read of a pref must not cost a call to the file system.
   if (g_preparedPath != g_dataPath) {

@@ -10,7 +10,7 @@ class Application {
  public:
   // Where the game keeps its prefs and files: --data-dir, else $XDG_DATA_HOME/shelfsort, else
   // ~/.local/share/shelfsort. Created on first use.
-  static std::string persistentDataPath();
+  static const std::string& persistentDataPath();
   static void SetPersistentDataPath(std::string path);
   // Folder of the authored JSON assets (content/assets).
   static std::string assetsPath();

@@ -287,7 +287,7 @@ void Failed(int rc, const std::string& what) {
 
 Store& Open() {
   auto& s = S();
-  std::string dir = Application::persistentDataPath();
+  const std::string& dir = Application::persistentDataPath();
   if (s.opened && s.openedFor == dir) return s;
   PlayerPrefs::Close_();
   s.opened = true;

@@ -21,6 +21,7 @@
 #include "engine/io/Json.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
+#include "support/AllocationCounter.h"
 #include "support/Headless.h"
 
 namespace {
@@ -58,6 +59,22 @@ TEST_F(PrefsTest, ValuesByKindAndKey) {
   PlayerPrefs::DeleteAll();
   PlayerPrefs::Close_();
   EXPECT_FALSE(PlayerPrefs::HasKey("CurrentLevel"));
+}
+
+// Prefs are read in the middle of frames (sound and vibration switches, counters): once the store
+// is open a read must not touch the heap.
+TEST_F(PrefsTest, ReadsOfAnOpenStoreAllocateNothing) {
+  PlayerPrefs::SetInt("CurrentLevel", 7);
+  PlayerPrefs::SetString("name", "a name long enough to leave the small-string buffer");
+  long sum = 0;
+  testsupport::AllocationCounter counter;
+  for (int i = 0; i < 1000; ++i) {
+    sum += PlayerPrefs::GetInt("CurrentLevel");
+    sum += PlayerPrefs::GetInt("missing", 1);
+    sum += PlayerPrefs::HasKey("name") ? 1 : 0;
+  }
+  EXPECT_EQ(counter.Count(), 0u);
+  EXPECT_EQ(sum, 9000);
 }
 
 TEST_F(PrefsTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
