@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bench/FreshGame.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/ui/ShellScenes.h"
 #include "engine/core/Application.h"
@@ -19,7 +20,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "tools/GameStatics.h"
 #include "tools/Recording.h"
 
 namespace {
@@ -27,23 +27,11 @@ namespace {
 constexpr int kLevels = 40;
 
 struct Launch {
-  std::string dir;
+  bench::FreshGame fresh;  // first: made before the rest, undone after it
   Launch() {
-    engine::Debug::echoToStderr = false;
-    engine::Engine::Reset();
-    tools::ResetGameStatics();
-    dir = (std::filesystem::temp_directory_path() / "shelfsort-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) dir.clear();
-    engine::Application::SetPersistentDataPath(dir);
     content::ui::telemetryEnabled = false;
     tools::RegisterScenes();
     content::ui::RunStartup();
-  }
-  ~Launch() {
-    engine::Engine::Reset();
-    tools::ResetGameStatics();
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
 

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "bench/FreshGame.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
 #include "content/ui/ShellScenes.h"
@@ -33,7 +34,6 @@
 #include "engine/io/Prefs.h"
 #include "frontend/Window.h"
 #include "support/AllocationCounter.h"
-#include "tools/GameStatics.h"
 
 namespace {
 
@@ -51,16 +51,10 @@ double StatusMiB(const char* key) {
 }
 
 struct Level {
-  std::string dir;
+  bench::FreshGame fresh;  // first: made before the rest, undone after it
   frontend::Window window;
   bool ok = false;
   Level() {
-    engine::Debug::echoToStderr = false;
-    engine::Engine::Reset();
-    tools::ResetGameStatics();
-    dir = (std::filesystem::temp_directory_path() / "shelfsort-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) dir.clear();
-    engine::Application::SetPersistentDataPath(dir);
     engine::Random::InitState(5);
     frontend::WindowOptions o;
     o.offscreen = true;  // 720 x 1280
@@ -76,10 +70,7 @@ struct Level {
   ~Level() {
     window.Close();
     engine::Engine::Reset();
-    tools::ResetGameStatics();
     engine::SceneManager::ClearRegisteredScenes();
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
 

@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "bench/FreshGame.h"
 #include "content/scenes/GameScene.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -32,24 +33,17 @@
 #include "engine/io/Prefs.h"
 #include "engine/render/Camera.h"
 #include "frontend/Window.h"
-#include "tools/GameStatics.h"
 
 namespace {
 
 struct BusyBoard {
-  std::string dir;
+  bench::FreshGame fresh;  // first: made before the rest, undone after it
   frontend::Window window;
   bool ok = false;
   glm::vec2 left{0.0f}, right{0.0f};  // screen points over the middle row's outer shelves
   // With `full`, every shelf is filled: the level is lost at once and its failure card (a
   // translucent full-screen shade under a card) covers the board.
   explicit BusyBoard(bool carry, bool full = false) {
-    engine::Debug::echoToStderr = false;
-    engine::Engine::Reset();
-    tools::ResetGameStatics();
-    dir = (std::filesystem::temp_directory_path() / "shelfsort-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) dir.clear();
-    engine::Application::SetPersistentDataPath(dir);
     engine::Random::InitState(5);
     engine::PlayerPrefs::SetInt("CurrentLevel", 5);
     engine::PlayerPrefs::SetInt("IsTutorialFinished", 1);
@@ -99,10 +93,7 @@ struct BusyBoard {
   ~BusyBoard() {
     window.Close();
     engine::Engine::Reset();
-    tools::ResetGameStatics();
     engine::SceneManager::ClearRegisteredScenes();
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
 

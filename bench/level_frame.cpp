@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "bench/FreshGame.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
 #include "content/ui/ShellScenes.h"
@@ -26,19 +27,12 @@
 #include "engine/core/Time.h"
 #include "engine/io/Prefs.h"
 #include "support/PathPlay.h"
-#include "tools/GameStatics.h"
 
 namespace {
 
 struct Level {
-  std::string dir;
+  bench::FreshGame fresh;  // first: made before the rest, undone after it
   Level() {
-    engine::Debug::echoToStderr = false;
-    engine::Engine::Reset();
-    tools::ResetGameStatics();
-    dir = (std::filesystem::temp_directory_path() / "shelfsort-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) dir.clear();
-    engine::Application::SetPersistentDataPath(dir);
     engine::Random::InitState(5);
     content::ui::RegisterShellScenes();
     content::RegisterGameScenes();
@@ -46,12 +40,6 @@ struct Level {
     engine::PlayerPrefs::SetInt("ReachedLevel", 2);
     content::ui::StartGame();
     engine::Engine::RunFor(7.0f);  // splash, board built, first nodes in, every pop-in over
-  }
-  ~Level() {
-    engine::Engine::Reset();
-    tools::ResetGameStatics();
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
 
