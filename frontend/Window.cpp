@@ -39,8 +39,8 @@ engine::KeyCode MapKey(SDL_Keycode k) {
   }
 }
 
-// Whether the renderer draws through an OpenGL that is itself a software rasteriser (Mesa's
-// llvmpipe or softpipe on a machine without a GPU driver).
+// Whether the renderer draws through an OpenGL that is itself a software rasteriser (what a machine
+// without a GPU driver falls back to), told by the renderer name the driver reports.
 bool DrawsThroughSoftwareGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
