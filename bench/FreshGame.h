@@ -8,9 +8,13 @@
 #include <string>
 #include <system_error>
 
+#include "content/scenes/GameScene.h"
+#include "content/ui/ShellScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/io/Prefs.h"
 #include "tools/GameStatics.h"
 
 namespace bench {
@@ -30,6 +34,17 @@ class FreshGame {
     tools::ResetGameStatics();
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  // Starts the game through its splash at `level` (seed 5) and runs until the board is built, its
+  // first nodes are in and every pop-in is over.
+  static void StartAtLevel(int level) {
+    engine::Random::InitState(5);
+    content::ui::RegisterShellScenes();
+    content::RegisterGameScenes();
+    engine::PlayerPrefs::SetInt("CurrentLevel", level);
+    engine::PlayerPrefs::SetInt("ReachedLevel", level);
+    content::ui::StartGame();
+    engine::Engine::RunFor(7.0f);
   }
   FreshGame(const FreshGame&) = delete;
   FreshGame& operator=(const FreshGame&) = delete;

@@ -55,16 +55,10 @@ struct Level {
   frontend::Window window;
   bool ok = false;
   Level() {
-    engine::Random::InitState(5);
     frontend::WindowOptions o;
     o.offscreen = true;  // 720 x 1280
     if (!window.Open(o)) return;
-    content::ui::RegisterShellScenes();
-    content::RegisterGameScenes();
-    engine::PlayerPrefs::SetInt("CurrentLevel", 2);
-    engine::PlayerPrefs::SetInt("ReachedLevel", 2);
-    content::ui::StartGame();
-    engine::Engine::RunFor(7.0f);  // splash, board built, first nodes in, every pop-in over
+    bench::FreshGame::StartAtLevel(2);
     ok = true;
   }
   ~Level() {
@@ -74,15 +68,29 @@ struct Level {
   }
 };
 
-void Report(benchmark::State& state, double drawSeconds, std::size_t allocations, std::int64_t frames, double rssBefore) {
-  const double f = static_cast<double>(frames > 0 ? frames : 1);
-  state.counters["draw_ms"] = benchmark::Counter(drawSeconds * 1000.0 / f);
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / f);
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
-  state.counters["rss_MiB"] = benchmark::Counter(StatusMiB("VmRSS"));
-  state.counters["peak_MiB"] = benchmark::Counter(StatusMiB("VmHWM"));
-  state.counters["draw_MiB"] = benchmark::Counter(StatusMiB("VmRSS") - rssBefore);
-}
+// Drawn frames measured one by one: time and heap allocations of the draw alone.
+struct DrawMeter {
+  std::size_t allocations = 0;
+  double seconds = 0;
+  std::int64_t frames = 0;
+  void Draw(frontend::Window& window) {
+    testsupport::AllocationCounter counter;
+    const auto t0 = std::chrono::steady_clock::now();
+    window.Render();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    allocations += counter.Count();
+    ++frames;
+  }
+  void Report(benchmark::State& state, double rssBefore) const {
+    const double f = static_cast<double>(frames > 0 ? frames : 1);
+    state.counters["draw_ms"] = benchmark::Counter(seconds * 1000.0 / f);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / f);
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
+    state.counters["rss_MiB"] = benchmark::Counter(StatusMiB("VmRSS"));
+    state.counters["peak_MiB"] = benchmark::Counter(StatusMiB("VmHWM"));
+    state.counters["draw_MiB"] = benchmark::Counter(StatusMiB("VmRSS") - rssBefore);
+  }
+};
 
 void BM_LevelDrawAtRest(benchmark::State& state) {
   Level level;
@@ -92,18 +100,9 @@ void BM_LevelDrawAtRest(benchmark::State& state) {
   }
   const double rssBefore = StatusMiB("VmRSS");
   level.window.Render();  // the first frame fills the caches
-  std::size_t allocations = 0;
-  double seconds = 0;
-  std::int64_t frames = 0;
-  for (auto _ : state) {
-    testsupport::AllocationCounter counter;
-    const auto t0 = std::chrono::steady_clock::now();
-    level.window.Render();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    allocations += counter.Count();
-    ++frames;
-  }
-  Report(state, seconds, allocations, frames, rssBefore);
+  DrawMeter meter;
+  for (auto _ : state) meter.Draw(level.window);
+  meter.Report(state, rssBefore);
 }
 BENCHMARK(BM_LevelDrawAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -113,26 +112,17 @@ void BM_LevelDrawInPlay(benchmark::State& state) {
     state.SkipWithError("the level could not be opened");
     return;
   }
-  std::size_t allocations = 0;
-  double seconds = 0;
-  std::int64_t frames = 0;
+  DrawMeter meter;
   const double rssBefore = StatusMiB("VmRSS");
   for (auto _ : state) {
     content::AutoPlayOptions options;
     options.throughGame = true;
     options.levels = 1;
-    options.onFrame = [&] {
-      testsupport::AllocationCounter counter;
-      const auto t0 = std::chrono::steady_clock::now();
-      level.window.Render();
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      allocations += counter.Count();
-      ++frames;
-    };
+    options.onFrame = [&] { meter.Draw(level.window); };
     std::ostringstream quiet;
     content::AutoPlay(options, quiet);
   }
-  Report(state, seconds, allocations, frames, rssBefore);
+  meter.Report(state, rssBefore);
 }
 BENCHMARK(BM_LevelDrawInPlay)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -33,13 +33,7 @@ namespace {
 struct Level {
   bench::FreshGame fresh;  // first: made before the rest, undone after it
   Level() {
-    engine::Random::InitState(5);
-    content::ui::RegisterShellScenes();
-    content::RegisterGameScenes();
-    engine::PlayerPrefs::SetInt("CurrentLevel", 2);
-    engine::PlayerPrefs::SetInt("ReachedLevel", 2);
-    content::ui::StartGame();
-    engine::Engine::RunFor(7.0f);  // splash, board built, first nodes in, every pop-in over
+    bench::FreshGame::StartAtLevel(2);
   }
 };
 
