@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -59,7 +60,7 @@ int Run(int argc, char** argv) {
   int frames = -1;
   std::string dataDir, screenshot;
   bool headless = false;
-  app.add_option("--frames", frames, "Run this many frames and exit")->check(CLI::NonNegativeNumber);
+  app.add_option("--frames", frames, "Run this many frames and exit")->check(CLI::Range(0, std::numeric_limits<int>::max()));
   app.add_option("--data-dir", dataDir, "Folder for prefs and files (default: $XDG_DATA_HOME/shelfsort)");
   app.add_flag("--headless", headless, "Run without a window");
   app.add_option("--screenshot", screenshot, "Render offscreen and write the last frame to this PNG file");
