@@ -25,8 +25,8 @@
 #include "engine/net/WebRequest.h"
 #include "frontend/Window.h"
 #include "telemetry/OrvoBase.h"
-#include "tools/Balance.h"
-#include "tools/Recording.h"
+#include "playtest/Balance.h"
+#include "playtest/Recording.h"
 
 #include <random>
 

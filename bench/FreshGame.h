@@ -15,7 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/Prefs.h"
-#include "tools/GameStatics.h"
+#include "playtest/GameStatics.h"
 
 namespace bench {
 

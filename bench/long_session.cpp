@@ -26,7 +26,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "tools/Recording.h"
+#include "playtest/Recording.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "shell/GameManager.h"
-#include "tools/GameStatics.h"
-#include "tools/Recording.h"
+#include "playtest/GameStatics.h"
+#include "playtest/Recording.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "shell/InGameUI.h"
 #include "shell/UIManager.h"
 #include "telemetry/RequestQueueSystem.h"
-#include "tools/GameStatics.h"
+#include "playtest/GameStatics.h"
 
 using namespace OrvoSDK;
 using testsupport::RecordedRequest;

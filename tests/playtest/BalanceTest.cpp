@@ -13,8 +13,8 @@
 #include "engine/io/Files.h"
 #include "support/Headless.h"
 #include "tests/server/Chromium.h"
-#include "tools/Balance.h"
-#include "tools/GameStatics.h"
+#include "playtest/Balance.h"
+#include "playtest/GameStatics.h"
 
 namespace {
 using json = nlohmann::json;

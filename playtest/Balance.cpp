@@ -1,4 +1,4 @@
-#include "tools/Balance.h"
+#include "playtest/Balance.h"
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -24,8 +24,8 @@
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
-#include "tools/GameStatics.h"
-#include "tools/Recording.h"
+#include "playtest/GameStatics.h"
+#include "playtest/Recording.h"
 
 namespace tools {
 

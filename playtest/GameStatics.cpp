@@ -1,4 +1,4 @@
-#include "tools/GameStatics.h"
+#include "playtest/GameStatics.h"
 
 #include "board/BoardStatics.h"
 #include "hexsort/HexStatics.h"

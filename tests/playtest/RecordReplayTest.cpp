@@ -20,8 +20,8 @@
 #include "level/BookHolder.h"
 #include "level/BookHolderHandler.h"
 #include "support/Headless.h"
-#include "tools/GameStatics.h"
-#include "tools/Recording.h"
+#include "playtest/GameStatics.h"
+#include "playtest/Recording.h"
 
 namespace {
 namespace sort = Main::Scripts::Sort;

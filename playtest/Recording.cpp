@@ -1,6 +1,6 @@
-#include "tools/Recording.h"
+#include "playtest/Recording.h"
 
-#include "tools/GameStatics.h"
+#include "playtest/GameStatics.h"
 
 #include <unistd.h>
 
