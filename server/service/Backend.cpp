@@ -135,6 +135,7 @@ ordered_json InitAnswer(const AppConfig& app, const WriteResult& w, const std::s
 
 void Send(httplib::Response& res, const Answer& a) {
   res.status = a.status;
+  for (const auto& [k, v] : a.headers) res.set_header(k, v);
   res.set_content(a.body, a.contentType.c_str());
 }
 
@@ -156,7 +157,15 @@ Backend::Backend(AppsConfig apps, Store& store, BackendOptions options)
 Backend::~Backend() { Stop(); }
 
 Answer Backend::HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
-                             std::string_view body) {
+                             std::string_view body, std::string_view origin) {
+  Answer a = Decide(path, appId, authorization, body);
+  // The browser build reads the answer only with these; other origins get none.
+  a.headers = CorsHeaders(apps_.Find(appId), origin);
+  return a;
+}
+
+Answer Backend::Decide(std::string_view path, std::string_view appId, std::string_view authorization,
+                       std::string_view body) {
   Verdict v = CheckRequest(apps_, path, appId, authorization, body);
   if (v.status != 200) {
     // What was refused and why; never the body or a signature. The app id is shown only when
@@ -227,13 +236,28 @@ bool Backend::Bind() {
     std::string path = ep.path;
     s.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) {
       Send(res, HandleReport(path, req.get_header_value("x-app-id"), req.get_header_value("x-authorization"),
-                             req.body));
+                             req.body, req.get_header_value("Origin")));
+    });
+    s.Options(path, [this, path](const httplib::Request& req, httplib::Response& res) {
+      Preflight p = AnswerPreflight(apps_, req.get_header_value("Origin"),
+                                    req.get_header_value("Access-Control-Request-Method"));
+      if (!p.isPreflight) {
+        res.set_header("Allow", "POST, OPTIONS");
+        Send(res, {405, ErrorBody("method not allowed")});
+        return;
+      }
+      if (p.status != 204) {
+        Log(LogLevel::Info, "refused OPTIONS " + path + ": 403 origin not allowed");
+        Send(res, {p.status, ErrorBody("origin not allowed")});
+        return;
+      }
+      res.status = p.status;
+      for (const auto& [k, v] : p.headers) res.set_header(k, v);
     });
     s.Get(path, notAllowed);
     s.Put(path, notAllowed);
     s.Delete(path, notAllowed);
     s.Patch(path, notAllowed);
-    s.Options(path, notAllowed);
   }
 
   auto guarded = [this](auto figures) {

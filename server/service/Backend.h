@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/core/AppsConfig.h"
+#include "server/core/Cors.h"
 #include "server/store/Store.h"
 
 namespace httplib {
@@ -29,6 +30,7 @@ struct Answer {
   int status = 200;
   std::string body;
   std::string contentType = "application/json";
+  HeaderList headers;
 };
 
 class Backend {
@@ -47,13 +49,15 @@ class Backend {
   bool Start();
   void Stop();
 
-  // One client request, as the HTTP layer hands it over.
+  // One client request, as the HTTP layer hands it over; `origin` is the browser's Origin header.
   Answer HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
-                      std::string_view body);
+                      std::string_view body, std::string_view origin = {});
 
   const AppsConfig& apps() const { return apps_; }
 
  private:
+  Answer Decide(std::string_view path, std::string_view appId, std::string_view authorization,
+                std::string_view body);
   bool Authorized(std::string_view header, std::string_view query) const;
 
   AppsConfig apps_;

@@ -35,13 +35,14 @@ inline std::string AppsJsonText() {
   return R"({"apps": [
     {"app_id": "shelfsort-game", "secret": "game-secret-5e1f", "country_code": "NL", "user_tag": "players",
      "debug_devices": ["debug-device"],
+     "allowed_origins": ["http://127.0.0.1:8080", "https://play.example.test"],
      "compliance": {"header": "Your data", "content": "We count levels.", "tos_text": "Terms", "pp_text": "Privacy",
                     "tos_url": "https://example.test/tos", "pp_url": "https://example.test/pp", "ok_text": "OK"},
      "configs": {"levels_data": {"levelDataList": []}, "coins": "100"},
      "ab_test": {"id": "start_coins", "variants": [
         {"name": "A", "weight": 1},
         {"name": "B", "weight": 3, "configs": {"coins": "250", "b_only": "yes"}}]}},
-    {"app_id": "other-game", "secret": "other-secret-77aa"}
+    {"app_id": "other-game", "secret": "other-secret-77aa", "allowed_origins": ["https://other.example.test"]}
   ]})";
 }
 
