@@ -33,6 +33,10 @@ struct Answer {
   HeaderList headers;
 };
 
+// One line on the log for a refused request (the reason is ours, never the sender's text).
+void LogRefusal(std::string_view method, std::string_view path, int status, std::string_view reason,
+                const AppConfig* app);
+
 class Backend {
  public:
   Backend(AppsConfig apps, Store& store, BackendOptions options);
