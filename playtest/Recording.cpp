@@ -25,6 +25,7 @@
 #include "content/ui/ShellScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneQuery.h"
@@ -438,6 +439,7 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
 bool Recorder::Start(const std::string& path, unsigned seed, std::string& error) {
   Stop();
   out_.open(path, std::ios::trunc);
+  path_ = path;
   if (!out_) {
     error = "cannot write the recording \"" + path + "\"";
     return false;
@@ -473,6 +475,10 @@ void Recorder::Stop() {
   // The closing line: a recording without it (the session was killed, the file cut) is refused.
   out_ << json{{"type", "end"}, {"frames", frames_}, {"checkpoints", checkpoints_}}.dump() << '\n';
   out_.flush();
+  if (!out_)
+    engine::Debug::LogError("Recorder: the recording \"" + path_ +
+                            "\" could not be written whole (the disk is full, or a file-size limit was reached); "
+                            "a replay will refuse it as incomplete");
   out_.close();
 }
 

@@ -85,6 +85,7 @@ class Recorder {
  private:
   void OnFrame();
   std::ofstream out_;
+  std::string path_;
   std::vector<engine::RawInput> pending_;
   engine::EventToken inputToken_ = 0, focusToken_ = 0;
   int stage_ = 0;

@@ -152,7 +152,7 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
   return Launch(s, h);
 }
 
-Coroutine Routines::Launch(const std::shared_ptr<RoutineState>& s, std::coroutine_handle<Routine::promise_type> h) {
+Coroutine Routines::Launch(const std::shared_ptr<RoutineState>& s, coro::coroutine_handle<Routine::promise_type> h) {
   s->self = s;
   s->handle = h;
   s->promise = &h.promise();

@@ -161,6 +161,68 @@ TEST_F(BalanceRunTest, ReportEqualsSingleRunsAndShardsMergeToTheWhole) {
     EXPECT_EQ(Read(Dir("merged") + name), Read(Dir("whole") + name)) << name;
 }
 
+// Bots side by side: every run is the named bot's own autoplay, shards of a several-bot report
+// merge byte for byte to the whole, and the page sets the bots' win rates per record next to each
+// other.
+TEST_F(BalanceRunTest, SeveralBotsSideBySideMergeToTheWhole) {
+  tools::BalanceOptions o;
+  o.records = {3};
+  o.seeds = 2;
+  o.jobs = 3;
+  o.bots = {"random", "planner"};
+  ASSERT_EQ(Balance(o, Dir("bots")), 0);
+  std::string error;
+  auto report = tools::ReadReportJson(Read(Dir("bots") + "/balance.json"), error);
+  ASSERT_TRUE(report.has_value()) << error;
+  EXPECT_EQ(report->bots, o.bots);
+  ASSERT_EQ(report->runs.size(), 4u);
+  for (std::size_t i = 0; i < report->runs.size(); ++i) {
+    const auto& run = report->runs[i];
+    EXPECT_EQ(run.bot, o.bots[i / 2]);
+    EXPECT_EQ(run.seed, i % 2 + 1);
+    const auto again = tools::PlayRecord(run.record, run.seed, run.bot);
+    EXPECT_EQ(again.won, run.won) << run.bot;
+    EXPECT_EQ(again.placements, run.placements) << run.bot;
+    EXPECT_DOUBLE_EQ(again.seconds, run.seconds) << run.bot;
+  }
+  engine::Application::SetPersistentDataPath(dataDir);
+  const auto summary = json::parse(Read(Dir("bots") + "/balance.json"))["summary"];
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_EQ(summary[0]["bot"], "random");
+  EXPECT_EQ(summary[1]["bot"], "planner");
+  const std::string csv = Read(Dir("bots") + "/balance.csv");
+  EXPECT_EQ(csv.rfind("bot,record,", 0), 0u) << csv;
+  EXPECT_NE(csv.find("\nplanner,3,2,"), std::string::npos) << csv;
+  const std::string html = Read(Dir("bots") + "/balance.html");
+  EXPECT_NE(html.find("<table id=\"bots\">"), std::string::npos);
+  EXPECT_NE(html.find("id=\"winrate-planner\""), std::string::npos);
+
+  for (int k = 1; k <= 3; ++k) {
+    o.shardIndex = k;
+    o.shardCount = 3;
+    ASSERT_EQ(Balance(o, Dir("part" + std::to_string(k))), 0);
+  }
+  std::ostringstream so, se;
+  ASSERT_EQ(tools::RunMerge({Dir("part3"), Dir("part1"), Dir("part2")}, Dir("joined"), so, se), 0) << se.str();
+  for (const char* name : {"/balance.json", "/balance.csv", "/balance.html"})
+    EXPECT_EQ(Read(Dir("joined") + name), Read(Dir("bots") + name)) << name;
+
+  // A shard of other bots does not merge.
+  o.bots = {"greedy"};
+  o.shardIndex = o.shardCount = 1;
+  ASSERT_EQ(Balance(o, Dir("greedy")), 0);
+  std::ostringstream so2, se2;
+  EXPECT_EQ(tools::RunMerge({Dir("part1"), Dir("greedy")}, Dir("mixed"), so2, se2), 2);
+  EXPECT_NE(se2.str().find("bots"), std::string::npos) << se2.str();
+}
+
+TEST(BalanceArguments, BotLists) {
+  EXPECT_EQ(tools::ParseBotList("random,greedy,planner"), (std::vector<std::string>{"random", "greedy", "planner"}));
+  EXPECT_EQ(tools::ParseBotList("planner,planner"), (std::vector<std::string>{"planner"}));
+  for (const char* bad : {"", "oracle", "random,", "greedy,,planner", "Random"})
+    EXPECT_FALSE(tools::ParseBotList(bad).has_value()) << bad;
+}
+
 TEST_F(BalanceRunTest, UsageErrorsAndBadShardFiles) {
   tools::BalanceOptions o;
   o.records = {999};
@@ -178,16 +240,19 @@ TEST_F(BalanceRunTest, UsageErrorsAndBadShardFiles) {
 
 // A whole report of `records` x `seeds` runs with made-up figures, and its share k of n, as the runner
 // deals them out (run i, by record then seed, to share i % n + 1).
-tools::BalanceReport WholeReport(const std::vector<int>& records, int seeds) {
+tools::BalanceReport WholeReport(const std::vector<int>& records, int seeds,
+                                 const std::vector<std::string>& bots = {"greedy"}) {
   tools::BalanceReport r;
   r.game = "0.1.0";
   r.content = "00c0ffee00c0ffee";
   r.records = records;
   r.seeds = seeds;
-  for (int record : records)
-    for (int seed = 1; seed <= seeds; ++seed)
-      r.runs.push_back({record, static_cast<unsigned>(seed), (record + seed) % 3 != 0, (record + seed) % 3 ? "" : "no fit",
-                        record * 10 + seed, record + seed, 1.5 * seed});
+  r.bots = bots;
+  for (const auto& bot : bots)
+    for (int record : records)
+      for (int seed = 1; seed <= seeds; ++seed)
+        r.runs.push_back({record, static_cast<unsigned>(seed), (record + seed) % 3 != 0,
+                          (record + seed) % 3 ? "" : "no fit", record * 10 + seed, record + seed, 1.5 * seed, bot});
   return r;
 }
 
@@ -240,14 +305,14 @@ TEST_F(BalanceRunTest, MergeRefusesMissingRepeatedOrMismatchedShards) {
        "of another share than 1/3"},
       {"a run outside the records",
        {edited("outside", Share(whole, 1, 3), [](auto& r) { r.runs.back().record = 9; }), s23, s33},
-       "outside its records and seeds"},
+       "outside its bots, records and seeds"},
       {"a run dropped", {edited("dropped", Share(whole, 2, 3), [](auto& r) { r.runs.pop_back(); }), s13, s33},
        "holds 3 of the 4 runs of share 2/3"},
       {"a run twice", {edited("twice", Share(whole, 2, 3), [](auto& r) { r.runs.push_back(r.runs[0]); }), s13, s33},
        "twice"},
-      {"other seeds", {s13, s23, edited("seeds", Share(whole, 3, 3), [](auto& r) { r.seeds = 4; })}, "records or seeds"},
+      {"other seeds", {s13, s23, edited("seeds", Share(whole, 3, 3), [](auto& r) { r.seeds = 4; })}, "records, seeds or bots"},
       {"other records", {s13, s23, edited("records", Share(whole, 3, 3), [](auto& r) { r.records = {1, 2, 4}; })},
-       "records or seeds"},
+       "records, seeds or bots"},
       {"record 2^40", {editedText("big", Share(whole, 1, 3), [](json& j) { j["runs"][0]["record"] = 1099511627776ll; }), s23, s33},
        "a run does not read"},
       {"game a number", {editedText("game", Share(whole, 1, 3), [](json& j) { j["game"] = 7; }), s23, s33}, "is not a text"},
@@ -304,12 +369,13 @@ TEST(BalanceMerge, SeededSplitsMergeToTheWholeOnlyWhenSound) {
     for (int r = 1; r <= 30; ++r)
       if (pick(0, 3) == 0) records.push_back(r);
     if (records.empty()) records.push_back(pick(1, 30));
-    const auto whole = WholeReport(records, pick(1, 6));
+    const auto whole = WholeReport(records, pick(1, 6),
+                                   pick(0, 1) ? std::vector<std::string>{"greedy"} : std::vector<std::string>{"random", "greedy"});
     const int n = pick(1, 5);
     std::vector<tools::BalanceReport> shards;
     for (int k = 1; k <= n; ++k) shards.push_back(Share(whole, k, n));
     std::shuffle(shards.begin(), shards.end(), rng);
-    const int fault = pick(0, 6);
+    const int fault = pick(0, 7);
     std::string did = "none";
     if (fault == 1 && n > 1) shards.pop_back(), did = "a shard dropped";
     else if (fault == 2) shards.push_back(shards[static_cast<std::size_t>(pick(0, n - 1))]), did = "a shard repeated";
@@ -323,6 +389,9 @@ TEST(BalanceMerge, SeededSplitsMergeToTheWholeOnlyWhenSound) {
       shards[0].shard = "1/" + std::to_string(n + 1), did = "another N";
     } else if (fault == 6 && n > 1) {
       shards[0].seeds += 1, did = "another seed count";
+    } else if (fault == 7) {
+      auto& runs = shards[static_cast<std::size_t>(pick(0, n - 1))].runs;
+      if (!runs.empty()) runs[static_cast<std::size_t>(pick(0, static_cast<int>(runs.size()) - 1))].bot = "planner", did = "a run of another bot";
     }
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + std::to_string(n) + " shards, fault: " + did);
     std::vector<std::string> names;
