@@ -243,7 +243,7 @@ void BM_RestingFrame(benchmark::State& state) {
   MonitoringSystem::ResetSystem();
   MonitoringSystem::StartFPSCheckSystem();
   MonitoringSystem::fpsRecords->reserve(4096);
-  RequestQueueSystem::WriteFileIfChanged();
+  orvo->LateUpdate();  // the first frame reads the queue's file
   const std::size_t before = g_allocations.load();
   std::size_t frames = 0;
   for (auto _ : state) {

@@ -60,6 +60,8 @@ class QueueJournal {
   // file could not be written: what is pending stays and goes with the next flush.
   bool Flush(bool durable);
 
+  // Nothing to write and nothing to wait for.
+  bool Idle() const { return pending_.empty() && !unsynced_ && !rewrite_; }
   std::size_t Waiting() const { return live_.size(); }
   int64_t Dropped() const { return dropped_; }
   std::size_t Records() const { return records_; }

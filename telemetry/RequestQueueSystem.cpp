@@ -191,7 +191,7 @@ void RequestQueueSystem::EnsureOpen() {
 }
 
 void RequestQueueSystem::WriteFileIfChanged() {
-  if (!opened_) return;
+  if (!opened_ || journal_.Idle()) return;
   // A file that cannot be written is tried again now and then, not every frame.
   const double now = Utilities::RealTimeSinceStartup();
   if (now < retryWriteAt_) return;
