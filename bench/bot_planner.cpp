@@ -60,6 +60,7 @@ Case MakeCase(Draw& d, int filledPercent) {
     s.node = static_cast<int>(c.board.nodes.size());
     c.board.nodes.push_back(n);
   }
+  content::RefreshNeighbours(c.board);
   for (int w = 0; w < 3; ++w) c.waiting.push_back(Items(d));
   return c;
 }

@@ -18,8 +18,11 @@ struct PlanShelf {
 };
 
 struct PlanNode {
-  int shelf = -1;
+  int shelf = -1;                  // -1 once the node has gone
   std::vector<std::int8_t> slots;  // colour per slot, 0 for an empty slot
+  // The nodes it exchanges with, as it last looked: a node learns of a newer neighbour only after
+  // the first search of that neighbour's placement.
+  std::vector<int> neighbours;
 };
 
 struct PlanBoard {
@@ -40,6 +43,9 @@ struct PlanOutcome {
   int cleared = 0;  // items cleared by the placement's auto-sort
   int moves = 0;
 };
+
+// Every node's neighbours as they stand now, from the shelves.
+void RefreshNeighbours(PlanBoard& board);
 
 // Places `items` on free shelf `shelf` of `board` and lets the auto-sort run there, changing `board`.
 PlanOutcome SimulatePlacement(PlanBoard& board, const std::vector<std::int8_t>& items, int shelf);
