@@ -232,6 +232,9 @@ constexpr double kWon = 1e6;
 constexpr double kClearedPoint = 12.0;
 // A clear now is worth a little more than the same clear a placement later.
 constexpr double kClearedNowPoint = 1.0;
+// Placements of the other waiting nodes looked at after each candidate: all of them (three
+// holders), still well inside a frame (bench_bot_planner).
+constexpr int kLookAhead = 2;
 
 // The value of the board after the nodes marked used have been placed; `depth` more placements
 // of the others are looked at.
@@ -314,7 +317,7 @@ PlanChoice PlanPlacement(const PlanBoard& board, const std::vector<std::vector<s
       PlanBoard copy = board;
       const PlanOutcome o = SimulatePlacement(copy, waiting[w], static_cast<int>(s));
       used[w] = 1;
-      const double v = (kClearedPoint + kClearedNowPoint) * o.cleared + Weigh(copy, waiting, used, 1);
+      const double v = (kClearedPoint + kClearedNowPoint) * o.cleared + Weigh(copy, waiting, used, kLookAhead);
       used[w] = 0;
       if (v > best.value) best = {static_cast<int>(w), static_cast<int>(s), v};
     }

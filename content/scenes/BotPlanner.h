@@ -54,7 +54,7 @@ PlanOutcome SimulatePlacement(PlanBoard& board, const std::vector<std::int8_t>& 
 bool PlanFits(const PlanBoard& board, int shelf, int itemCount);
 
 // Every waiting node on every free shelf that takes it, each weighed on a copy of the board after
-// its auto-sort, with the best follow-up placement of another waiting node counted in; the best
+// its auto-sort, with the best placements of the other waiting nodes after it counted in; the best
 // (ties: the first in waiting and shelf order).
 PlanChoice PlanPlacement(const PlanBoard& board, const std::vector<std::vector<std::int8_t>>& waiting);
 
