@@ -49,6 +49,7 @@ int Replay(const std::string& path, bool window) {
     options.width = replay.Header().screenWidth;
     options.height = replay.Header().screenHeight;
     options.ignoreInput = true;
+    options.fitDisplay = false;  // the recorded pointer positions need the recorded size
     options.nextFrame = [&replay](float& dt) { return replay.Next(dt); };
     return frontend::RunWindowed(options, -1, "");
   });
