@@ -1,6 +1,7 @@
 #include "shell/ShellStatics.h"
 
 #include "engine/core/Engine.h"
+#include "shell/BoardInputHold.h"
 #include "shell/GameManager.h"
 #include "shell/HapticManager.h"
 #include "shell/LevelManager.h"
@@ -16,6 +17,7 @@ void ResetShellStatics() {
   SceneManagement::GameManager::OnGameSceneLoaded.Clear();
   SceneManagement::GameManager::ResetStatics_();
   UI::UIManager::ResetStatics_();
+  UI::BoardInputHold::ResetStatics_();
   RemoteManager::ResetStatics_();
   UI::UIManager::OnPanelFocus.Clear();
   UI::UIManager::OnPanelUnfocus.Clear();

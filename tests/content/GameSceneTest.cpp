@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "board/Node.h"
 #include "board/Shelf.h"
 #include "board/ShelfManager.h"
 #include "board/InputHandler.h"
 #include "board/NodeStatus.h"
 #include "board/lab/Lab.h"
+#include "content/ui/DebugPanel.h"
+#include "engine/core/Application.h"
 #include "engine/core/ScriptedPointer.h"
 #include "engine/render/Camera.h"
 #include "shell/SettingsUI.h"
@@ -57,39 +61,95 @@ TEST_F(GameSceneTest, ALevelBuildsItsBoardHoldersAndPresetNodes) {
   EXPECT_EQ(presetNodes, 1);
 }
 
-TEST_F(GameSceneTest, ANodeDraggedUnderTheOpenSettingsPanelStaysInItsHolder) {
-  engine::SceneManager::LoadSceneNow(content::GameSceneName("Cross"));
-  RunFor(1.0f);
-  auto* ui = Quarn::Loft::UI::UIManager::Instance();
-  ASSERT_NE(ui, nullptr);
-  ASSERT_NE(ui->SettingsUI(), nullptr);
-  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
-  auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
-  sort::Node* node = sort::BookHolder::BookHolderHandler::Instance()->GetBookHolder(0)->GetNode();
-  ASSERT_NE(node, nullptr);
+// A level at its start with board input on, its first waiting node and a free shelf it fits on.
+struct DragSetup {
+  sort::Node* node = nullptr;
   sort::Shelf::Shelf* target = nullptr;
-  for (auto& s : manager->Shelves())
-    if (!target && s->CanNodePlace(node)) target = s.Get();
-  ASSERT_NE(target, nullptr);
-  auto drag = [&] {
-    engine::Camera* cam = engine::Camera::main();
-    glm::vec3 onPlane = target->transform()->position();
-    onPlane.y = 0.0f;
-    engine::ScriptedPointer pointer;
-    pointer.PressAt(cam->WorldToScreenPoint(node->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f)))
-        .DragTo(cam->WorldToScreenPoint(onPlane), 18)
-        .Wait(2)
-        .Release()
-        .Wait(2);
-    pointer.Play();
+};
+
+DragSetup StartCross(const std::function<void(float)>& runFor) {
+  engine::SceneManager::LoadSceneNow(content::GameSceneName("Cross"));
+  runFor(1.0f);
+  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
+  DragSetup d;
+  d.node = sort::BookHolder::BookHolderHandler::Instance()->GetBookHolder(0)->GetNode();
+  if (auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>())
+    for (auto& s : manager->Shelves())
+      if (!d.target && d.node && s->CanNodePlace(d.node)) d.target = s.Get();
+  return d;
+}
+
+// The pointer from the node to the shelf; `between` runs with the node carried over the shelf,
+// before the release.
+void DragOnto(const DragSetup& d, const std::function<void()>& between = {}) {
+  engine::Camera* cam = engine::Camera::main();
+  glm::vec3 onPlane = d.target->transform()->position();
+  onPlane.y = 0.0f;
+  engine::ScriptedPointer carry;
+  carry.PressAt(cam->WorldToScreenPoint(d.node->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f)))
+      .DragTo(cam->WorldToScreenPoint(onPlane), 18)
+      .Wait(2);
+  carry.Play();
+  if (between) between();
+  engine::ScriptedPointer drop;
+  drop.Release().Wait(2);
+  drop.Play();
+}
+
+// Every layer that covers the board holds play: no node is taken or dropped under it, and the
+// same drag places the node once it is gone.
+TEST_F(GameSceneTest, NoNodeIsTakenOrDroppedUnderALayerThatHoldsPlay) {
+  struct Case {
+    const char* layer;
+    std::function<void()> open, close;
   };
-  ui->SettingsUI()->HandleSettingsButtonClick();
-  drag();
-  EXPECT_TRUE(target->IsEmpty()) << "the board takes no input under the panel";
-  EXPECT_EQ(node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary);
-  ui->SettingsUI()->HandleCloseButtonClick();
-  drag();
-  EXPECT_EQ(target->ShelfNode(), node) << "the same drag places the node once the panel is closed";
+  auto settings = [] { return Quarn::Loft::UI::UIManager::Instance()->SettingsUI(); };
+  const Case cases[] = {
+      {"settings panel", [&] { settings()->HandleSettingsButtonClick(); }, [&] { settings()->HandleCloseButtonClick(); }},
+      {"paused screen", [] { engine::Application::SetFocus(false); }, [] { engine::Application::SetFocus(true); }},
+      {"debug panel", [] { content::ui::EnsureDebugPanel()->Open(); }, [] { content::ui::DebugPanel::Instance()->Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    DragSetup d = StartCross([](float s) { RunFor(s); });
+    ASSERT_TRUE(d.node && d.target);
+    c.open();
+    DragOnto(d);
+    EXPECT_TRUE(d.target->IsEmpty()) << "the board takes no input under the layer";
+    EXPECT_EQ(d.node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary);
+    c.close();
+    DragOnto(d);
+    EXPECT_EQ(d.target->ShelfNode(), d.node) << "the same drag places the node once the layer is gone";
+  }
+}
+
+// A layer that comes while a node is carried (the window loses focus, the QA panel opens): the
+// node waits, and a release under the layer sends it home instead of dropping it.
+TEST_F(GameSceneTest, ANodeLetGoUnderALayerThatCameMidDragGoesBackToItsHolder) {
+  struct Case {
+    const char* layer;
+    std::function<void()> open, close;
+  };
+  const Case cases[] = {
+      {"paused screen", [] { engine::Application::SetFocus(false); }, [] { engine::Application::SetFocus(true); }},
+      {"debug panel", [] { content::ui::EnsureDebugPanel()->Open(); }, [] { content::ui::DebugPanel::Instance()->Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    DragSetup d = StartCross([](float s) { RunFor(s); });
+    ASSERT_TRUE(d.node && d.target);
+    engine::Transform* holderPlace = d.node->transform()->parent();
+    DragOnto(d, [&] {
+      ASSERT_EQ(d.node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Drag);
+      c.open();
+    });
+    EXPECT_TRUE(d.target->IsEmpty());
+    EXPECT_EQ(d.node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary);
+    EXPECT_EQ(d.node->transform()->parent(), holderPlace) << "back in its holder";
+    c.close();
+    DragOnto(d);
+    EXPECT_EQ(d.target->ShelfNode(), d.node);
+  }
 }
 
 }  // namespace
