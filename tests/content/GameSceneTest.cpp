@@ -20,6 +20,8 @@
 #include "engine/core/SceneQuery.h"
 #include "level/BookHolder.h"
 #include "level/BookHolderHandler.h"
+#include "level/GoalBar.h"
+#include "engine/ui/Image.h"
 #include "support/BoardBuilder.h"
 #include "support/Headless.h"
 
@@ -152,4 +154,32 @@ TEST_F(GameSceneTest, ANodeLetGoUnderALayerThatCameMidDragGoesBackToItsHolder) {
   }
 }
 
+}  // namespace
+
+namespace {
+// The goal bar's marker rides the fill from end to end, inside the bar, and never over the score.
+TEST_F(GameSceneTest, TheGoalMarkerFollowsTheFillInsideTheBarAndBesideTheScore) {
+  engine::SceneManager::LoadSceneNow(content::GameSceneName("Grid"));
+  RunFrames(3);
+  auto* bar = engine::FindObjectOfType<sort::Goal::GoalBar>();
+  ASSERT_NE(bar, nullptr);
+  auto* fill = bar->fillImage.Get();
+  auto* marker = bar->target.Get();
+  auto* text = bar->goalText.Get();
+  ASSERT_TRUE(fill && marker && text);
+  const auto barRect = bar->GetComponent<engine::ui::Image>()->ScreenRect();
+  const auto fillRect = fill->ScreenRect();
+  for (float amount : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}) {
+    SCOPED_TRACE(amount);
+    fill->SetFillAmount(amount);
+    RunFrames(1);
+    const auto m = marker->WorldRect();
+    const auto t = text->ScreenRect();
+    const float edge = fillRect.x + fillRect.width * amount;
+    EXPECT_NEAR(m.center().x, edge, m.width * 0.5f + 1.0f) << "the marker stands at the fill's end";
+    EXPECT_GE(m.x, barRect.x - 0.5f);
+    EXPECT_LE(m.x + m.width, barRect.x + barRect.width + 0.5f) << "inside the bar, also when full";
+    EXPECT_TRUE(m.x + m.width <= t.x || m.x >= t.x + t.width) << "never over the score";
+  }
+}
 }  // namespace
