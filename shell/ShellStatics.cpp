@@ -7,6 +7,7 @@
 #include "shell/LevelManager.h"
 #include "shell/ProgressionReport.h"
 #include "shell/RemoteManager.h"
+#include "shell/SettingsUI.h"
 #include "shell/UIManager.h"
 
 namespace Quarn::Loft {
@@ -20,6 +21,7 @@ void ResetShellStatics() {
   UI::BoardInputHold::ResetStatics_();
   RemoteManager::ResetStatics_();
   UI::UIManager::OnPanelFocus.Clear();
+  ::SettingsUI::OnColorBlindModeChanged.Clear();
   UI::UIManager::OnPanelUnfocus.Clear();
   ProgressionReport::OnProgressionSent.Clear();
 }
