@@ -1,10 +1,7 @@
 #include "server/service/Backend.h"
 
-#include <httplib.h>
-
-#include <sys/socket.h>
-
 #include <chrono>
+#include <future>
 #include <random>
 
 #include "server/core/Hmac.h"
@@ -136,12 +133,6 @@ ordered_json InitAnswer(const AppConfig& app, const WriteResult& w, const std::s
   return j;
 }
 
-void Send(httplib::Response& res, const Answer& a) {
-  res.status = a.status;
-  for (const auto& [k, v] : a.headers) res.set_header(k, v);
-  res.set_content(a.body, a.contentType.c_str());
-}
-
 // A text the sender chose, fit for one log line: printable ASCII only, and short.
 std::string ForLog(std::string_view text) {
   std::string out;
@@ -169,7 +160,9 @@ std::string StatusError(int status) {
   switch (status) {
     case 404: return "unknown path";
     case 405: return "method not allowed";
+    case 408: return "body too slow";
     case 413: return "body over the size limit";
+    case 431: return "head over the size limit";
     case 400: return "bad request";
     default: return "error";
   }
@@ -182,20 +175,15 @@ Backend::Backend(AppsConfig apps, Store& store, BackendOptions options)
 
 Backend::~Backend() { Stop(); }
 
-Answer Backend::HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
-                             std::string_view body, std::string_view origin) {
-  Answer a = Decide(path, appId, authorization, body);
+// The report's whole way: checked, then stored; `done` gets the answer once it is committed.
+void Backend::Report(std::string_view path, std::string_view appId, std::string_view authorization,
+                     std::string_view body, std::string_view origin, std::function<void(Answer)> done) {
   // The browser build reads the answer only with these; other origins get none.
-  a.headers = CorsHeaders(apps_.Find(appId), origin);
-  return a;
-}
-
-Answer Backend::Decide(std::string_view path, std::string_view appId, std::string_view authorization,
-                       std::string_view body) {
+  HeaderList cors = CorsHeaders(apps_.Find(appId), origin);
   Verdict v = CheckRequest(apps_, path, appId, authorization, body);
   if (v.status != 200) {
     LogRefusal("POST", path, v.status, v.error + (v.member.empty() ? "" : " (" + v.member + ")"), v.app);
-    return {v.status, ErrorBody(v.error, v.member)};
+    return done({v.status, ErrorBody(v.error, v.member), "application/json", std::move(cors)});
   }
   const AppConfig& app = *v.app;
   const Endpoint& ep = *v.endpoint;
@@ -214,194 +202,204 @@ Answer Backend::Decide(std::string_view path, std::string_view appId, std::strin
     const AbVariant* var = app.VariantAt(u(Rng()));
     op.newVariant = var ? var->name : std::string();
   }
-  WriteResult w = store_.Write(std::move(op));
-  if (!w.ok) {
-    Log(LogLevel::Error, std::string("storing a ") + ep.name + " report failed: " + w.error);
-    return {503, ErrorBody("storage unavailable")};
-  }
-  switch (ep.type) {
-    case RequestType::USER: return {200, Dump(UserAnswer(app, w))};
-    case RequestType::INIT: return {200, Dump(InitAnswer(app, w, Str(v.json, "idfv")))};
-    default: {
-      ordered_json j;
-      j["ok"] = true;
-      if (w.duplicate) j["duplicate"] = true;
-      return {200, Dump(j)};
+  std::string idfv = ep.type == RequestType::INIT ? Str(v.json, "idfv") : std::string();
+  store_.WriteAsync(std::move(op), [&app, &ep, idfv = std::move(idfv), cors = std::move(cors),
+                                    done = std::move(done)](WriteResult w) mutable {
+    if (!w.ok) {
+      Log(LogLevel::Error, std::string("storing a ") + ep.name + " report failed: " + w.error);
+      return done({503, ErrorBody("storage unavailable"), "application/json", std::move(cors)});
     }
-  }
+    Answer a;
+    a.headers = std::move(cors);
+    switch (ep.type) {
+      case RequestType::USER: a.body = Dump(UserAnswer(app, w)); break;
+      case RequestType::INIT: a.body = Dump(InitAnswer(app, w, idfv)); break;
+      default: {
+        ordered_json j;
+        j["ok"] = true;
+        if (w.duplicate) j["duplicate"] = true;
+        a.body = Dump(j);
+      }
+    }
+    done(std::move(a));
+  });
 }
 
-bool Backend::Authorized(std::string_view header, std::string_view query) const {
+Answer Backend::HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
+                             std::string_view body, std::string_view origin) {
+  std::promise<Answer> promise;
+  auto answer = promise.get_future();
+  Report(path, appId, authorization, body, origin, [&promise](Answer a) { promise.set_value(std::move(a)); });
+  return answer.get();
+}
+
+bool Backend::Authorized(const HttpRequest& req) const {
   if (options_.adminToken.empty()) return false;
-  std::string_view given = query;
+  std::string given = req.Param("token");
   constexpr std::string_view kBearer = "Bearer ";
-  if (header.substr(0, kBearer.size()) == kBearer) given = header.substr(kBearer.size());
+  std::string_view header = req.Header("authorization");
+  if (header.substr(0, kBearer.size()) == kBearer) given = std::string(header.substr(kBearer.size()));
   return ConstantTimeEquals(given, options_.adminToken);
 }
 
-bool Backend::Bind() {
-  server_ = std::make_unique<httplib::Server>();
-  auto& s = *server_;
-  int threads = options_.threads > 0 ? options_.threads : 1;
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  s.set_payload_max_length(options_.maxBody);
-  s.set_keep_alive_max_count(100000);
-  // Answers go out in two writes (head, body); without this the body waits for a delayed ACK.
-  s.set_tcp_nodelay(true);
-  s.set_read_timeout(10, 0);
-  s.set_write_timeout(10, 0);
+namespace {
 
-  auto notAllowed = [](const httplib::Request& req, httplib::Response& res) {
-    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
-    res.set_header("Allow", "POST");
-    Send(res, {405, ErrorBody("method not allowed")});
-  };
-  for (const Endpoint& ep : Endpoints()) {
-    std::string path = ep.path;
-    s.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) {
-      Send(res, HandleReport(path, req.get_header_value("x-app-id"), req.get_header_value("x-authorization"),
-                             req.body, req.get_header_value("Origin")));
-    });
-    s.Options(path, [this, path](const httplib::Request& req, httplib::Response& res) {
-      Preflight p = AnswerPreflight(apps_, req.get_header_value("Origin"),
-                                    req.get_header_value("Access-Control-Request-Method"));
+// What every dashboard answer carries: it shows texts that clients sent; nothing in it may run or
+// load, and nothing of it is kept by a cache.
+Answer Guarded(Answer a) {
+  a.headers.emplace_back("Cache-Control", "no-store");
+  a.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+  a.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return a;
+}
+
+Answer Refused(int status, std::string_view error, HeaderList headers = {}) {
+  return {status, ErrorBody(error), "application/json", std::move(headers)};
+}
+
+}  // namespace
+
+const Backend::Route* Backend::FindRoute(std::string_view path) const {
+  for (const auto& r : routes_)
+    if (r.path == path) return &r;
+  return nullptr;
+}
+
+std::optional<Answer> Backend::CheckHead(const HttpRequest& req) {
+  if (const Endpoint* ep = FindEndpoint(req.path)) {
+    if (req.method == "OPTIONS") {
+      Preflight p = AnswerPreflight(apps_, req.Header("origin"), req.Header("access-control-request-method"));
       if (!p.isPreflight) {
         LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
-        res.set_header("Allow", "POST, OPTIONS");
-        Send(res, {405, ErrorBody("method not allowed")});
-        return;
+        return Refused(405, "method not allowed", {{"Allow", "POST, OPTIONS"}});
       }
       if (p.status != 204) {
         LogRefusal(req.method, req.path, 403, "origin not allowed", nullptr);
-        Send(res, {p.status, ErrorBody("origin not allowed")});
-        return;
+        return Refused(p.status, "origin not allowed");
       }
-      res.status = p.status;
-      for (const auto& [k, v] : p.headers) res.set_header(k, v);
-    });
-    s.Get(path, notAllowed);
-    s.Put(path, notAllowed);
-    s.Delete(path, notAllowed);
-    s.Patch(path, notAllowed);
+      return Answer{p.status, "", "text/plain", std::move(p.headers)};
+    }
+    if (req.method != "POST") {
+      LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+      return Refused(405, "method not allowed", {{"Allow", "POST, OPTIONS"}});
+    }
+    // An unknown app's body is never read: the answer is the same whatever it holds.
+    std::string_view appId = req.Header("x-app-id");
+    const AppConfig* app = apps_.Find(appId);
+    if (!app) {
+      const char* why = appId.empty() ? "missing x-app-id" : "unknown app";
+      LogRefusal(req.method, ep->path, 401, why, nullptr);
+      return Refused(401, why);
+    }
+    if (req.Header("x-authorization").empty()) {
+      LogRefusal(req.method, ep->path, 401, "missing x-authorization", app);
+      return Refused(401, "missing x-authorization", CorsHeaders(app, req.Header("origin")));
+    }
+    return std::nullopt;
   }
-
-  auto guarded = [this](auto figures) {
-    return [this, figures](const httplib::Request& req, httplib::Response& res) {
-      res.set_header("Cache-Control", "no-store");
-      // The page shows texts that clients sent; nothing in it may run or load.
-      res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-      res.set_header("X-Content-Type-Options", "nosniff");
-      if (options_.adminToken.empty()) {
-        Send(res, {403, ErrorBody("the dashboard is off: start the backend with an admin token")});
-        return;
-      }
-      if (!Authorized(req.get_header_value("Authorization"), req.get_param_value("token"))) {
-        LogRefusal(req.method, req.path, 401, "admin token required", nullptr);
-        res.set_header("WWW-Authenticate", "Bearer");
-        Send(res, {401, ErrorBody("admin token required")});
-        return;
-      }
-      try {
-        Send(res, figures(req));
-      } catch (const std::exception& e) {
-        Log(LogLevel::Error, std::string("dashboard query failed: ") + e.what());
-        Send(res, {503, ErrorBody("storage unavailable")});
-      }
-    };
-  };
-  auto getOnly = [](const httplib::Request& req, httplib::Response& res) {
-    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
-    res.set_header("Allow", "GET");
-    Send(res, {405, ErrorBody("method not allowed")});
-  };
-  auto appOf = [this](const httplib::Request& req) -> const AppConfig* {
-    const AppConfig* app = apps_.Find(req.get_param_value("app"));
-    return app ? app : &apps_.apps().front();
-  };
-  struct Route {
-    const char* path;
-    std::function<Answer(const httplib::Request&)> figures;
-  };
-  std::vector<Route> routes = {
-      {"/dashboard",
-       [this, appOf](const httplib::Request& req) {
-         Answer a{200, DashboardHtml(store_, apps_, *appOf(req)), "text/html; charset=utf-8"};
-         return a;
-       }},
-      {"/api/apps", [this](const httplib::Request&) { return Answer{200, Dump(AppsJson(apps_))}; }},
-      {"/api/daily",
-       [this, appOf](const httplib::Request& req) { return Answer{200, Dump(DailyJson(store_, *appOf(req)))}; }},
-      {"/api/funnel",
-       [this, appOf](const httplib::Request& req) { return Answer{200, Dump(FunnelJson(store_, *appOf(req)))}; }},
-      {"/api/errors",
-       [this, appOf](const httplib::Request& req) { return Answer{200, Dump(ErrorsJson(store_, *appOf(req)))}; }},
-      {"/api/lowfps",
-       [this, appOf](const httplib::Request& req) { return Answer{200, Dump(LowFpsJson(store_, *appOf(req)))}; }},
-  };
-  for (auto& r : routes) {
-    s.Get(r.path, guarded(r.figures));
-    s.Post(r.path, getOnly);
-    s.Put(r.path, getOnly);
-    s.Delete(r.path, getOnly);
-    s.Patch(r.path, getOnly);
+  if (const Route* r = FindRoute(req.path)) {
+    if (req.method != "GET") {
+      LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+      return Guarded(Refused(405, "method not allowed", {{"Allow", "GET"}}));
+    }
+    if (!r->guarded) return std::nullopt;
+    if (options_.adminToken.empty())
+      return Guarded(Refused(403, "the dashboard is off: start the backend with an admin token"));
+    if (!Authorized(req)) {
+      LogRefusal(req.method, req.path, 401, "admin token required", nullptr);
+      return Guarded(Refused(401, "admin token required", {{"WWW-Authenticate", "Bearer"}}));
+    }
+    return std::nullopt;
   }
-  s.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
-    Send(res, {200, std::string("{\"ok\":true,\"store\":\"") + store_.Kind() + "\"}"});
-  });
+  LogRefusal(req.method, req.path, 404, "unknown path", nullptr);
+  return Refused(404, "unknown path");
+}
 
-  // Statuses the router or the body reader set on their own (404, 413) get the same JSON form.
-  s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (res.body.empty()) {
-      LogRefusal(req.method, req.path, res.status, StatusError(res.status), nullptr);
-      res.set_content(ErrorBody(StatusError(res.status)), "application/json");
+void Backend::Handle(HttpRequest&& req, HttpServer::Respond respond) {
+  if (FindEndpoint(req.path)) {
+    std::string path = req.path;
+    Report(path, req.Header("x-app-id"), req.Header("x-authorization"), req.body, req.Header("origin"),
+           std::move(respond));
+    return;
+  }
+  const Route* r = FindRoute(req.path);
+  if (!r) return respond(Refused(404, "unknown path"));
+  // The figures are read from the database: on the dashboard's own threads, never the ones that
+  // serve the connections.
+  figures_.Post([this, r, req = std::move(req), respond = std::move(respond)] {
+    try {
+      respond(r->guarded ? Guarded(r->figures(req)) : r->figures(req));
+    } catch (const std::exception& e) {
+      Log(LogLevel::Error, std::string("dashboard query failed: ") + e.what());
+      respond(Guarded(Refused(503, "storage unavailable")));
     }
   });
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Log(LogLevel::Error, "a request handler failed");
-    res.status = 500;
-    res.set_content(ErrorBody("internal error"), "application/json");
-  });
+}
 
-  // The HTTP library listens with a backlog of 5: a burst of new connections would have its SYNs
-  // dropped and wait a second or more. The listening socket is noted here and given a deep queue
-  // once bound (listen again only changes the backlog).
-  int listenFd = -1;
-  s.set_socket_options([&listenFd](int fd) {
-    httplib::default_socket_options(fd);
-    listenFd = fd;
-  });
-  if (options_.port == 0) {
-    port_ = s.bind_to_any_port(options_.host);
-  } else if (s.bind_to_port(options_.host, options_.port)) {
-    port_ = options_.port;
-  } else {
-    port_ = -1;
-  }
-  s.set_socket_options(httplib::default_socket_options);
-  if (port_ <= 0) {
-    Log(LogLevel::Error, "cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+void Backend::MakeRoutes() {
+  auto appOf = [this](const HttpRequest& req) -> const AppConfig& {
+    const AppConfig* app = apps_.Find(req.Param("app"));
+    return app ? *app : apps_.apps().front();
+  };
+  auto json = [](ordered_json j) { return Answer{200, Dump(j)}; };
+  routes_ = {
+      {"/dashboard", true,
+       [this, appOf](const HttpRequest& req) {
+         return Answer{200, DashboardHtml(store_, apps_, appOf(req)), "text/html; charset=utf-8"};
+       }},
+      {"/api/apps", true, [this, json](const HttpRequest&) { return json(AppsJson(apps_)); }},
+      {"/api/daily", true, [this, json, appOf](const HttpRequest& req) { return json(DailyJson(store_, appOf(req))); }},
+      {"/api/funnel", true,
+       [this, json, appOf](const HttpRequest& req) { return json(FunnelJson(store_, appOf(req))); }},
+      {"/api/errors", true,
+       [this, json, appOf](const HttpRequest& req) { return json(ErrorsJson(store_, appOf(req))); }},
+      {"/api/lowfps", true,
+       [this, json, appOf](const HttpRequest& req) { return json(LowFpsJson(store_, appOf(req))); }},
+      {"/health", false,
+       [this](const HttpRequest&) {
+         return Answer{200, std::string("{\"ok\":true,\"store\":\"") + store_.Kind() + "\"}"};
+       }},
+  };
+}
+
+bool Backend::Bind() {
+  MakeRoutes();
+  HttpLimits limits;
+  limits.threads = std::max(1, options_.threads);
+  limits.maxBody = options_.maxBody;
+  limits.maxConnections = options_.maxConnections;
+  limits.headTimeout = options_.headTimeout;
+  limits.bodyTimeout = options_.bodyTimeout;
+  limits.idleTimeout = options_.idleTimeout;
+  server_ = std::make_unique<HttpServer>(
+      limits, [this](const HttpRequest& req) { return CheckHead(req); },
+      [this](HttpRequest&& req, HttpServer::Respond respond) { Handle(std::move(req), std::move(respond)); },
+      [](const HttpRequest& head, int status) {
+        LogRefusal(head.method, head.path.empty() ? "?" : head.path, status, StatusError(status), nullptr);
+        return Refused(status, StatusError(status));
+      });
+  std::string error;
+  if (!server_->Listen(options_.host, options_.port, error)) {
+    Log(LogLevel::Error, error);
+    server_.reset();
     port_ = 0;
     return false;
   }
-  if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
+  port_ = server_->port();
   return true;
 }
 
-void Backend::Serve() {
-  if (server_) server_->listen_after_bind();
-}
-
 bool Backend::Start() {
-  if (!Bind()) return false;
-  thread_ = std::thread([this] { Serve(); });
-  // A stop that comes before the accept loop runs would be missed; wait until it runs.
-  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return server_->is_running();
+  if (!server_ && !Bind()) return false;
+  server_->Start();
+  return true;
 }
 
 void Backend::Stop() {
-  if (server_) server_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (server_) server_->Stop();
+  figures_.Stop();
 }
+
+std::size_t Backend::OpenConnections() const { return server_ ? server_->OpenConnections() : 0; }
 
 }  // namespace backend

@@ -1,6 +1,7 @@
 #include "server/store/Store.h"
 
 #include <ctime>
+#include <future>
 
 namespace backend {
 
@@ -92,19 +93,27 @@ Store::~Store() {
 }
 
 WriteResult Store::Write(WriteOp op) {
-  std::future<WriteResult> f;
+  std::promise<WriteResult> promise;
+  std::future<WriteResult> f = promise.get_future();
+  WriteAsync(std::move(op), [&promise](WriteResult r) { promise.set_value(std::move(r)); });
+  return f.get();
+}
+
+void Store::WriteAsync(WriteOp op, std::function<void(WriteResult)> done) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) {
-      WriteResult r;
-      r.error = "the store is closing";
-      return r;
+    if (!stopping_) {
+      queue_.push_back(Pending{std::move(op), std::move(done)});
+      done = nullptr;
     }
-    queue_.push_back(Pending{std::move(op), {}});
-    f = queue_.back().done.get_future();
+  }
+  if (done) {
+    WriteResult r;
+    r.error = "the store is closing";
+    done(std::move(r));
+    return;
   }
   wake_.notify_one();
-  return f.get();
 }
 
 std::vector<SqlRow> Store::Read(const std::string& sql, const std::vector<SqlParam>& params) {
@@ -226,7 +235,7 @@ void Store::NotifierLoop() {
       work.swap(notify_);
     }
     for (auto& c : work)
-      for (std::size_t i = 0; i < c.batch.size(); ++i) c.batch[i].done.set_value(std::move(c.results[i]));
+      for (std::size_t i = 0; i < c.batch.size(); ++i) c.batch[i].done(std::move(c.results[i]));
   }
 }
 

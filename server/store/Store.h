@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <future>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,6 +72,9 @@ class Store {
 
   // Blocks until the write is committed (ok) or has failed.
   WriteResult Write(WriteOp op);
+  // The same without waiting: `done` runs once, on the store's own thread, after the commit (or
+  // the failure), or at once when the store is closing. It must not block.
+  void WriteAsync(WriteOp op, std::function<void(WriteResult)> done);
 
   // A read on the dashboard's own connection (one at a time).
   std::vector<SqlRow> Read(const std::string& sql, const std::vector<SqlParam>& params = {});
@@ -86,7 +89,7 @@ class Store {
   Store(std::unique_ptr<SqlDb> writer, std::unique_ptr<SqlDb> reader, StoreOptions options);
   struct Pending {
     WriteOp op;
-    std::promise<WriteResult> done;
+    std::function<void(WriteResult)> done;
   };
   struct Committed {
     std::vector<Pending> batch;
