@@ -5,6 +5,7 @@
 #include <random>
 
 #include "server/core/Hmac.h"
+#include "server/core/Records.h"
 #include "server/core/RequestCheck.h"
 #include "server/service/Dashboard.h"
 #include "server/service/Log.h"
@@ -77,6 +78,7 @@ Report ReportOf(const AppConfig& app, const Endpoint& ep, const json& j, std::st
   r.session_id = Int(j, "session_id");
   r.type = Str(j, "type");
   r.level = Str(j, "level");
+  r.app_version = Str(j, "app_version");
   int64_t when = r.created_at;
   switch (ep.type) {
     case RequestType::PROGRESSION:
@@ -233,13 +235,64 @@ Answer Backend::HandleReport(std::string_view path, std::string_view appId, std:
   return answer.get();
 }
 
+namespace {
+
+constexpr const char* kCookie = "shelfsort_admin";
+constexpr int64_t kLoginSeconds = 12 * 3600;
+
+// Two secrets compared in constant time: both sides are hashed (with a key of this process) first,
+// so neither their contents nor their lengths show in the time taken.
+bool SameSecret(std::string_view given, std::string_view expected) {
+  static const std::string key = NewUserId() + NewUserId();
+  return ConstantTimeEquals(HmacSha256Hex(key, given), HmacSha256Hex(key, expected));
+}
+
+// The login cookie: its expiry and a MAC of it under the admin token. Any instance with the same
+// token accepts it (nothing is kept in memory), it reveals nothing of the token, and a new token
+// ends every login.
+std::string LoginCookieValue(const std::string& token, int64_t expiry) {
+  std::string e = std::to_string(expiry);
+  return e + "." + HmacSha256Hex(token, "dashboard-login:" + e);
+}
+
+std::string CookieOf(const HttpRequest& req, std::string_view name) {
+  std::string_view all = req.Header("cookie");
+  while (!all.empty()) {
+    std::size_t semi = all.find(';');
+    std::string_view part = all.substr(0, semi);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    if (part.substr(0, name.size()) == name && part.size() > name.size() && part[name.size()] == '=')
+      return std::string(part.substr(name.size() + 1));
+    if (semi == std::string_view::npos) break;
+    all.remove_prefix(semi + 1);
+  }
+  return {};
+}
+
+std::string FormField(std::string_view body, std::string_view name) {
+  HttpRequest form;
+  form.query = std::string(body);
+  return form.Param(name);
+}
+
+}  // namespace
+
 bool Backend::Authorized(const HttpRequest& req) const {
   if (options_.adminToken.empty()) return false;
-  std::string given = req.Param("token");
+  // Never from the address: a token there ends up in histories, logs and shared links.
   constexpr std::string_view kBearer = "Bearer ";
   std::string_view header = req.Header("authorization");
-  if (header.substr(0, kBearer.size()) == kBearer) given = std::string(header.substr(kBearer.size()));
-  return ConstantTimeEquals(given, options_.adminToken);
+  if (header.substr(0, kBearer.size()) == kBearer) return SameSecret(header.substr(kBearer.size()), options_.adminToken);
+  std::string cookie = CookieOf(req, kCookie);
+  std::size_t dot = cookie.find('.');
+  if (dot == std::string::npos || dot == 0 || dot > 12) return false;
+  int64_t expiry = 0;
+  for (char c : cookie.substr(0, dot)) {
+    if (c < '0' || c > '9') return false;
+    expiry = expiry * 10 + (c - '0');
+  }
+  if (expiry < NowMs() / 1000) return false;
+  return SameSecret(cookie, LoginCookieValue(options_.adminToken, expiry));
 }
 
 namespace {
@@ -248,8 +301,9 @@ namespace {
 // load, and nothing of it is kept by a cache.
 Answer Guarded(Answer a) {
   a.headers.emplace_back("Cache-Control", "no-store");
-  a.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+  a.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
   a.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  a.headers.emplace_back("X-Frame-Options", "DENY");
   return a;
 }
 
@@ -257,13 +311,20 @@ Answer Refused(int status, std::string_view error, HeaderList headers = {}) {
   return {status, ErrorBody(error), "application/json", std::move(headers)};
 }
 
-}  // namespace
-
-const Backend::Route* Backend::FindRoute(std::string_view path) const {
-  for (const auto& r : routes_)
-    if (r.path == path) return &r;
-  return nullptr;
+bool IsFigurePath(std::string_view path, std::string* name, bool* csv) {
+  constexpr std::string_view kApi = "/api/";
+  if (path.substr(0, kApi.size()) != kApi) return false;
+  std::string n(path.substr(kApi.size()));
+  bool isCsv = n.size() > 4 && n.substr(n.size() - 4) == ".csv";
+  if (isCsv) n.resize(n.size() - 4);
+  const auto& names = FigureNames();
+  if (std::find(names.begin(), names.end(), n) == names.end() && !(n == "apps" && !isCsv)) return false;
+  if (name) *name = n;
+  if (csv) *csv = isCsv;
+  return true;
 }
+
+}  // namespace
 
 std::optional<Answer> Backend::CheckHead(const HttpRequest& req) {
   if (const Endpoint* ep = FindEndpoint(req.path)) {
@@ -297,22 +358,70 @@ std::optional<Answer> Backend::CheckHead(const HttpRequest& req) {
     }
     return std::nullopt;
   }
-  if (const Route* r = FindRoute(req.path)) {
-    if (req.method != "GET") {
-      LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
-      return Guarded(Refused(405, "method not allowed", {{"Allow", "GET"}}));
-    }
-    if (!r->guarded) return std::nullopt;
-    if (options_.adminToken.empty())
-      return Guarded(Refused(403, "the dashboard is off: start the backend with an admin token"));
-    if (!Authorized(req)) {
-      LogRefusal(req.method, req.path, 401, "admin token required", nullptr);
-      return Guarded(Refused(401, "admin token required", {{"WWW-Authenticate", "Bearer"}}));
-    }
-    return std::nullopt;
+  if (req.path == "/health") {
+    if (req.method == "GET") return std::nullopt;
+    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+    return Refused(405, "method not allowed", {{"Allow", "GET"}});
   }
-  LogRefusal(req.method, req.path, 404, "unknown path", nullptr);
-  return Refused(404, "unknown path");
+  const bool login = req.path == "/login", logout = req.path == "/logout";
+  if (!login && !logout && req.path != "/dashboard" && !IsFigurePath(req.path, nullptr, nullptr)) {
+    LogRefusal(req.method, req.path, 404, "unknown path", nullptr);
+    return Refused(404, "unknown path");
+  }
+  const char* allowed = login ? "GET, POST" : logout ? "POST" : "GET";
+  if (!(req.method == "GET" && !logout) && !(req.method == "POST" && (login || logout))) {
+    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+    return Guarded(Refused(405, "method not allowed", {{"Allow", allowed}}));
+  }
+  if (options_.adminToken.empty())
+    return Guarded(Refused(403, "the dashboard is off: start the backend with an admin token"));
+  if (login || logout) return std::nullopt;
+  if (!Authorized(req)) {
+    LogRefusal(req.method, req.path, 401, "admin token required", nullptr);
+    if (req.path == "/dashboard")
+      return Guarded(Answer{401, LoginHtml(""), "text/html; charset=utf-8", {{"WWW-Authenticate", "Bearer"}}});
+    return Guarded(Refused(401, "admin token required", {{"WWW-Authenticate", "Bearer"}}));
+  }
+  return std::nullopt;
+}
+
+Answer Backend::Login(const HttpRequest& req) {
+  const char* html = "text/html; charset=utf-8";
+  if (req.path == "/logout")
+    return Answer{303, "", "text/plain", {{"Location", "/login"}, {"Set-Cookie", std::string(kCookie) +
+                                                                                  "=; HttpOnly; SameSite=Strict; Path=/; Max-Age=0"}}};
+  if (req.method == "GET") return Answer{200, LoginHtml(""), html};
+  if (!SameSecret(FormField(req.body, "token"), options_.adminToken)) {
+    LogRefusal(req.method, req.path, 401, "wrong admin token", nullptr);
+    return Answer{401, LoginHtml("That is not the admin token."), html};
+  }
+  int64_t expiry = NowMs() / 1000 + kLoginSeconds;
+  std::string cookie = std::string(kCookie) + "=" + LoginCookieValue(options_.adminToken, expiry) +
+                       "; HttpOnly; SameSite=Strict; Path=/; Max-Age=" + std::to_string(kLoginSeconds);
+  // Behind a balancer that ends TLS, the browser must send it back over TLS only.
+  if (req.Header("x-forwarded-proto") == "https") cookie += "; Secure";
+  return Answer{303, "", "text/plain", {{"Location", "/dashboard"}, {"Set-Cookie", cookie}}};
+}
+
+Answer Backend::FiguresAnswer(const HttpRequest& req) {
+  if (req.path == "/login" || req.path == "/logout") return Login(req);
+  if (req.path == "/api/apps") return Answer{200, Dump(AppsJson(apps_))};
+  std::string appId = req.Param("app");
+  const AppConfig* app = appId.empty() ? &apps_.apps().front() : apps_.Find(appId);
+  if (!app) return Refused(400, "unknown app");
+  std::string error;
+  auto range = ParseRange(store_, *app, req.Param("from"), req.Param("to"), error);
+  if (!range) return Refused(400, error);
+  FigureQuery q{store_, *app, *range, DayNumber(UtcDay(NowMs()))};
+  if (req.path == "/dashboard") return Answer{200, DashboardHtml(q, apps_), "text/html; charset=utf-8"};
+  std::string name;
+  bool csv = false;
+  IsFigurePath(req.path, &name, &csv);
+  FigureTable t = *Figures(name, q);
+  if (!csv) return Answer{200, Dump(TableJson(t))};
+  return Answer{200, TableCsv(t), "text/csv; charset=utf-8",
+                {{"Content-Disposition", "attachment; filename=\"" + app->id + "-" + name + "-" + DayText(range->from) +
+                                             "-" + DayText(range->to) + ".csv\""}}};
 }
 
 void Backend::Handle(HttpRequest&& req, HttpServer::Respond respond) {
@@ -322,13 +431,13 @@ void Backend::Handle(HttpRequest&& req, HttpServer::Respond respond) {
            std::move(respond));
     return;
   }
-  const Route* r = FindRoute(req.path);
-  if (!r) return respond(Refused(404, "unknown path"));
+  if (req.path == "/health")
+    return respond(Answer{200, std::string("{\"ok\":true,\"store\":\"") + store_.Kind() + "\"}"});
   // The figures are read from the database: on the dashboard's own threads, never the ones that
   // serve the connections.
-  figures_.Post([this, r, req = std::move(req), respond = std::move(respond)] {
+  figures_.Post([this, req = std::move(req), respond = std::move(respond)] {
     try {
-      respond(r->guarded ? Guarded(r->figures(req)) : r->figures(req));
+      respond(Guarded(FiguresAnswer(req)));
     } catch (const std::exception& e) {
       Log(LogLevel::Error, std::string("dashboard query failed: ") + e.what());
       respond(Guarded(Refused(503, "storage unavailable")));
@@ -336,34 +445,7 @@ void Backend::Handle(HttpRequest&& req, HttpServer::Respond respond) {
   });
 }
 
-void Backend::MakeRoutes() {
-  auto appOf = [this](const HttpRequest& req) -> const AppConfig& {
-    const AppConfig* app = apps_.Find(req.Param("app"));
-    return app ? *app : apps_.apps().front();
-  };
-  auto json = [](ordered_json j) { return Answer{200, Dump(j)}; };
-  routes_ = {
-      {"/dashboard", true,
-       [this, appOf](const HttpRequest& req) {
-         return Answer{200, DashboardHtml(store_, apps_, appOf(req)), "text/html; charset=utf-8"};
-       }},
-      {"/api/apps", true, [this, json](const HttpRequest&) { return json(AppsJson(apps_)); }},
-      {"/api/daily", true, [this, json, appOf](const HttpRequest& req) { return json(DailyJson(store_, appOf(req))); }},
-      {"/api/funnel", true,
-       [this, json, appOf](const HttpRequest& req) { return json(FunnelJson(store_, appOf(req))); }},
-      {"/api/errors", true,
-       [this, json, appOf](const HttpRequest& req) { return json(ErrorsJson(store_, appOf(req))); }},
-      {"/api/lowfps", true,
-       [this, json, appOf](const HttpRequest& req) { return json(LowFpsJson(store_, appOf(req))); }},
-      {"/health", false,
-       [this](const HttpRequest&) {
-         return Answer{200, std::string("{\"ok\":true,\"store\":\"") + store_.Kind() + "\"}"};
-       }},
-  };
-}
-
 bool Backend::Bind() {
-  MakeRoutes();
   HttpLimits limits;
   limits.threads = std::max(1, options_.threads);
   limits.maxBody = options_.maxBody;

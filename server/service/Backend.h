@@ -61,21 +61,15 @@ class Backend {
   const AppsConfig& apps() const { return apps_; }
 
  private:
-  struct Route {
-    std::string path;
-    bool guarded;  // behind the admin token
-    std::function<Answer(const HttpRequest&)> figures;
-  };
-  void MakeRoutes();
-  const Route* FindRoute(std::string_view path) const;
   std::optional<Answer> CheckHead(const HttpRequest& req);
   void Handle(HttpRequest&& req, HttpServer::Respond respond);
+  Answer FiguresAnswer(const HttpRequest& req);
+  Answer Login(const HttpRequest& req);
   bool Authorized(const HttpRequest& req) const;
 
   AppsConfig apps_;
   Store& store_;
   BackendOptions options_;
-  std::vector<Route> routes_;
   WorkQueue figures_{2};
   std::unique_ptr<HttpServer> server_;
   int port_ = 0;

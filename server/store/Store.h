@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Report {
   std::string detail;   // an error report's message
   double value = 0;     // a low frame-rate report's average
   std::string body;
+  std::string app_version;  // the game's version that made it
 };
 
 struct WriteOp {
@@ -117,5 +119,8 @@ class Store {
 
 // "2026-12-23" for a time in ms since 1970 (UTC).
 std::string UtcDay(int64_t ms);
+// Days since 1970-01-01 of a "YYYY-MM-DD" text (0 for anything else), and back.
+int64_t DayNumber(std::string_view day);
+std::string DayText(int64_t dayNo);
 
 }  // namespace backend
