@@ -1,6 +1,7 @@
 // The studio's figures: what they count, and who may see them.
 #include <gtest/gtest.h>
 
+#include "HandMadeFigures.h"
 #include "ServerFixture.h"
 #include "server/service/Dashboard.h"
 
@@ -115,6 +116,41 @@ TEST_F(Figures, DailyErrorsAndFrameRate) {
   EXPECT_EQ(fps[1]["reports"], 2);
   EXPECT_DOUBLE_EQ(fps[1]["min_fps"].get<double>(), 24.5);
   EXPECT_DOUBLE_EQ(fps[1]["mean_fps"].get<double>(), 26.5);
+}
+
+TEST_F(Figures, HandMadePlayersGiveEveryFigureInSqlite) {
+  CheckHandMadeFigures({[&](RequestType t, const std::string& body) { return Post(PathOf(t), body); },
+                        [&](const std::string& path) { return Get(path); }});
+}
+
+TEST_F(Figures, RangesAreCheckedAndBounded) {
+  for (const char* bad : {"?from=2026-13-01", "?from=2026-02-30", "?to=yesterday", "?from=2026-03-02&to=2026-03-01",
+                          "?from=2024-01-01&to=2026-01-01", "?app=no-such-app"}) {
+    SCOPED_TRACE(bad);
+    Reply r = Get(std::string("/api/daily") + bad);
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_TRUE(r.json().contains("error"));
+  }
+  EXPECT_EQ(Get("/api/daily?from=2026-02-28&to=2026-03-01").status, 200);
+}
+
+TEST(Wilson, KnownIntervals) {
+  struct Case {
+    int64_t k, n;
+    double lo, hi;
+  };
+  for (const Case& c : {Case{0, 10, 0.0, 0.2775}, Case{5, 10, 0.2366, 0.7634}, Case{1, 3, 0.0615, 0.7923},
+                        Case{10, 10, 0.7225, 1.0}, Case{0, 0, 0.0, 0.0}}) {
+    auto [lo, hi] = backend::Wilson95(c.k, c.n);
+    EXPECT_NEAR(lo, c.lo, 1e-4) << c.k << "/" << c.n;
+    EXPECT_NEAR(hi, c.hi, 1e-4) << c.k << "/" << c.n;
+  }
+}
+
+TEST(Csv, QuotesAndFormulas) {
+  backend::FigureTable t{"errors", "", {"message", "count"}, {{"plain", 1}, {"a, \"quoted\" one", 2}, {"=HYPERLINK(1)", 3}, {"-2+3", 4}}};
+  EXPECT_EQ(backend::TableCsv(t),
+            "message,count\r\nplain,1\r\n\"a, \"\"quoted\"\" one\",2\r\n'=HYPERLINK(1),3\r\n'-2+3,4\r\n");
 }
 
 TEST_F(Figures, OnlyWithTheAdminToken) {

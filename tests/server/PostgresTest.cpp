@@ -7,6 +7,7 @@
 #include <set>
 
 #include "BackendProcess.h"
+#include "HandMadeFigures.h"
 #include "PostgresServer.h"
 #include "ServerFixture.h"
 
@@ -108,6 +109,18 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
       status = PostTo(c, RequestType::EVENT, "pg-dev", 60, user.user_id).status;
     EXPECT_EQ(status, 200);
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "15");
+
+    // The dashboard's figures, computed by PostgreSQL, match the hand-made players as SQLite's do.
+    CheckHandMadeFigures({[&](RequestType t, const std::string& body) {
+                            auto r = c.Post(PathOf(t).c_str(),
+                                            {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
+                                            body, "application/json");
+                            return r ? Reply{r->status, r->body} : Reply{};
+                          },
+                          [&](const std::string& path) {
+                            auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
+                            return r ? Reply{r->status, r->body} : Reply{};
+                          }});
     service.Stop();
   }
 
