@@ -203,10 +203,12 @@ class Session : public std::enable_shared_from_this<Session> {
     auto slot = std::make_shared<std::shared_ptr<Session>>(shared_from_this());
     HttpServer::Impl& server = server_;
     server_.handler(std::move(req_), [slot, &server](Answer a) {
-      std::shared_ptr<Session> self = std::move(*slot);
-      if (!self) return;  // answered already
-      auto executor = self->stream_.get_executor();
-      net::post(executor, [self = std::move(self), a = std::move(a)]() mutable { self->Write(std::move(a), self->keepAlive_); });
+      {
+        std::shared_ptr<Session> self = std::move(*slot);
+        if (!self) return;  // answered already
+        auto executor = self->stream_.get_executor();
+        net::post(executor, [self = std::move(self), a = std::move(a)]() mutable { self->Write(std::move(a), self->keepAlive_); });
+      }  // the executor's copy goes here, while the event loop surely exists
       std::lock_guard<std::mutex> lock(server.inflightMutex);
       if (--server.inflight == 0) server.inflightDone.notify_all();
     });
