@@ -278,6 +278,10 @@ struct BenchStore {
       store = backend::Store::OpenSqlite(sqlitePath, so);
     }
   }
+  void Reopen() {
+    store.reset();
+    store = pg ? backend::Store::OpenPostgres(pg->Uri()) : backend::Store::OpenSqlite(sqlitePath);
+  }
   std::unique_ptr<backend::SqlDb> Writer() const {
     return pg ? backend::OpenPostgres(pg->Uri()) : backend::OpenSqlite(sqlitePath, false);
   }
@@ -327,15 +331,18 @@ long ResidentKb() {
   return 0;
 }
 
-// A million reports of 20 000 players over 60 days: start-up requests, sessions, level starts,
-// wins and losses over 40 levels, error reports. Made in SQL, in the schema's own columns.
+// A million reports of 20 000 players, 50 each, over three months: start-up requests, sessions,
+// level starts, wins and losses over 25 levels, error reports. Made in SQL, in the schema's own
+// columns.
 void FillMillion(backend::SqlDb& db, bool postgres) {
   const char* rows = postgres ? "SELECT g AS n FROM generate_series(0, 999999) AS g"
                               : "WITH RECURSIVE c(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM c WHERE n < 999999)"
                                 " SELECT n FROM c";
   // Player p = n % 20000; the n-th report of a player is its k = n / 20000-th (0..49).
-  const char* day = postgres ? "to_char(DATE '2025-11-01' + ((n % 20000) % 30 + (n / 20000) % 30), 'YYYY-MM-DD')"
-                             : "date('2025-11-01', '+' || ((n % 20000) % 30 + (n / 20000) % 30) || ' days')";
+  // It installs on day p % 30 and plays on five days, 1 to 7 days apart, ten reports a day.
+  const char* day = postgres ? "to_char(DATE '2025-11-01' + ((n % 20000) % 30 + (n / 200000) * ((n % 20000) % 7 + 1)),"
+                               " 'YYYY-MM-DD')"
+                             : "date('2025-11-01', '+' || ((n % 20000) % 30 + (n / 200000) * ((n % 20000) % 7 + 1)) || ' days')";
   std::string sql =
       std::string("INSERT INTO reports (app_id, device_key, order_no, kind, user_id, received_at, created_at, day,"
                   " session_id, type, level, try_count, duration, detail, value, body)"
@@ -345,7 +352,7 @@ void FillMillion(backend::SqlDb& db, bool postgres) {
                   "      ELSE 'PROGRESSION' END,"
                   " 'user-' || (n % 20000), 1766000000000 + n, 1766000000000 + n, ") +
       day +
-      ", 1766000000000 + (n % 20000) * 1000 + (n / 20000) / 10,"
+      ", 1766000000000 + (n % 20000) * 1000 + (n / 200000),"
       " CASE WHEN (n / 20000) % 17 = 3 THEN 'error' WHEN (n / 20000) % 2 = 0 THEN 'start'"
       "      WHEN (n % 20000) % 3 = 0 THEN 'fail' ELSE 'complete' END,"
       " CAST((n / 20000) / 2 + 1 AS TEXT), 1, 30.0,"
@@ -378,13 +385,25 @@ void BM_Dashboard(benchmark::State& state) {
     state.SkipWithError(bs.error.c_str());
     return;
   }
-  FillMillion(*bs.Writer(), bs.pg != nullptr);
+  {
+    auto writer = bs.Writer();
+    FillMillion(*writer, bs.pg != nullptr);
+    // Reports put in by hand: the dashboard's own tables are filled from them at the next open, as
+    // for a database written by an earlier backend.
+    try {
+      writer->Execute("DELETE FROM meta");
+    } catch (const std::exception&) {  // an earlier backend: no such table
+    }
+  }
+  auto t0 = Clock::now();
+  bs.Reopen();
+  state.counters["reopen_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
   backend::Backend service(Apps(), *bs.store, Options(0));
   if (!service.Start()) {
     state.SkipWithError("the backend did not start");
     return;
   }
-  const std::string path = "/dashboard?app=bench-app";
+  const std::string path = "/dashboard?app=bench-app&from=2025-11-01&to=2026-02-01";
   std::string page = Get(service.port(), path);  // warms the caches
   if (page.rfind("HTTP/1.1 200", 0) != 0) {
     state.SkipWithError(("the dashboard did not answer 200: " + page.substr(0, 200)).c_str());

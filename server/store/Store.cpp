@@ -1,6 +1,8 @@
 #include "server/store/Store.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <future>
 
@@ -14,6 +16,10 @@ const char* const Store::kSchema[] = {
     " duration DOUBLE PRECISION NOT NULL, detail TEXT NOT NULL, value DOUBLE PRECISION NOT NULL,"
     " body TEXT NOT NULL, PRIMARY KEY (app_id, device_key, order_no))",
     "CREATE INDEX IF NOT EXISTS reports_by_kind ON reports (app_id, kind, day)",
+    // The dashboard's level figures read only this index, never the reports themselves; the
+    // tutorial funnel looks players up in the second.
+    "CREATE INDEX IF NOT EXISTS reports_levels ON reports (app_id, kind, day, level, type, device_key, try_count, duration)",
+    "CREATE INDEX IF NOT EXISTS reports_by_type ON reports (app_id, kind, type, device_key)",
     "CREATE TABLE IF NOT EXISTS devices ("
     " app_id TEXT NOT NULL, idfv TEXT NOT NULL, user_id TEXT NOT NULL UNIQUE, country_code TEXT NOT NULL,"
     " first_order BIGINT NOT NULL, first_seen BIGINT NOT NULL, PRIMARY KEY (app_id, idfv))",
@@ -181,7 +187,17 @@ void Store::WriteAsync(WriteOp op, std::function<void(WriteResult)> done) {
 
 std::vector<SqlRow> Store::Read(const std::string& sql, const std::vector<SqlParam>& params) {
   std::lock_guard<std::mutex> lock(readMutex_);
-  return reader_->Query(sql, params);
+  auto t0 = std::chrono::steady_clock::now();
+  auto rows = reader_->Query(sql, params);
+  // A dashboard query that takes long is worth knowing about (and which one it was).
+  static const long slowMs = [] {
+    const char* v = std::getenv("SHELFSORT_SLOW_QUERY_MS");
+    return v && *v ? std::atol(v) : 1000L;
+  }();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  if (ms >= slowMs)
+    std::fprintf(stderr, "warning: a %s query took %lld ms: %.160s\n", kind_, static_cast<long long>(ms), sql.c_str());
+  return rows;
 }
 
 uint64_t Store::Batches() const {
