@@ -121,9 +121,11 @@ std::vector<std::string> LevelDataReader::ValidateBoards(const LevelDataList& li
                          std::to_string(largestNode) + " items; the first " + std::to_string(HolderCount) +
                          " nodes might not all fit");
     }
-    if (board->highestLock > level.goal)
-      faults.push_back(name + ": a shelf locked until score " + Number(board->highestLock) + " is above the goal " +
-                       Number(level.goal) + " and could never open");
+    // The score that reaches the goal wins the level at once, so a lock at the goal never opens
+    // for play either.
+    if (board->highestLock >= level.goal)
+      faults.push_back(name + ": a shelf locked until score " + Number(board->highestLock) + " is not below the goal " +
+                       Number(level.goal) + " and could never open for play");
   }
   return faults;
 }

@@ -41,7 +41,7 @@ class LevelDataReader {
   // (or to `lastLevel`, past the end, where the records cycle without their tutorials): first
   // contents or generated nodes that no shelf of the board can take, fewer open shelves at the start
   // than holders that can take the level's largest node (its first nodes might not all fit), and
-  // locks above the level's goal, which could never open.
+  // locks at or above the level's goal, which could never open for play.
   static std::vector<std::string> ValidateBoards(const LevelDataList& list, const BoardOfLevel& boardOfLevel,
                                                  int lastLevel = 0);
 

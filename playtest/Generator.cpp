@@ -280,10 +280,7 @@ std::pair<int, int> ShelfRange(const std::string& shape) {
   return {lo, hi};
 }
 
-const std::vector<std::string>& BotNames() {
-  static const std::vector<std::string> names{"greedy"};
-  return names;
-}
+const std::vector<std::string>& BotNames() { return content::BotNames(); }
 
 std::vector<std::set<int>> LinksOfLayout(const json& layout) {
   // A shelf's body is the shelf prefab's box collider; its triggers sit at the shelf's place. Two
@@ -728,11 +725,6 @@ struct SimJob {
   std::size_t owner = 0;  // which candidate or level it belongs to
 };
 
-BalanceRun PlayAs(const std::string& bot, int level, unsigned seed) {
-  (void)bot;  // the balance runner's one bot
-  return PlayRecord(level, seed);
-}
-
 // Runs every job in worker processes; answers the runs in job order.
 std::optional<std::vector<BalanceRun>> Simulate(Context& c, const std::vector<SimJob>& jobs, std::size_t doneBefore,
                                                 std::size_t total, std::string& error) {
@@ -742,7 +734,7 @@ std::optional<std::vector<BalanceRun>> Simulate(Context& c, const std::vector<Si
       jobs.size(), c.jobs,
       [&](std::size_t i) {
         engine::Application::SetAssetsPath(jobs[i].dir);
-        const BalanceRun r = PlayAs(jobs[i].bot, jobs[i].level, jobs[i].seed);
+        const BalanceRun r = PlayRecord(jobs[i].level, jobs[i].seed, jobs[i].bot);
         return json{{"won", r.won}, {"reason", r.reason}, {"placements", r.placements}, {"score", r.score},
                     {"seconds", r.seconds}}.dump() + "\n";
       },
@@ -750,6 +742,7 @@ std::optional<std::vector<BalanceRun>> Simulate(Context& c, const std::vector<Si
         BalanceRun r;
         r.record = jobs[i].level;
         r.seed = jobs[i].seed;
+        r.bot = jobs[i].bot;
         json j = json::parse(text, nullptr, false);
         if (crash.empty() && j.is_object() && j.contains("won")) {
           r.won = j.value("won", false);
@@ -1041,18 +1034,18 @@ bool WriteReports(const Curve& curve, const std::vector<LevelOutcome>& outcomes,
   if (!WriteFile(fs::path(dir) / "generate.json", report.dump(1) + "\n", error)) return false;
   if (!WriteFile(fs::path(dir) / "curve.html", CurveHtml(curve, outcomes, "Level curve: achieved against target"), error))
     return false;
-  for (const auto& bot : bots) {
-    BalanceReport b;
-    b.game = engine::Application::version;
-    b.content = contentDigest;
-    b.seeds = curve.seeds.count(bot) ? curve.seeds.at(bot) : 0;
-    for (const auto& o : outcomes) {
-      if (!o.runs.count(bot)) continue;
-      b.records.push_back(o.level);
-      for (const auto& r : o.runs.at(bot)) b.runs.push_back(r);
-    }
-    if (!WriteReport(b, (fs::path(dir) / bot).string(), error)) return false;
-  }
+  // The balance runner's report of the set, the bots side by side.
+  BalanceReport b;
+  b.game = engine::Application::version;
+  b.content = contentDigest;
+  b.bots.assign(bots.begin(), bots.end());
+  for (const auto& bot : bots) b.seeds = std::max(b.seeds, curve.seeds.count(bot) ? curve.seeds.at(bot) : 0);
+  for (const auto& o : outcomes) b.records.push_back(o.level);
+  for (const auto& bot : bots)
+    for (const auto& o : outcomes)
+      if (o.runs.count(bot))
+        for (const auto& r : o.runs.at(bot)) b.runs.push_back(r);
+  if (!WriteReport(b, dir, error)) return false;
   return true;
 }
 
@@ -1364,7 +1357,7 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
   const int missed = PrintCurve(curve, outcomes, out);
   out << "generate: " << o.levels << " levels (" << curve.keep << " kept, " << (o.levels - curve.keep)
       << " generated) written to " << o.outDir << "; " << c.runsDone << " runs; report in " << reportDir
-      << " (generate.json, curve.html, balance.html per bot)\n";
+      << " (generate.json, curve.html, balance.json/.csv/.html)\n";
   if (missed > 0)
     out << "generate: " << missed << " levels missed their band within " << curve.candidates
         << " candidates each (marked MISSED; the nearest candidate was kept)\n";

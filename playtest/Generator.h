@@ -41,7 +41,7 @@ struct Curve {
 // The families of board shapes and the range of shelf counts each reaches.
 const std::vector<std::string>& ShapeNames();
 std::pair<int, int> ShelfRange(const std::string& shape);
-// The bots the balance runner knows.
+// The bots the balance runner knows (random, greedy, planner).
 const std::vector<std::string>& BotNames();
 
 // Reads a curve for a set of `levels` levels; on failure answers nothing with one line in `error`

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "engine/core/Time.h"
+#include "engine/io/NumberText.h"
 #include "telemetry/Orvo.h"
 #include "telemetry/OrvoLogger.h"
 
@@ -54,10 +55,7 @@ void AppendEscaped(std::string& out, const std::string& s) {
 template <class N>
 std::string Number(N v) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
-  std::array<char, 64> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  if (ec != std::errc()) return "0";
-  return std::string(buf.data(), end);
+  return engine::ShortestText(v);
 }
 
 void AppendPair(std::string& out, const std::string& key, const std::string& value) {

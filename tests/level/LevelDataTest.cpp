@@ -99,9 +99,13 @@ TEST_F(LevelDataTest, RecordsAreCheckedAgainstTheBoardsTheyArePlayedOn) {
   };
   const Case cases[] = {
       {"fits", 7, 0, [](LevelDataList&) {}, ""},
-      {"a lock at the goal opens", 7, 30, [](LevelDataList& l) { l.levels[1].goal = 30; }, ""},
+      // The score that opens a lock at the goal wins the level: that shelf never takes a node.
+      {"a lock just below the goal opens", 7, 23, [](LevelDataList& l) { l.levels[1].goal = 24; }, ""},
+      {"a lock at the goal", 7, 24, [](LevelDataList& l) { l.levels[1].goal = 24; },
+       "level record 1 (levelIndex 2) on level 2's board: a shelf locked until score 24 is not below the goal 24"},
       {"a lock above the goal", 7, 25, [](LevelDataList& l) { l.levels[1].goal = 24; },
-       "level record 1 (levelIndex 2) on level 2's board: a shelf locked until score 25 is above the goal 24"},
+       "level record 1 (levelIndex 2) on level 2's board: a shelf locked until score 25 is not below the goal 24"},
+      {"a fractional goal just above the lock", 7, 24, [](LevelDataList& l) { l.levels[1].goal = 24.5f; }, ""},
       {"first contents of 42 items", 7, 0, [](LevelDataList& l) { l.levels[1].stationaryData[1].items.assign(42, NodeItemType::Blue); },
        "level record 1 (levelIndex 2) on level 2's board: stationaryData[1] has 42 items, more than its largest shelf holds (7)"},
       {"generated nodes too big", 4, 0, [](LevelDataList& l) { l.levels[1].maxItemCount = 6; },
@@ -136,7 +140,7 @@ TEST_F(LevelDataTest, BoardsGiveRoomToStartAndLocksOpenPastTheListsEnd) {
   LevelDataList list;
   list.levels = {ValidLevel(1), ValidLevel(2), ValidLevel(3)};
   list.levels[0].isTutorial = true;
-  list.levels[1].goal = 20;  // levels 2, 3 then 4, 5, 6, ... alternate records 2 and 3
+  list.levels[1].goal = 21;  // levels 2, 3 then 4, 5, 6, ... alternate records 2 and 3
   list.levels[2].goal = 40;
   using Limits = LevelDataReader::BoardLimits;
   // Level n's board locks one shelf at 10 * n; the board of level 3 opens too few shelves.
@@ -151,14 +155,14 @@ TEST_F(LevelDataTest, BoardsGiveRoomToStartAndLocksOpenPastTheListsEnd) {
                            "of 4 items"),
             std::string::npos)
       << faults[0];
-  // Past the end: level 5 plays record 2 (goal 20) on a board locked at 30.
+  // Past the end: level 5 plays record 2 (goal 21) on a board locked at 30.
   faults = LevelDataReader::ValidateBoards(list, board, 6);
   std::vector<std::string> pastTheEnd;
   for (const auto& f : faults)
-    if (f.find("above the goal") != std::string::npos) pastTheEnd.push_back(f);
+    if (f.find("not below the goal") != std::string::npos) pastTheEnd.push_back(f);
   ASSERT_EQ(pastTheEnd.size(), 1u) << faults.size();
   EXPECT_NE(pastTheEnd[0].find("level record 1 (levelIndex 2) on level 5's board: a shelf locked until score 30 is "
-                               "above the goal 20"),
+                               "not below the goal 21"),
             std::string::npos)
       << pastTheEnd[0];
 }

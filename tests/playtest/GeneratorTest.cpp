@@ -218,7 +218,7 @@ TEST_F(GeneratorRun, ASmallCurveIsMetDeterministicallyInTheGamesFormats) {
   EXPECT_EQ(filesA, filesB);
   for (const char* name : {"LevelDataList.json", "SceneLoadSettings.json", "DifficultyData.json", "boards/Tutorial.json",
                            "boards/Level002.json", "boards/Level003.json", "report/generate.json", "report/curve.html",
-                           "report/greedy/balance.html"})
+                           "report/balance.html"})
     EXPECT_TRUE(filesA.count(name)) << name;
 
   const json report = json::parse(filesA.at("report/generate.json"));
