@@ -734,25 +734,15 @@ std::optional<std::vector<BalanceRun>> Simulate(Context& c, const std::vector<Si
       jobs.size(), c.jobs,
       [&](std::size_t i) {
         engine::Application::SetAssetsPath(jobs[i].dir);
-        const BalanceRun r = PlayRecord(jobs[i].level, jobs[i].seed, jobs[i].bot);
-        return json{{"won", r.won}, {"reason", r.reason}, {"placements", r.placements}, {"score", r.score},
-                    {"seconds", r.seconds}}.dump() + "\n";
+        return RunLine(PlayRecord(jobs[i].level, jobs[i].seed, jobs[i].bot));
       },
       [&](std::size_t i, const std::string& text, const std::string& crash) {
         BalanceRun r;
-        r.record = jobs[i].level;
-        r.seed = jobs[i].seed;
         r.bot = jobs[i].bot;
-        json j = json::parse(text, nullptr, false);
-        if (crash.empty() && j.is_object() && j.contains("won")) {
-          r.won = j.value("won", false);
-          r.reason = j.value("reason", "");
-          r.placements = j.value("placements", 0);
-          r.score = j.value("score", 0);
-          r.seconds = j.value("seconds", 0.0);
-        } else {
-          r.reason = crash.empty() ? "crashed (no answer)" : crash;
-        }
+        r.seed = jobs[i].seed;
+        if (auto parsed = ReadRunLine(text); parsed && crash.empty()) r = *parsed;
+        else r.reason = crash.empty() ? "crashed (no answer)" : crash;
+        r.record = jobs[i].level;
         out[i] = r;
         ++done;
         ++c.runsDone;
@@ -763,14 +753,20 @@ std::optional<std::vector<BalanceRun>> Simulate(Context& c, const std::vector<Si
   return out;
 }
 
-double Distance(const LevelTarget& t, const Candidate& cand, bool withPlanner) {
+// How far the candidate's win rates lie outside their bands, over the bots it has met so far.
+double Distance(const LevelTarget& t, const Candidate& cand) {
   double d = 0;
   for (const auto& [bot, band] : t.bots) {
-    if (bot == "planner" && !withPlanner) continue;
     const double rate = cand.Rate(bot);
     if (rate >= 0) d += band.Distance(rate) * (bot == "planner" ? 4.0 : 1.0);
   }
   return d;
+}
+
+bool MetEveryBot(const LevelTarget& t, const Candidate& cand) {
+  for (const auto& [bot, band] : t.bots)
+    if (cand.Rate(bot) < 0) return false;
+  return Distance(t, cand) == 0;
 }
 
 // Positive when the candidate plays too easy for its band, negative when too hard.
@@ -1073,11 +1069,29 @@ std::optional<Curve> CurveFromReport(const std::string& text, std::string& error
   return c;
 }
 
-std::vector<SimJob> JobsFor(const Curve& curve, const std::string& dir, int level, std::size_t owner, bool planner) {
+std::vector<SimJob> JobsFor(const Curve& curve, const std::string& dir, int level, std::size_t owner, const std::string& bot) {
   std::vector<SimJob> jobs;
-  for (const auto& [bot, n] : curve.seeds) {
-    if ((bot == "planner") != planner) continue;
-    for (int s = 1; s <= n; ++s) jobs.push_back({dir, level, bot, static_cast<unsigned>(s), owner});
+  const int n = curve.seeds.count(bot) ? curve.seeds.at(bot) : 0;
+  for (int s = 1; s <= n; ++s) jobs.push_back({dir, level, bot, static_cast<unsigned>(s), owner});
+  return jobs;
+}
+
+// The bots in the order a candidate meets them: the quick ones first, so that a candidate outside
+// one band costs no runs of the slower bots.
+std::vector<std::string> Stages(const Curve& curve) {
+  std::vector<std::string> order;
+  for (const char* bot : {"greedy", "random", "planner"})
+    if (curve.seeds.count(bot)) order.push_back(bot);
+  for (const auto& [bot, n] : curve.seeds)
+    if (std::find(order.begin(), order.end(), bot) == order.end()) order.push_back(bot);
+  return order;
+}
+
+std::vector<SimJob> JobsForAll(const Curve& curve, const std::string& dir, int level, std::size_t owner) {
+  std::vector<SimJob> jobs;
+  for (const auto& bot : Stages(curve)) {
+    auto more = JobsFor(curve, dir, level, owner, bot);
+    jobs.insert(jobs.end(), more.begin(), more.end());
   }
   return jobs;
 }
@@ -1190,12 +1204,26 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
     double spread = 0.2;
     double guess = estimate + (target.breather ? -0.25 : 0.0);
     std::vector<Candidate> tried;
+    // One bot plays the candidates `which` in worker processes.
+    const auto play = [&](const std::vector<std::size_t>& which, const std::string& bot) {
+      std::vector<SimJob> jobs;
+      for (std::size_t k : which) {
+        auto more = JobsFor(curve, tried[k].dir, tutorials + 1, k, bot);
+        jobs.insert(jobs.end(), more.begin(), more.end());
+      }
+      auto runs = Simulate(c, jobs, static_cast<std::size_t>(level - 1), totalLevels, error);
+      if (!runs) {
+        err << "\nshelfsort generate: " << error << "\n";
+        return false;
+      }
+      TakeRuns(jobs, *runs, tried);
+      return true;
+    };
     std::optional<std::size_t> chosen;
     int round = 0;
     while (static_cast<int>(tried.size()) < curve.candidates && !chosen) {
       const int batch = std::min(kBatch, curve.candidates - static_cast<int>(tried.size()));
       const std::size_t from = tried.size();
-      std::vector<SimJob> jobs;
       for (int i = 0; i < batch; ++i) {
         GenRandom random(o.seed * 0x100000001B3ull + static_cast<std::uint64_t>(level) * 7919u + tried.size());
         const double d = batch > 1 ? guess + spread * (2.0 * i / (batch - 1) - 1.0) : guess;
@@ -1209,36 +1237,19 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
           err << "\nshelfsort generate: " << error << "\n";
           return 1;
         }
-        auto more = JobsFor(curve, cand.dir, tutorials + 1, tried.size(), false);
-        jobs.insert(jobs.end(), more.begin(), more.end());
         tried.push_back(std::move(cand));
       }
       c.stage = "level " + std::to_string(level) + "/" + std::to_string(o.levels) + " round " + std::to_string(++round);
-      auto runs = Simulate(c, jobs, static_cast<std::size_t>(level - 1), totalLevels, error);
-      if (!runs) {
-        err << "\nshelfsort generate: " << error << "\n";
-        return 1;
-      }
-      TakeRuns(jobs, *runs, tried);
-      // Those within their bands meet the planner next, when the curve asks for it.
-      std::vector<std::size_t> inside;
-      for (std::size_t k = from; k < tried.size(); ++k)
-        if (Distance(target, tried[k], false) == 0) inside.push_back(k);
-      if (!inside.empty() && curve.seeds.count("planner")) {
-        std::vector<SimJob> pj;
-        for (std::size_t k : inside) {
-          auto more = JobsFor(curve, tried[k].dir, tutorials + 1, k, true);
-          pj.insert(pj.end(), more.begin(), more.end());
-        }
-        auto pruns = Simulate(c, pj, static_cast<std::size_t>(level - 1), totalLevels, error);
-        if (!pruns) {
-          err << "\nshelfsort generate: " << error << "\n";
-          return 1;
-        }
-        TakeRuns(pj, *pruns, tried);
+      // Bot by bot, each playing only the candidates still within every band met so far.
+      std::vector<std::size_t> inside(tried.size() - from);
+      std::iota(inside.begin(), inside.end(), from);
+      for (const auto& bot : Stages(curve)) {
+        if (inside.empty()) break;
+        if (!play(inside, bot)) return 1;
+        std::erase_if(inside, [&](std::size_t k) { return Distance(target, tried[k]) > 0; });
       }
       for (std::size_t k : inside)
-        if (Distance(target, tried[k], true) == 0) {
+        if (MetEveryBot(target, tried[k])) {
           chosen = k;
           break;
         }
@@ -1273,7 +1284,10 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
     } else {
       lo.met = false;
       for (std::size_t k = 1; k < tried.size(); ++k)
-        if (Distance(target, tried[k], true) < Distance(target, tried[pick], true)) pick = k;
+        if (Distance(target, tried[k]) < Distance(target, tried[pick])) pick = k;
+      // The kept candidate is reported with every bot of the curve.
+      for (const auto& bot : Stages(curve))
+        if (!tried[pick].runs.count(bot) && !play({pick}, bot)) return 1;
     }
     Candidate& best = tried[pick];
     if (!target.breather) estimate = best.d;
@@ -1281,6 +1295,15 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
     lo.shape = best.board.shape;
     lo.d = best.d;
     lo.runs = best.runs;
+    for (auto& [bot, runs] : lo.runs)
+      for (auto& r : runs) r.record = level;  // it played as the level after the tutorials in its own assets
+    if (c.progress) {
+      std::string rates;
+      for (const auto& bot : Stages(curve)) rates += " " + bot + " " + Fixed(best.Rate(bot), 2);
+      err << "\r\x1b[Klevel " << level << ": " << best.board.name << " (" << best.board.shape << ", "
+          << best.board.links.size() << " shelves)" << rates << (lo.met ? "" : " MISSED") << ", " << tried.size()
+          << " candidates\n";
+    }
     outcomes.push_back(lo);
     records.push_back(best.record);
     if (firstPlainGoal == 0) firstPlainGoal = static_cast<int>(best.record.goal);
@@ -1331,11 +1354,10 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
   // The kept levels are simulated too, for the report, in the set as written.
   {
     std::vector<SimJob> jobs;
-    for (int level = 1; level <= curve.keep; ++level)
-      for (bool planner : {false, true}) {
-        auto more = JobsFor(curve, check, level, static_cast<std::size_t>(level - 1), planner);
-        jobs.insert(jobs.end(), more.begin(), more.end());
-      }
+    for (int level = 1; level <= curve.keep; ++level) {
+      auto more = JobsForAll(curve, check, level, static_cast<std::size_t>(level - 1));
+      jobs.insert(jobs.end(), more.begin(), more.end());
+    }
     c.stage = "kept levels 1-" + std::to_string(curve.keep);
     auto runs = Simulate(c, jobs, totalLevels, totalLevels, error);
     if (c.progress) err << "\n";
@@ -1421,11 +1443,10 @@ int RunCheck(const std::string& dir, const std::string& curvePath, const std::st
   const auto faults = ValidateSet(assets);
   for (const auto& f : faults) err << "shelfsort generate --check: the set breaks a content rule: " << f << "\n";
   std::vector<SimJob> sims;
-  for (int level = 1; level <= levels; ++level)
-    for (bool planner : {false, true}) {
-      auto more = JobsFor(curve, assets, level, static_cast<std::size_t>(level - 1), planner);
-      sims.insert(sims.end(), more.begin(), more.end());
-    }
+  for (int level = 1; level <= levels; ++level) {
+    auto more = JobsForAll(curve, assets, level, static_cast<std::size_t>(level - 1));
+    sims.insert(sims.end(), more.begin(), more.end());
+  }
   c.stage = "checking " + std::to_string(levels) + " levels";
   auto runs = Simulate(c, sims, 0, 1, error);
   if (progress) err << "\n";
