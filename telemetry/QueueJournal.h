@@ -80,6 +80,7 @@ class QueueJournal {
   std::size_t records_ = 0;  // lines in the file after the header, and pending
   bool unsynced_ = false;
   bool rewrite_ = false;     // the file must be written whole before anything is added to it
+  bool blocked_ = false;     // the file could not be read, so it is never written
 };
 
 }  // namespace OrvoSDK
