@@ -118,7 +118,8 @@ std::optional<QueueJournal::Contents> QueueJournal::Parse(const std::string& tex
   Contents c;
   c.nextId = header->nextId;
   c.dropped = header->dropped;
-  std::vector<std::optional<Entry>> order;
+  // The requests are read only for the lines still living at the end.
+  std::vector<std::pair<uint64_t, std::string_view>> order;
   std::unordered_map<uint64_t, std::size_t> at;
   ForEachLine(std::string_view(text).substr(start), [&](std::string_view line, bool complete) {
     auto r = complete ? ReadLine(line) : std::nullopt;
@@ -131,21 +132,27 @@ std::optional<QueueJournal::Contents> QueueJournal::Parse(const std::string& tex
     if (r->kind != 'A') {
       if (r->kind == 'X') ++c.dropped;
       if (auto it = at.find(r->id); it != at.end()) {
-        order[it->second].reset();
+        order[it->second].second = {};
         at.erase(it);
       }
       return;
     }
-    auto request = engine::FromJson<OrvoRequest>(std::string(r->rest));
-    if (!request.ok() || at.count(r->id)) {
+    if (at.count(r->id)) {
       ++c.damaged;
       return;
     }
     at[r->id] = order.size();
-    order.push_back(Entry{r->id, std::move(*request.value)});
+    order.emplace_back(r->id, r->rest);
   });
-  for (auto& e : order)
-    if (e) c.waiting.push_back(std::move(*e));
+  for (const auto& [id, json] : order) {
+    if (json.empty()) continue;
+    auto request = engine::FromJson<OrvoRequest>(std::string(json));
+    if (!request.ok()) {
+      ++c.damaged;
+      continue;
+    }
+    c.waiting.push_back(Entry{id, std::move(*request.value)});
+  }
   return c;
 }
 
