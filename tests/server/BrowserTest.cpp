@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Chromium.h"
+#include "HandMadeFigures.h"
 #include "ServerFixture.h"
 #include "frontend/Png.h"
 
@@ -63,7 +64,8 @@ TEST_F(Browser, TheDashboardShowsTheFunnelOfAPlayedSession) {
   Level("3", "fail", 1, 40.0);
   Report(RequestType::SESSION);
 
-  const std::string url = "http://127.0.0.1:" + std::to_string(service->port()) + "/dashboard?token=admin-token-1";
+  AdminProxy proxy(service->port(), "admin-token-1");
+  const std::string url = proxy.Url("/dashboard");
   auto dom = RunChromium(chromium, {"--dump-dom"}, url);
   ASSERT_TRUE(dom) << "chromium did not load the page";
   EXPECT_NE(dom->find("<h1>Telemetry of <span id=\"app\">shelfsort-game</span></h1>"), std::string::npos);
@@ -81,10 +83,14 @@ TEST_F(Browser, TheDashboardShowsTheFunnelOfAPlayedSession) {
   }
   EXPECT_NE(dom->find("A shelf lost its node"), std::string::npos);
   EXPECT_NE(dom->find("<td class=\"t\">3</td><td>1</td><td>24.5</td>"), std::string::npos);
-  // Without the token the browser gets no figures.
-  auto refused = RunChromium(chromium, {"--dump-dom"}, "http://127.0.0.1:" + std::to_string(service->port()) + "/dashboard");
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->find("funnel"), std::string::npos);
+  // Without the token the browser gets no figures but the login form; a token in the address is
+  // not taken.
+  for (const std::string& path : {std::string("/dashboard"), std::string("/dashboard?token=admin-token-1")}) {
+    auto refused = RunChromium(chromium, {"--dump-dom"}, "http://127.0.0.1:" + std::to_string(service->port()) + path);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->find("funnel"), std::string::npos) << path;
+    EXPECT_NE(refused->find("name=\"token\""), std::string::npos) << path;
+  }
 
   const std::string shot = dir.path() + "/dashboard.png";
   ASSERT_TRUE(RunChromium(chromium, {"--screenshot=" + shot, "--window-size=1000,1150", "--hide-scrollbars"}, url));
@@ -104,6 +110,31 @@ TEST_F(Browser, TheDashboardShowsTheFunnelOfAPlayedSession) {
   EXPECT_GT(starts, 200);
   EXPECT_GT(completes, 200);
   EXPECT_GT(fails, 200);
+}
+
+// Every table on the page, in a browser, for the hand-made players (the README's second picture).
+TEST_F(Browser, EveryTableOfTheHandMadePlayers) {
+  std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium to load the page with (install the chromium package)";
+  CheckHandMadeFigures({[&](RequestType t, const std::string& body) { return Post(PathOf(t), body); },
+                        [&](const std::string& path) { return Get(path); }});
+  AdminProxy proxy(service->port(), "admin-token-1");
+  const std::string url = proxy.Url("/dashboard" + HandMadeRange());
+  auto dom = RunChromium(chromium, {"--dump-dom"}, url);
+  ASSERT_TRUE(dom) << "chromium did not load the page";
+  for (const char* id : {"daily", "retention", "funnel", "ab", "tutorial", "crashes", "errors"})
+    EXPECT_NE(dom->find(std::string("<table id=\"") + id + "\""), std::string::npos) << id;
+  EXPECT_NE(dom->find("<td class=\"t\">tutorial completed</td><td>2</td><td>50%</td>"), std::string::npos);
+  // Retention of the first cohort: a third on days 1, 7 and 30.
+  EXPECT_NE(dom->find("<td>3</td><td>33%</td><td>33%</td><td>33%</td>"), std::string::npos);
+  const std::string shot = dir.path() + "/figures.png";
+  ASSERT_TRUE(RunChromium(chromium, {"--screenshot=" + shot, "--window-size=1000,2300", "--hide-scrollbars"}, url));
+  auto img = frontend::ReadPng(shot);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->height, 2300);
+  if (std::getenv("SHELFSORT_UPDATE_REFERENCES"))
+    std::filesystem::copy_file(shot, std::string(SHELFSORT_SOURCE_DIR) + "/docs/dashboard-figures.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
