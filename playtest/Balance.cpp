@@ -23,7 +23,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "economy/IncrementalData.h"
 #include "engine/io/Files.h"
+#include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
 #include "playtest/GameStatics.h"
 #include "playtest/Recording.h"
@@ -205,6 +207,26 @@ std::optional<std::vector<std::string>> ParseBotList(const std::string& text) {
   }
 }
 
+std::optional<BalanceUpgrades> ParseUpgrades(const std::string& text) {
+  BalanceUpgrades u;
+  std::stringstream ss(text);
+  std::string part;
+  bool any = false;
+  while (std::getline(ss, part, ',')) {
+    const auto eq = part.find('=');
+    int level = 0;
+    if (eq == std::string::npos || !ParseInt(std::string_view(part).substr(eq + 1), level) || level < 0 || level > 1000)
+      return std::nullopt;
+    const std::string name = part.substr(0, eq);
+    if (name == "add") u.add = level;
+    else if (name == "income") u.income = level;
+    else return std::nullopt;
+    any = true;
+  }
+  if (!any || (!text.empty() && text.back() == ',')) return std::nullopt;
+  return u;
+}
+
 int LevelRecordCount() {
   auto j = engine::Resources::LoadJson("LevelDataList");
   if (!j || !j->is_object()) return 0;
@@ -214,11 +236,15 @@ int LevelRecordCount() {
   return levels != data->end() && levels->is_array() ? static_cast<int>(levels->size()) : 0;
 }
 
-BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot) {
+BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot, const BalanceUpgrades& upgrades) {
   engine::Engine::Reset();
   ResetGameStatics();
   const std::string dir = TempDataDir();
   engine::Application::SetPersistentDataPath(dir);
+  // As a player who has bought them: the level's board and reward read the stored levels.
+  using QuarnLoft::UI::Scripts::IncrementalUI::IncrementalData;
+  engine::PlayerPrefs::SetInt(IncrementalData::PrefsKey(UpgradeType::Add), upgrades.add);
+  engine::PlayerPrefs::SetInt(IncrementalData::PrefsKey(UpgradeType::Income), upgrades.income);
   content::AutoPlayOptions options;
   options.firstLevel = record;
   options.levels = 1;
@@ -287,7 +313,8 @@ std::vector<RecordSummary> Summarise(const BalanceReport& report) {
 
 std::string ReportJson(const BalanceReport& report) {
   json j{{"format", kReportFormat}, {"game", report.game}, {"content", report.content},
-         {"records", report.records}, {"seeds", report.seeds}, {"bots", report.bots}};
+         {"records", report.records}, {"seeds", report.seeds}, {"bots", report.bots},
+         {"upgrades", {{"Add", report.upgrades.add}, {"Income", report.upgrades.income}}}};
   if (!report.shard.empty()) j["shard"] = report.shard;
   json summary = json::array();
   for (const auto& s : Summarise(report)) {
@@ -353,7 +380,8 @@ std::string ReportHtml(const BalanceReport& report) {
   std::string botNames;
   for (const auto& b : report.bots) botNames += (botNames.empty() ? "" : ", ") + Escape(b);
   o << "<h1>Level balance</h1>\n<p>game " << Escape(report.game) << ", content " << Escape(report.content) << ", "
-    << (several ? "bots " : "bot ") << botNames << ", " << report.seeds << " seeds per record, " << report.runs.size()
+    << (several ? "bots " : "bot ") << botNames << ", upgrades Add " << report.upgrades.add << " and Income "
+    << report.upgrades.income << ", " << report.seeds << " seeds per record, " << report.runs.size()
     << " runs" << (report.shard.empty() ? "" : ", shard " + Escape(report.shard)) << "</p>\n";
   if (several) {
     // The skill gap: the same record and seeds in the hands of each bot.
@@ -416,6 +444,15 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
   r.content = j.value("content", "");
   r.seeds = j["seeds"].get<int>();
   r.shard = j.value("shard", "");
+  if (j.contains("upgrades")) {
+    const auto& u = j["upgrades"];
+    if (!u.is_object() || !u.value("Add", json(0)).is_number_integer() || !u.value("Income", json(0)).is_number_integer()) {
+      error = "its upgrades are not levels";
+      return std::nullopt;
+    }
+    r.upgrades.add = u.value("Add", 0);
+    r.upgrades.income = u.value("Income", 0);
+  }
   if (j.contains("bots")) {
     r.bots.clear();
     if (!j["bots"].is_array()) {
@@ -493,6 +530,7 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
   report.records = o.records;
   report.seeds = o.seeds;
   report.bots = o.bots;
+  report.upgrades = o.upgrades;
   if (o.shardCount > 1) report.shard = std::to_string(o.shardIndex) + "/" + std::to_string(o.shardCount);
 
   struct Job {
@@ -531,7 +569,7 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
       if (pid == 0) {
         ::close(fds[0]);
         engine::Debug::echoToStderr = false;
-        const BalanceRun r = PlayRecord(jobs[next].record, jobs[next].seed, jobs[next].bot);
+        const BalanceRun r = PlayRecord(jobs[next].record, jobs[next].seed, jobs[next].bot, o.upgrades);
         const std::string line = RunJson(r).dump() + "\n";
         std::size_t at = 0;
         while (at < line.size()) {
@@ -617,8 +655,10 @@ int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, st
       merged.content = report->content;
       merged.seeds = report->seeds;
       merged.bots = report->bots;
-    } else if (report->content != merged.content || report->seeds != merged.seeds || report->bots != merged.bots) {
-      err << "shelfsort balance merge: \"" << path << "\" was played on other content, seeds or bots than \""
+      merged.upgrades = report->upgrades;
+    } else if (report->content != merged.content || report->seeds != merged.seeds || report->bots != merged.bots ||
+               !(report->upgrades == merged.upgrades)) {
+      err << "shelfsort balance merge: \"" << path << "\" was played on other content, seeds, bots or upgrades than \""
           << dirs[0] << "\"\n";
       return 2;
     }

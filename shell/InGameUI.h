@@ -29,7 +29,9 @@ class InGameUI : public UIPanel {
   void TapToStart();
   void TapToContinue();
   void TapToRetry();
-  void OpenSuccessPanel();
+  // Shows the success screen with "+reward" on its label named RewardTextName.
+  void OpenSuccessPanel(float reward = 100.0f);
+  static constexpr const char* RewardTextName = "Amount";
   void OpenFailPanel();
   // The outcome's report, sent when the level is won or lost (not when its screen is left, so that
   // closing the app on the result screen loses nothing).
