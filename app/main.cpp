@@ -26,6 +26,7 @@
 #include "frontend/Window.h"
 #include "telemetry/OrvoBase.h"
 #include "playtest/Balance.h"
+#include "playtest/Generator.h"
 #include "playtest/Recording.h"
 
 #include <random>
@@ -114,6 +115,18 @@ int Run(int argc, char** argv) {
   mergeCmd->add_option("DIR", mergeDirs, "Folders holding a shard's balance.json")->required();
   mergeCmd->add_option("--out", mergeOut, "Folder for the merged report (default: the current folder)");
 
+  auto* generateCmd = app.add_subcommand(
+      "generate", "Make level records and boards whose simulated win rates meet a curve; or --check a set");
+  tools::GenerateOptions generate;
+  std::string checkDir;
+  generateCmd->add_option("--levels", generate.levels, "Levels in the set (default 120)")->check(CLI::Range(1, 10000));
+  generateCmd->add_option("--seed", generate.seed, "Seed of the generator (default 1)");
+  generateCmd->add_option("--out", generate.outDir, "Folder the set is written to (the game's formats)");
+  generateCmd->add_option("--curve", generate.curvePath, "Curve file: the target win rates per level (JSON)");
+  generateCmd->add_option("--report", generate.reportDir, "Folder for the report (default: <out>/report)");
+  generateCmd->add_option("--jobs", generate.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 1024));
+  generateCmd->add_option("--check", checkDir, "Re-simulate the set in this folder and name the levels outside their band");
+
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
   labCmd->footer(lab::BoardFileHelp());
   labCmd->require_subcommand(1);
@@ -143,6 +156,12 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
+  if (*generateCmd) {
+    engine::Debug::echoToStderr = false;
+    if (!checkDir.empty())
+      return tools::RunCheck(checkDir, generate.curvePath, generate.reportDir, generate.jobs, true, std::cout, std::cerr);
+    return tools::RunGenerate(generate, std::cout, std::cerr);
+  }
   if (*mergeCmd) {
     engine::Debug::echoToStderr = false;
     return tools::RunMerge(mergeDirs, mergeOut, std::cout, std::cerr);

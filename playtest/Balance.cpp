@@ -1,20 +1,15 @@
 #include "playtest/Balance.h"
 
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +24,7 @@
 #include "engine/io/Resources.h"
 #include "playtest/GameStatics.h"
 #include "playtest/Recording.h"
+#include "playtest/Workers.h"
 
 namespace tools {
 
@@ -144,13 +140,6 @@ std::string TempDataDir() {
   return "";
 }
 
-struct Worker {
-  pid_t pid = -1;
-  int fd = -1;
-  std::size_t job = 0;
-  std::string text;
-};
-
 void Progress(std::ostream& err, std::size_t done, std::size_t total) {
   const int width = 30;
   const int filled = total ? static_cast<int>(done * width / total) : width;
@@ -159,6 +148,10 @@ void Progress(std::ostream& err, std::size_t done, std::size_t total) {
       << (done == total ? "\n" : "") << std::flush;
 }
 }  // namespace
+
+std::string RunLine(const BalanceRun& run) { return RunJson(run).dump() + "\n"; }
+
+std::optional<BalanceRun> ReadRunLine(const std::string& text) { return RunFromJson(json::parse(text, nullptr, false)); }
 
 std::optional<std::vector<int>> ParseRecordList(const std::string& text) {
   std::vector<int> out;
@@ -546,82 +539,36 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         if (static_cast<int>(i % static_cast<std::size_t>(o.shardCount)) == o.shardIndex - 1)
           jobs.push_back({bot, record, static_cast<unsigned>(s)});
 
-  const int workers = std::max(1, o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency()));
   std::vector<BalanceRun> results(jobs.size());
-  std::vector<Worker> running;
-  std::size_t next = 0, done = 0;
+  std::size_t done = 0;
   out.flush();
   err.flush();
-  std::fflush(nullptr);
   if (o.progress) Progress(err, 0, jobs.size());
-  while (done < jobs.size()) {
-    while (static_cast<int>(running.size()) < workers && next < jobs.size()) {
-      int fds[2];
-      if (::pipe(fds) != 0) {
-        err << "\nshelfsort balance: cannot start a worker (" << std::strerror(errno) << ")\n";
-        return 1;
-      }
-      const pid_t pid = ::fork();
-      if (pid < 0) {
-        err << "\nshelfsort balance: cannot start a worker (" << std::strerror(errno) << ")\n";
-        return 1;
-      }
-      if (pid == 0) {
-        ::close(fds[0]);
+  std::string error;
+  const bool ran = RunInWorkers(
+      jobs.size(), o.jobs,
+      [&](std::size_t k) {
         engine::Debug::echoToStderr = false;
-        const BalanceRun r = PlayRecord(jobs[next].record, jobs[next].seed, jobs[next].bot, o.upgrades);
-        const std::string line = RunJson(r).dump() + "\n";
-        std::size_t at = 0;
-        while (at < line.size()) {
-          const ssize_t n = ::write(fds[1], line.data() + at, line.size() - at);
-          if (n <= 0) break;
-          at += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-      }
-      ::close(fds[1]);
-      running.push_back({pid, fds[0], next, ""});
-      ++next;
-    }
-    std::vector<pollfd> polls;
-    for (const auto& w : running) polls.push_back({w.fd, POLLIN, 0});
-    if (::poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR) break;
-    for (std::size_t k = 0; k < running.size();) {
-      Worker& w = running[k];
-      if (!(polls[k].revents & (POLLIN | POLLHUP | POLLERR))) {
-        ++k;
-        continue;
-      }
-      char buf[4096];
-      const ssize_t n = ::read(w.fd, buf, sizeof buf);
-      if (n > 0) {
-        w.text.append(buf, static_cast<std::size_t>(n));
-        ++k;
-        continue;
-      }
-      ::close(w.fd);
-      int status = 0;
-      ::waitpid(w.pid, &status, 0);
-      BalanceRun r;
-      r.record = jobs[w.job].record;
-      r.seed = jobs[w.job].seed;
-      r.bot = jobs[w.job].bot;
-      json j = json::parse(w.text, nullptr, false);
-      if (auto parsed = RunFromJson(j); parsed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        r = *parsed;
-      } else {
-        r.reason = WIFSIGNALED(status) ? "crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                       : "crashed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
-      }
-      results[w.job] = r;
-      ++done;
-      if (o.progress) Progress(err, done, jobs.size());
-      running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-      polls.erase(polls.begin() + static_cast<std::ptrdiff_t>(k));
-    }
+        return RunLine(PlayRecord(jobs[k].record, jobs[k].seed, jobs[k].bot, o.upgrades));
+      },
+      [&](std::size_t k, const std::string& text, const std::string& crash) {
+        BalanceRun r;
+        r.record = jobs[k].record;
+        r.seed = jobs[k].seed;
+        r.bot = jobs[k].bot;
+        if (auto parsed = ReadRunLine(text); parsed && crash.empty()) r = *parsed;
+        else r.reason = crash.empty() ? "crashed (no answer)" : crash;
+        results[k] = r;
+        ++done;
+        if (o.progress) Progress(err, done, jobs.size());
+      },
+      error);
+  // A report of only some of the runs would pass for the whole.
+  if (!ran) {
+    err << "\nshelfsort balance: " << error << "\n";
+    return 1;
   }
   report.runs = std::move(results);
-  std::string error;
   if (!WriteReport(report, o.outDir, error)) {
     err << "shelfsort balance: " << error << "\n";
     return 1;

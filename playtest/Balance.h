@@ -61,6 +61,10 @@ struct BalanceOptions {
   BalanceUpgrades upgrades;
 };
 
+// One run as the line a worker process answers with, and back (nothing when it does not read).
+std::string RunLine(const BalanceRun& run);
+std::optional<BalanceRun> ReadRunLine(const std::string& text);
+
 // "1-24", "3", "1,4,7-9" -> the records, ascending, without repeats; nothing when malformed.
 std::optional<std::vector<int>> ParseRecordList(const std::string& text);
 // "K/N" with 1 <= K <= N.

@@ -138,6 +138,12 @@ void InGameUI::TapToRetry() {
   LoadCurrentLevel();
 }
 
+void InGameUI::TapToLevelSelect() {
+  if (isTyringLoadScene) return;
+  isTyringLoadScene = true;
+  SceneManagement::GameManager::GetOrCreate()->LoadLevelSelectScene(false);
+}
+
 void InGameUI::OpenSuccessPanel(float reward) {
   if (!successPanel) return;
   if (auto* holder = FindByName(successPanel->transform(), RewardTextName))

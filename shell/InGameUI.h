@@ -29,6 +29,8 @@ class InGameUI : public UIPanel {
   void TapToStart();
   void TapToContinue();
   void TapToRetry();
+  // The fail screen's way to the level select (the level's report went when it was lost).
+  void TapToLevelSelect();
   // Shows the success screen with "+reward" on its label named RewardTextName.
   void OpenSuccessPanel(float reward = 100.0f);
   static constexpr const char* RewardTextName = "Amount";
