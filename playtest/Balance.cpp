@@ -20,6 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
+#include "engine/io/Json.h"
 #include "engine/io/Resources.h"
 #include "playtest/GameStatics.h"
 #include "playtest/Recording.h"
@@ -57,37 +58,15 @@ json RunJson(const BalanceRun& r) {
               {"seconds", r.seconds}};
 }
 
-// A whole number of a member in [lo, hi], whichever integer kind the parser gave it.
-std::optional<std::int64_t> WholeMember(const json& j, const char* key, std::int64_t lo, std::int64_t hi) {
-  const auto it = j.find(key);
-  if (it == j.end()) return std::nullopt;
-  if (it->is_number_unsigned()) {
-    const auto u = it->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(hi) || static_cast<std::int64_t>(u) < lo) return std::nullopt;
-    return static_cast<std::int64_t>(u);
-  }
-  if (!it->is_number_integer()) return std::nullopt;
-  const auto v = it->get<std::int64_t>();
-  return v >= lo && v <= hi ? std::optional(v) : std::nullopt;
-}
-
-// A text member: `fallback` when missing, nothing when it is there but not a text.
-std::optional<std::string> TextMember(const json& j, const char* key, const std::string& fallback) {
-  const auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (!it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t kMaxSeeds = 1000000;  // as the command line takes
 
 std::optional<BalanceRun> RunFromJson(const json& j) {
   if (!j.is_object()) return std::nullopt;
-  const auto record = WholeMember(j, "record", 1, kIntMax);
-  const auto seed = WholeMember(j, "seed", 1, kMaxSeeds);
-  const auto placements = WholeMember(j, "placements", 0, kIntMax);
-  const auto score = WholeMember(j, "score", std::numeric_limits<int>::min(), kIntMax);
+  const auto record = engine::WholeMember(j, "record", 1, kIntMax);
+  const auto seed = engine::WholeMember(j, "seed", 1, kMaxSeeds);
+  const auto placements = engine::WholeMember(j, "placements", 0, kIntMax);
+  const auto score = engine::WholeMember(j, "score", std::numeric_limits<int>::min(), kIntMax);
   if (!record || !seed || !placements || !score) return std::nullopt;
   if (!j.contains("won") || !j["won"].is_boolean() || !j.contains("seconds") || !j["seconds"].is_number() ||
       !j.contains("reason") || !j["reason"].is_string())
@@ -429,13 +408,14 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
     error = "not a balance report of format " + std::to_string(kReportFormat);
     return std::nullopt;
   }
-  const auto seeds = WholeMember(j, "seeds", 1, kMaxSeeds);
+  const auto seeds = engine::WholeMember(j, "seeds", 1, kMaxSeeds);
   if (!j.contains("records") || !j["records"].is_array() || !j.contains("runs") || !j["runs"].is_array() || !seeds) {
     error = "lacks its records, seeds (1 to " + std::to_string(kMaxSeeds) + ") or runs";
     return std::nullopt;
   }
   BalanceReport r;
-  const auto game = TextMember(j, "game", ""), content = TextMember(j, "content", ""), shard = TextMember(j, "shard", "");
+  const auto game = engine::TextMember(j, "game", ""), content = engine::TextMember(j, "content", "");
+  const auto shard = engine::TextMember(j, "shard", "");
   if (!game || !content || !shard) {
     error = "its game, content or shard is not a text";
     return std::nullopt;
@@ -469,7 +449,7 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
     }
   }
   for (const auto& x : j["records"]) {
-    const auto record = WholeMember(json{{"r", x}}, "r", 1, kIntMax);
+    const auto record = engine::WholeIn(x, 1, kIntMax);
     if (!record || !listed.insert(*record).second) {
       error = "its records are not record numbers, each once: " + x.dump(-1, ' ', false, json::error_handler_t::replace);
       return std::nullopt;

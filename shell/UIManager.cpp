@@ -42,7 +42,7 @@ void UIManager::InitializePanels() {
 
 void UIManager::FocusPanel(std::type_index focusingPanelType) {
   for (const auto& panel : focusablePanels)
-    if (panel) panel->SetCanvasEnable(std::type_index(typeid(*panel.Get())) == focusingPanelType);
+    if (auto* p = panel.Get()) p->SetCanvasEnable(std::type_index(typeid(*p)) == focusingPanelType);
   _focusingPanelType = focusingPanelType;
   _isFocusingPanel = true;
   OnPanelFocus.Raise(focusingPanelType);
