@@ -125,6 +125,10 @@ void CreateSchema(SqlDb& db) {
       for (const char* const* s = kLevelSchema; *s; ++s)
         db.Execute(std::string(*s) + (std::string(db.Kind()) == "postgres" ? "" : " WITHOUT ROWID"));
       AddColumn(db, "reports", "app_version", "TEXT NOT NULL DEFAULT ''");
+      // The error and frame-rate tables read only this, and it holds only monitoring reports
+      // (made after app_version, which an older database gets just above).
+      db.Execute("CREATE INDEX IF NOT EXISTS reports_monitoring ON reports (app_id, type, day, detail, level, app_version,"
+                 " device_key, value) WHERE kind = 'MONITORING'");
       break;
     } catch (const SqlError&) {
       if (attempt >= 2) throw;
