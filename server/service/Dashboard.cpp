@@ -141,32 +141,34 @@ FigureTable Funnel(const FigureQuery& q) {
                 {}};
   // Bounded: a client could name a million levels. The level tables are kept with every report
   // (see the store), so this reads one row per player, level and day rather than every report.
-  std::vector<SqlRow> levels = q.store.Read(
+  // The three reads are independent: they run at once, each on its own reader connection.
+  auto read = [&q](std::string sql) {
+    return std::async(std::launch::async, [&q, sql = std::move(sql)] { return q.store.Read(sql, Days(q)); });
+  };
+  auto levelsRead = read(
       "SELECT level, SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), COUNT(DISTINCT device_key),"
       " COUNT(DISTINCT CASE WHEN completes > 0 THEN device_key END) FROM level_players"
       " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3"
-      " GROUP BY level ORDER BY COUNT(DISTINCT device_key) DESC, level LIMIT 1000",
-      Days(q));
+      " GROUP BY level ORDER BY COUNT(DISTINCT device_key) DESC, level LIMIT 1000");
   // The exact median of the finished tries' durations from how many tries took each duration:
   // the duration holding the middle try, or the mean of the two holding the middle two (a
   // duration is in the middle when the tries before it are at most half and those up to it at
   // least half).
-  std::map<std::string, double> medians;
-  for (const auto& r : q.store.Read(
-           "SELECT level, AVG(duration) FROM (SELECT level, duration, k,"
-           " SUM(k) OVER (PARTITION BY level ORDER BY duration ROWS UNBOUNDED PRECEDING) AS upto,"
-           " SUM(k) OVER (PARTITION BY level) AS n FROM (SELECT level, duration, SUM(tries) AS k FROM level_durations"
-           " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 GROUP BY level, duration) h) c"
-           " WHERE 2 * (upto - k) <= n AND n <= 2 * upto GROUP BY level",
-           Days(q)))
-    medians[r[0]] = ToNum(r[1]);
+  auto mediansRead = read(
+      "SELECT level, AVG(duration) FROM (SELECT level, duration, k,"
+      " SUM(k) OVER (PARTITION BY level ORDER BY duration ROWS UNBOUNDED PRECEDING) AS upto,"
+      " SUM(k) OVER (PARTITION BY level) AS n FROM (SELECT level, duration, SUM(tries) AS k FROM level_durations"
+      " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 GROUP BY level, duration) h) c"
+      " WHERE 2 * (upto - k) <= n AND n <= 2 * upto GROUP BY level");
   // Where players stopped: the furthest numbered level each one reached.
+  auto stoppedRead = read(
+      "SELECT top, COUNT(*) FROM (SELECT device_key, MAX(top) AS top FROM level_tops"
+      " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 GROUP BY device_key) s GROUP BY top");
+  std::vector<SqlRow> levels = levelsRead.get();
+  std::map<std::string, double> medians;
+  for (const auto& r : mediansRead.get()) medians[r[0]] = ToNum(r[1]);
   std::map<std::string, int64_t> stopped;
-  for (const auto& r : q.store.Read(
-           "SELECT top, COUNT(*) FROM (SELECT device_key, MAX(top) AS top FROM level_tops"
-           " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 GROUP BY device_key) s GROUP BY top",
-           Days(q)))
-    stopped[r[0]] = ToInt(r[1]);
+  for (const auto& r : stoppedRead.get()) stopped[r[0]] = ToInt(r[1]);
   std::sort(levels.begin(), levels.end(), [](const SqlRow& a, const SqlRow& b) { return LevelLess(a[0], b[0]); });
   for (const auto& r : levels) {
     int64_t starts = ToInt(r[1]), completes = ToInt(r[2]), fails = ToInt(r[3]), winTries = ToInt(r[4]);
