@@ -11,6 +11,10 @@
 // possible, and neighbours without the colour are scanned through. Of all examinations about a
 // third meet the selected colour (the figures are printed before the run). Of the layouts tried (one to three colours, gaps between or after the items,
 // four to eight items a node), this one costs the most per MainLoop.
+//
+// Beside it, boards of the size of real levels (12 and 15 shelves of 6 and 7 slots, each shelf with
+// 4 neighbours: the two before and the two after it on a ring), filled from a fixed seed with five
+// colours, two or three empty slots a shelf and no shelf starting with five of a colour.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,40 +36,90 @@ namespace {
 using namespace Main::Scripts::Sort;
 using testsupport::BoardBuilder;
 
-constexpr int kShelves = 12;
-constexpr int kCapacity = 10;
-constexpr int kItems = 8;
+// One board of the benchmark.
+struct Layout {
+  const char* name;
+  int shelves;
+  int capacity;
+  bool complete;  // every shelf a neighbour of every other; else 4 on a ring
+};
+constexpr Layout kLayouts[] = {
+    {"bench", 12, 10, true},
+    {"level12x6", 12, 6, false},
+    {"level15x7", 15, 7, false},
+};
+
+// The slots of each shelf as letters.
+std::vector<std::string> Shelves(const Layout& l) {
+  std::vector<std::string> shelves;
+  if (l.complete) {
+    constexpr int kItems = 8;
+    for (int i = 0; i < l.shelves; ++i) {
+      std::string slots;
+      for (int s = 0; s < l.capacity; ++s) slots += s >= kItems ? '.' : ((s + i) % 2 ? 'R' : 'B');
+      shelves.push_back(slots);
+    }
+    return shelves;
+  }
+  std::mt19937 random(static_cast<std::uint32_t>(l.shelves * 100 + l.capacity));
+  const char colours[] = {'R', 'B', 'G', 'Y', 'P'};
+  for (int i = 0; i < l.shelves; ++i) {
+    std::string slots;
+    std::map<char, int> count;
+    const int items = l.capacity - 2 - static_cast<int>(random() % 2);
+    for (int s = 0; s < l.capacity; ++s) {
+      char c = '.';
+      if (s < items) {
+        do c = colours[random() % 5];
+        while (count[c] >= 4);
+        ++count[c];
+      }
+      slots += c;
+    }
+    shelves.push_back(slots);
+  }
+  return shelves;
+}
 
 struct Fixture {
-  Fixture() {
+  explicit Fixture(const Layout& l) : layout(l) {
     engine::Engine::Reset();
     testsupport::ResetBoardStatics();
     board = std::make_unique<BoardBuilder>();
     std::vector<Node*> nodes;
-    for (int i = 0; i < kShelves; ++i) {
-      std::string slots;
-      for (int s = 0; s < kCapacity; ++s) slots += s >= kItems ? '.' : ((s + i) % 2 ? 'R' : 'B');
-      nodes.push_back(board->AddNode(slots));
-    }
-    for (Node* n : nodes) {
+    for (const std::string& slots : Shelves(l)) nodes.push_back(board->AddNode(slots));
+    const int n = static_cast<int>(nodes.size());
+    for (int i = 0; i < n; ++i) {
       std::vector<Node*> others;
-      for (Node* o : nodes)
-        if (o != n) others.push_back(o);
-      BoardBuilder::SetNeighbours(n, others);
+      if (l.complete) {
+        for (Node* o : nodes)
+          if (o != nodes[static_cast<std::size_t>(i)]) others.push_back(o);
+      } else {
+        for (int d : {-2, -1, 1, 2}) others.push_back(nodes[static_cast<std::size_t>((i + d + n) % n)]);
+      }
+      BoardBuilder::SetNeighbours(nodes[static_cast<std::size_t>(i)], others);
     }
     snapshot = testsupport::flat::FromObjects(*board);
   }
+  Layout layout;
   std::unique_ptr<BoardBuilder> board;
   testsupport::flat::Snapshot snapshot;
 };
 
-Fixture& F() {
-  static Fixture f;
-  return f;
+// One board lives at a time (the engine's scene is global): the one asked for is built on demand.
+Fixture& F(int layout) {
+  static std::unique_ptr<Fixture> f;
+  static int built = -1;
+  if (built != layout) {
+    f.reset();
+    f = std::make_unique<Fixture>(kLayouts[layout]);
+    built = layout;
+  }
+  return *f;
 }
 
-void BM_MainLoop(benchmark::State& state) {
-  Fixture& f = F();
+void BM_MainLoop(benchmark::State& state, int layout) {
+  Fixture& f = F(layout);
   AlgoManager& search = *f.board->search;
   std::int32_t examined = 0;
   for (auto _ : state) {
@@ -79,10 +134,9 @@ void BM_MainLoop(benchmark::State& state) {
 // The machine may be shared: the fastest of the repetitions is the figure least disturbed by others.
 double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK(BM_MainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", Fastest);
 
-void BM_FlatReference(benchmark::State& state) {
-  Fixture& f = F();
+void BM_FlatReference(benchmark::State& state, int layout) {
+  Fixture& f = F(layout);
   testsupport::flat::Search reference;
   testsupport::flat::Board board = f.snapshot.board;
   for (auto _ : state) {
@@ -97,7 +151,6 @@ void BM_FlatReference(benchmark::State& state) {
       static_cast<double>(reference.examinations),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FlatReference)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", Fastest);
 
 // Prints ours / reference once both have run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -110,21 +163,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const char* stat : {"min", "median"}) {
-      auto ours = times_.find(std::string("BM_MainLoop ") + stat);
-      auto ref = times_.find(std::string("BM_FlatReference ") + stat);
-      if (ours != times_.end() && ref != times_.end() && ref->second > 0)
-        std::printf("ratio ours / reference (%s): %.2f\n", stat, ours->second / ref->second);
-    }
+    for (const Layout& l : kLayouts)
+      for (const char* stat : {"min", "median"}) {
+        auto ours = times_.find(std::string("BM_MainLoop/") + l.name + " " + stat);
+        auto ref = times_.find(std::string("BM_FlatReference/") + l.name + " " + stat);
+        if (ours != times_.end() && ref != times_.end() && ref->second > 0)
+          std::printf("ratio ours / reference, %s (%s): %.2f\n", l.name, stat, ours->second / ref->second);
+      }
   }
 
  private:
   std::map<std::string, double> times_;
 };
 
-// Both searches must find the same path on this board, or the comparison means nothing.
-bool SamePath() {
-  Fixture& f = F();
+// Both searches must find the same path on each board, or the comparison means nothing.
+bool SamePath(int layout) {
+  Fixture& f = F(layout);
   std::shared_ptr<Path> found;
   engine::Subscriptions subs;
   subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { found = std::move(p); });
@@ -135,10 +189,11 @@ bool SamePath() {
   const auto expected = reference.Run(board);
   const bool same = found && f.snapshot.Moves(*found) == expected &&
                     AlgoManager::CurrentLoopCount == reference.examinations;
-  std::printf("board: %d shelves x %d slots, complete neighbours; path of %zu moves, score %d; %d examinations, "
+  std::printf("board %s: %d shelves x %d slots, %s neighbours; path of %zu moves, score %d; %d examinations, "
               "%lld of the selected colour; %lld neighbour scans, %lld with a candidate move; same path as the "
               "reference: %s\n",
-              kShelves, kCapacity, expected.size(), found ? found->GetPathScore() : -1, AlgoManager::CurrentLoopCount,
+              f.layout.name, f.layout.shelves, f.layout.capacity, f.layout.complete ? "complete" : "4 ring",
+              expected.size(), found ? found->GetPathScore() : -1, AlgoManager::CurrentLoopCount,
               static_cast<long long>(reference.sameColour), static_cast<long long>(reference.scans),
               static_cast<long long>(reference.candidates), same ? "yes" : "NO");
   return same;
@@ -149,7 +204,16 @@ bool SamePath() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!SamePath()) return 1;
+  for (int l = 0; l < static_cast<int>(std::size(kLayouts)); ++l) {
+    if (!SamePath(l)) return 1;
+    for (auto* fn : {&BM_MainLoop, &BM_FlatReference}) {
+      const std::string name = std::string(fn == &BM_MainLoop ? "BM_MainLoop/" : "BM_FlatReference/") + kLayouts[l].name;
+      benchmark::RegisterBenchmark(name.c_str(), fn, l)
+          ->Unit(benchmark::kMicrosecond)
+          ->Repetitions(10)
+          ->ComputeStatistics("min", Fastest);
+    }
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

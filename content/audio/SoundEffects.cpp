@@ -89,7 +89,10 @@ std::vector<Voice> SoundRecipe(const std::string& name) {
 void RegisterSoundEffects() {
   const char* const* effects = Sounds::Effects();
   for (int i = 0; i < Sounds::EffectCount; ++i)
-    if (!engine::Audio::Has(effects[i])) engine::Audio::Register(engine::synth::MakeClip(effects[i], SoundRecipe(effects[i])));
+    if (!engine::Audio::Has(effects[i])) {
+      const std::string name = effects[i];
+      engine::Audio::RegisterRecipe(name, [name] { return engine::synth::MakeClip(name, SoundRecipe(name)); });
+    }
 }
 
 }  // namespace content

@@ -11,7 +11,8 @@ namespace content {
 // The recipe of a named effect (empty for an unknown name).
 std::vector<engine::synth::Voice> SoundRecipe(const std::string& name);
 
-// Renders and registers every effect GameSounds plays that is not registered yet.
+// Registers every effect GameSounds plays that is not registered yet, as a recipe: it is rendered
+// only once something can hear it (a run without a sound output, headless, renders none).
 void RegisterSoundEffects();
 
 }  // namespace content

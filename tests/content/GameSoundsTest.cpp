@@ -157,6 +157,27 @@ TEST_F(GameSoundsTest, TheSettingsSwitchSilencesEveryEffectAndTheChoiceIsStored)
   for (const std::string& effect : AllEffects()) EXPECT_GE(sink.Count(effect), 1) << effect;
 }
 
+// Headless, with nothing to hear, a whole level is played without rendering one effect; an output
+// that appears later gets every one of them before its first play.
+TEST_F(GameSoundsTest, AHeadlessLevelRendersNoSoundAndALaterOutputGetsThemAll) {
+  scoped.reset();
+  engine::Audio::Reset_();
+  engine::Engine::Reset();
+  testsupport::ResetBoardStatics();
+  content::AutoPlayOptions o;
+  o.levels = 1;
+  std::ostringstream out;
+  auto results = content::AutoPlay(o, out);
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_TRUE(results[0].won) << out.str();
+  EXPECT_EQ(engine::Audio::pendingCount(), GameSounds::EffectCount);
+  for (const std::string& name : AllEffects()) EXPECT_TRUE(engine::Audio::Has(name)) << name;
+
+  scoped = std::make_unique<engine::ScopedAudioSink>(&sink);
+  EXPECT_EQ(engine::Audio::pendingCount(), 0);
+  EXPECT_EQ(RaiseAll(), AllEffects()) << "the level's own effects component still listens";
+}
+
 // A whole level through the pointer: what a player hears, and that it is silent with sound off.
 TEST_F(GameSoundsTest, AWonLevelSoundsItsPlayAndTheSwitchSilencesAllOfIt) {
   for (bool soundOn : {true, false}) {

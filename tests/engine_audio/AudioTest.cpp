@@ -116,6 +116,62 @@ TEST_F(AudioTest, ReplacingAClipPlaysTheNewOneAndTheSinkForgetsTheOld) {
   EXPECT_FALSE(Audio::Has("Bell"));
 }
 
+// A run with nothing to hear never makes a recipe's clip; a sink or a look-up makes it, once.
+TEST_F(AudioTest, ARecipeIsMadeOnlyWhenSomethingCanHearOrAsksForIt) {
+  int made = 0;
+  auto recipe = [&made](const std::string& name) {
+    return [&made, name] {
+      ++made;
+      return std::shared_ptr<const AudioClip>(Clip(name));
+    };
+  };
+  ASSERT_TRUE(Audio::RegisterRecipe("Chime", recipe("Chime")));
+  ASSERT_TRUE(Audio::RegisterRecipe("Gong", recipe("Gong")));
+  EXPECT_TRUE(Audio::Has("Chime"));
+  EXPECT_FALSE(Audio::Play("Chime")) << "no sink";
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(Audio::pendingCount(), 2);
+
+  ASSERT_NE(Audio::Find("Gong"), nullptr);
+  EXPECT_EQ(made, 1) << "asked for: made";
+  EXPECT_EQ(Audio::Find("Gong"), Audio::Find("Gong"));
+  EXPECT_EQ(made, 1) << "made once";
+
+  RecordingAudioSink sink;
+  {
+    engine::ScopedAudioSink scoped(&sink);
+    EXPECT_EQ(made, 2) << "a sink makes what is left before the first play";
+    EXPECT_EQ(Audio::pendingCount(), 0);
+    EXPECT_TRUE(Audio::Play("Chime"));
+    ASSERT_TRUE(Audio::RegisterRecipe("Bell", recipe("Bell")));
+    EXPECT_EQ(made, 3) << "with a sink set a recipe is made at once";
+  }
+  EXPECT_EQ(sink.Names(), std::vector<std::string>{"Chime"});
+
+  // A recipe that makes nothing, or a clip of another name, leaves nothing behind; bad recipes are refused.
+  testsupport::LogRecorder log;
+  ASSERT_TRUE(Audio::RegisterRecipe("Hum", [] { return std::shared_ptr<const AudioClip>(); }));
+  ASSERT_TRUE(Audio::RegisterRecipe("Buzz", [] { return std::shared_ptr<const AudioClip>(Clip("Other")); }));
+  EXPECT_EQ(Audio::Find("Hum"), nullptr);
+  EXPECT_EQ(Audio::Find("Buzz"), nullptr);
+  EXPECT_FALSE(Audio::Has("Hum"));
+  EXPECT_FALSE(Audio::Has("Buzz"));
+  EXPECT_FALSE(Audio::Has("Other"));
+  EXPECT_FALSE(Audio::RegisterRecipe("", recipe("x")));
+  EXPECT_FALSE(Audio::RegisterRecipe("Nothing", nullptr));
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 4);
+
+  // A recipe replaces a clip of its name and a clip replaces a recipe.
+  Audio::Register(Clip("Bell", 300));
+  EXPECT_FLOAT_EQ(Audio::Find("Bell")->length(), 300.0f / AudioClip::kDefaultSampleRate);
+  ASSERT_TRUE(Audio::RegisterRecipe("Bell", recipe("Bell")));
+  EXPECT_FLOAT_EQ(Audio::Find("Bell")->length(), 100.0f / AudioClip::kDefaultSampleRate);
+  ASSERT_TRUE(Audio::RegisterRecipe("Gong", recipe("Gong")));
+  Audio::Register(Clip("Gong", 50));
+  EXPECT_EQ(Audio::pendingCount(), 0);
+  EXPECT_FLOAT_EQ(Audio::Find("Gong")->length(), 50.0f / AudioClip::kDefaultSampleRate);
+}
+
 TEST(SynthTest, EveryWaveRendersAudibleClickFreeAndTheSameEachTime) {
   for (synth::Wave wave : {synth::Wave::Sine, synth::Wave::Triangle, synth::Wave::Square, synth::Wave::Saw,
                            synth::Wave::Noise}) {
