@@ -9,10 +9,14 @@ function(shelfsort_warnings target)
   target_compile_options(${target} PRIVATE ${SHELFSORT_WARNINGS})
 endfunction()
 
-# shelfsort_library(NAME [DEPS lib...]): a static library of every .cpp below the folder.
+# shelfsort_library(NAME [DEPS lib...] [EXCLUDE regex...]): a static library of every .cpp below
+# the folder, less those whose path matches one of the EXCLUDE expressions.
 function(shelfsort_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT sources)
     # A folder with headers only (or not written yet).
     add_library(${name} INTERFACE)

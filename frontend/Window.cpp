@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FrameLoop.h"
 #include "frontend/AudioOutput.h"
 #include "frontend/Png.h"
 #include "frontend/SceneRenderer.h"
@@ -216,7 +218,8 @@ void Window::Close() {
 }
 
 int RunWindowed(const WindowOptions& options, int frames, const std::string& screenshotPath) {
-  Window w;
+  auto window = std::make_shared<Window>();
+  Window& w = *window;
   if (!w.Open(options)) return 1;
   if (frames >= 0) {
     // A fixed step, so screenshots are the same on every run. Every frame is drawn, as in the
@@ -228,28 +231,35 @@ int RunWindowed(const WindowOptions& options, int frames, const std::string& scr
     bool ok = screenshotPath.empty() ? true : w.SaveScreenshot(screenshotPath);
     return ok ? 0 : 1;
   }
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  while (w.PumpEvents() && !engine::Application::quitRequested()) {
-    Uint64 now = SDL_GetPerformanceCounter();
-    const double real = static_cast<double>(now - last) / freq;  // the monotonic clock
-    double dt = std::clamp(real, 0.0, 0.1);                         // game step, clamped after a stall
-    last = now;
+  // One frame at a time for the platform's loop, which on some platforms returns between frames:
+  // what the frames share lives with them, not on this stack.
+  struct Loop {
+    std::shared_ptr<Window> window;
+    WindowOptions options;
+    Uint64 last = SDL_GetPerformanceCounter();
+    double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  auto loop = std::make_shared<Loop>(Loop{std::move(window), options});
+  engine::platform::FrameLoop::Run([loop]() -> double {
+    Window& win = *loop->window;
+    if (!win.PumpEvents() || engine::Application::quitRequested()) return -1;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double real = static_cast<double>(now - loop->last) / loop->freq;  // the monotonic clock
+    double dt = std::clamp(real, 0.0, 0.1);                                 // game step, clamped after a stall
+    loop->last = now;
     double budget = 0;
-    if (options.nextFrame) {
+    if (loop->options.nextFrame) {
       float step = 0.0f;
-      if (!options.nextFrame(step)) break;
+      if (!loop->options.nextFrame(step)) return -1;
       dt = step;
       budget = step;
     }
-    if (options.nextFrame) engine::Engine::Tick(static_cast<float>(dt));
+    if (loop->options.nextFrame) engine::Engine::Tick(static_cast<float>(dt));
     else engine::Engine::Tick(static_cast<float>(dt), real);
-    w.Render();
-    int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-    if (budget <= 0) budget = 1.0 / fps;
-    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-  }
+    win.Render();
+    const int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
+    return budget > 0 ? budget : 1.0 / fps;
+  }, nullptr);
   return 0;
 }
 

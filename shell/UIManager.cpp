@@ -41,8 +41,11 @@ void UIManager::InitializePanels() {
 }
 
 void UIManager::FocusPanel(std::type_index focusingPanelType) {
-  for (const auto& panel : focusablePanels)
-    if (panel) panel->SetCanvasEnable(std::type_index(typeid(*panel.Get())) == focusingPanelType);
+  for (const auto& panel : focusablePanels) {
+    if (!panel) continue;
+    const UIPanel& shown = *panel.Get();
+    panel->SetCanvasEnable(std::type_index(typeid(shown)) == focusingPanelType);
+  }
   _focusingPanelType = focusingPanelType;
   _isFocusingPanel = true;
   OnPanelFocus.Raise(focusingPanelType);

@@ -64,6 +64,12 @@ I CheckedInteger(const char* name, const nlohmann::json& v) {
 template <class T>
 struct IsIntegerMember : std::bool_constant<std::is_integral_v<T> && !std::is_same_v<T, bool>> {};
 
+// A list member (vector and the like). Two steps: clang 14 treats a missing value_type inside one
+// requires-expression's parameters as a hard error, not as "not a list".
+template <class T>
+concept ListMember = !std::is_same_v<T, std::string> && requires { typename T::value_type; } &&
+                     requires(T& t, const typename T::value_type& v) { t.push_back(v); };
+
 // One member of a record: absent keeps the default; integers (and lists of them) are checked.
 template <class T>
 void ReadMember(const nlohmann::json& j, const char* name, T& out, const T& fallback) {
@@ -81,8 +87,7 @@ void ReadMember(const nlohmann::json& j, const char* name, T& out, const T& fall
   } else if constexpr (std::is_enum_v<T>) {
     if (it->is_number()) out = static_cast<T>(CheckedInteger<std::underlying_type_t<T>>(name, *it));
     else out = it->template get<T>();
-  } else if constexpr (requires(T& t, typename T::value_type v) { t.push_back(v); } &&
-                       !std::is_same_v<T, std::string>) {
+  } else if constexpr (ListMember<T>) {
     if constexpr (IsIntegerMember<typename T::value_type>::value) {
       if (!it->is_array()) {
         out = it->template get<T>();
