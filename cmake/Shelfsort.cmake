@@ -37,6 +37,11 @@ endfunction()
 # as one group that the linker rescans.
 function(shelfsort_link_all target scope)
   get_property(libs GLOBAL PROPERTY SHELFSORT_LIBRARIES)
+  if(EMSCRIPTEN)
+    # The WebAssembly linker finds symbols in any archive whatever their order.
+    target_link_libraries(${target} ${scope} ${libs})
+    return()
+  endif()
   list(JOIN libs "," joined)
   target_link_libraries(${target} ${scope} "$<LINK_GROUP:RESCAN,${joined}>")
 endfunction()

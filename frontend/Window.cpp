@@ -199,8 +199,13 @@ bool Window::Capture(Image& img) {
 }
 
 bool Window::SaveScreenshot(const std::string& path) {
+#ifdef SHELFSORT_NO_PNG
+  engine::Debug::LogError("This build writes no pictures: " + path + " was not written");
+  return false;
+#else
   Image img;
   return Capture(img) && WritePng(path, img);
+#endif
 }
 
 void Window::Close() {

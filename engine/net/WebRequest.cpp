@@ -115,7 +115,8 @@ void HttpClient::Poll(int waitMs) {
   std::vector<std::pair<platform::HttpTransferId, platform::HttpOutcome>> outcomes;
   platform::HttpTransport::Poll(waitMs, outcomes);
   std::vector<std::shared_ptr<WebRequest>> finished;
-  for (auto& [id, o] : outcomes) {
+  for (auto& [transferId, o] : outcomes) {
+    const platform::HttpTransferId id = transferId;  // clang 14 lets no lambda capture a binding
     auto it = std::find_if(c.active.begin(), c.active.end(), [&](const auto& p) { return p->transfer_ == id; });
     if (it == c.active.end()) continue;
     std::shared_ptr<WebRequest> r = *it;
