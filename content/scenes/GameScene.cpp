@@ -37,9 +37,11 @@
 #include "shell/GameSounds.h"
 #include "shell/UIManager.h"
 #include "content/ui/InGameUIBuilder.h"
+#include "content/ui/UiBuild.h"
 #include "content/ui/AssetErrorScreen.h"
 #include "content/ui/ShellScenes.h"
 #include "content/ui/WinCelebration.h"
+#include "content/scenes/BoardCameraFit.h"
 #include "content/scenes/NeighbourHint.h"
 
 namespace content {
@@ -70,7 +72,27 @@ void AddHolderTray(engine::Transform* holder) {
   AddBoxPart(holder, "Tray", {1.52f, 0.1f, 0.76f}, {0.0f, -0.05f, 0.0f}, tray, kBoardLayer, false);
 }
 
-void BuildCamera(const CameraLayout& c) {
+// What the camera must keep in view: every shelf with its books, padlock and label, every holder,
+// and the tutorial's line of text.
+void BoardBounds(const BoardLayout& layout, glm::vec3& lo, glm::vec3& hi) {
+  lo = glm::vec3(1e9f);
+  hi = glm::vec3(-1e9f);
+  auto add = [&](glm::vec3 c, glm::vec3 half) {
+    lo = glm::min(lo, c - half);
+    hi = glm::max(hi, c + half);
+  };
+  for (const ShelfLayout& s : layout.shelves) {
+    const glm::vec3 p = ToVec3(s.position);
+    add(p + glm::vec3(0.0f, 0.1f, 0.0f), {1.25f, 0.4f, 0.65f});
+    add(p + glm::vec3(0.0f, 0.3f, 0.85f), {0.9f, 0.3f, 0.1f});  // the lock's label behind it
+  }
+  for (const auto& h : layout.holders) add(ToVec3(h), {0.85f, 0.3f, 0.45f});
+  if (layout.tutorial) add(kTutorialHintPosition, {2.2f, 0.1f, 0.1f});
+  if (lo.x > hi.x) lo = hi = glm::vec3(0.0f);
+}
+
+void BuildCamera(const BoardLayout& layout) {
+  const CameraLayout& c = layout.camera;
   auto* go = GameObject::Create("Main Camera", nullptr, false);
   go->tag = "MainCamera";
   go->transform()->SetPosition(ToVec3(c.position));
@@ -78,6 +100,12 @@ void BuildCamera(const CameraLayout& c) {
   auto* cam = go->AddComponent<engine::Camera>();
   cam->fieldOfView = c.fieldOfView;
   cam->backgroundColor = {0.93f, 0.86f, 0.74f, 1.0f};
+  go->AddComponentWith<BoardCameraFit>([&](BoardCameraFit& f) {
+    BoardBounds(layout, f.boundsMin, f.boundsMax);
+    f.topInset = content::ui::kHudHeight;
+    f.bottomInset = 24.0f;
+    f.sideInset = 16.0f;
+  });
   go->SetActive(true);
 }
 
@@ -89,7 +117,11 @@ void BuildGoalUi(RectTransform* holder) {
   Rect(canvasGo)->SetAnchoredPosition({0, 0});
   Rect(canvasGo)->SetSizeDelta({0, 0});
 
-  auto* bar = UiObject("GoalBar", canvasGo->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  // The bar on the left, the score in a tab of its own on the right: the marker travels the bar
+  // only, so it never covers the numbers.
+  constexpr float kScoreTab = 112.0f, kGap = 8.0f, kMarker = 40.0f;
+  const float barWidth = holder->size().x - kScoreTab - kGap;
+  auto* bar = UiObject("GoalBar", canvasGo->transform(), AnchorPresets::VertStretchLeft, {0, 0}, {barWidth, 0});
   bar->AddComponent<engine::ui::Image>()->color = {0.25f, 0.22f, 0.3f, 0.9f};
   auto* fillGo = UiObject("Fill", bar->transform(), AnchorPresets::StretchAll, {0, 0}, {-8, -8});
   auto* fill = fillGo->AddComponent<engine::ui::Image>();
@@ -97,11 +129,15 @@ void BuildGoalUi(RectTransform* holder) {
   fill->type = engine::ui::Image::Type::Filled;
   fill->fillMethod = engine::ui::Image::FillMethod::Horizontal;
   fill->SetFillAmount(0.0f);
-  auto* marker = UiObject("Target", bar->transform(), AnchorPresets::MiddleLeft, {0, 0}, {56, 56});
+  // Centred on its place, which runs from one end of the fill to the other, inside the bar.
+  auto* marker = UiObject("Target", bar->transform(), AnchorPresets::MiddleLeft, {0, 0}, {kMarker, kMarker});
+  Rect(marker)->SetPivot({0.5f, 0.5f});
   auto* markerImage = marker->AddComponent<engine::ui::Image>();
   markerImage->sprite = "circle";
   markerImage->color = {1.0f, 0.85f, 0.3f, 1.0f};
-  auto* textGo = UiObject("GoalText", bar->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  auto* tab = UiObject("ScoreTab", canvasGo->transform(), AnchorPresets::VertStretchRight, {0, 0}, {kScoreTab, 0});
+  tab->AddComponent<engine::ui::Image>()->color = {0.25f, 0.22f, 0.3f, 0.9f};
+  auto* textGo = UiObject("GoalText", tab->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
   auto* text = textGo->AddComponent<engine::ui::Text>();
   text->fontSize = 28;
   text->alignment = engine::TextAnchor::MiddleCenter;
@@ -109,8 +145,8 @@ void BuildGoalUi(RectTransform* holder) {
 
   bar->AddComponentWith<sort::Goal::GoalBar>([&](sort::Goal::GoalBar& g) {
     g.target = Rect(marker);
-    g.startX = 0.0f;
-    g.endX = 520.0f;
+    g.startX = kMarker * 0.5f;
+    g.endX = barWidth - kMarker * 0.5f;
     g.fillImage = fill;
     g.goalText = text;
   });
@@ -136,7 +172,7 @@ void BuildGameScene(const BoardLayout& layout) {
   sort::LevelAssets::RegisterScoreSpritePrefabs();
   RegisterBookScoreSprites();
 
-  BuildCamera(layout.camera);
+  BuildCamera(layout);
 
   // Services first: the pools must be awake before anything that takes from them.
   auto* services = GameObject::Create("Services", nullptr, false);

@@ -215,6 +215,16 @@ class Routines {
   static void Stop(const Coroutine& handle);
   static void StopAllOf(const Component* owner);
   static void StopAll();
+  // While a hold lives, the routines that waited for a stopped one are resumed only when the
+  // outermost hold ends (those stopped meanwhile not at all): a destroy stops a whole tree's
+  // routines before any routine outside it runs on.
+  class HoldResumes {
+   public:
+    HoldResumes();
+    ~HoldResumes();
+    HoldResumes(const HoldResumes&) = delete;
+    HoldResumes& operator=(const HoldResumes&) = delete;
+  };
   // Frame stages.
   static void RunFrame();
   static void RunEndOfFrame();
