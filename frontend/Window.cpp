@@ -59,6 +59,7 @@ bool DrawsThroughSoftwareGl(SDL_Renderer* renderer) {
 
 // SDL counts pixels from the top; the engine from the bottom.
 glm::vec2 ToEngine(float x, float y) { return {x, static_cast<float>(engine::Screen::height) - y}; }
+glm::vec2 ToEngine(glm::vec2 p) { return ToEngine(p.x, p.y); }
 
 // Room kept free around a fitted window: its title bar and frame, and a little desktop.
 constexpr double kFitMargin = 0.06;
@@ -86,6 +87,16 @@ SDL_Rect PlaceWindow(const WindowOptions& o) {
   return place;
 }
 }  // namespace
+
+// The mouse comes in window units, the screen is in drawn pixels: more of them on a dense display
+// (a page on a phone, a high-density desktop).
+glm::vec2 Window::WindowToPixels(int x, int y) const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const float sx = w > 0 ? static_cast<float>(engine::Screen::width) / static_cast<float>(w) : 1.0f;
+  const float sy = h > 0 ? static_cast<float>(engine::Screen::height) / static_cast<float>(h) : 1.0f;
+  return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
 
 Window::Window() = default;
 Window::~Window() { Close(); }
@@ -192,13 +203,13 @@ bool Window::PumpEvents() {
         if (ignoreInput_) break;
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
           pointerDown_ = e.type == SDL_MOUSEBUTTONDOWN;
-          engine::Input::SetPointer(pointerDown_, ToEngine(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          engine::Input::SetPointer(pointerDown_, ToEngine(WindowToPixels(e.button.x, e.button.y)));
         }
         break;
       case SDL_MOUSEMOTION:
         if (ignoreInput_) break;
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          engine::Input::SetPointerPosition(ToEngine(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          engine::Input::SetPointerPosition(ToEngine(WindowToPixels(e.motion.x, e.motion.y)));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:

@@ -19,6 +19,9 @@ class DataFolder {
   // A whole-file write: temporary file, flush, rename; a crash leaves the old file or the new one.
   // False with `error` set when it could not be written (the old file is then untouched).
   static bool WriteFileAtomic(const std::string& path, const std::string& text, std::string& error);
+  // Adds `text` at the end of the file (made when missing); with `durable`, it is on the disk when
+  // this returns. False with `error` set when it could not be written.
+  static bool AppendToFile(const std::string& path, const std::string& text, bool durable, std::string& error);
   // Renames, never replacing an existing file; false with errno set otherwise (EEXIST: name taken).
   static bool MoveNoReplace(const std::string& from, const std::string& to);
   // What was written so far is to reach lasting storage now. Called once per prefs write outside a

@@ -153,6 +153,7 @@ test('level 1 by pointer, the save kept across a reload, the reports at the back
     assert.equal(start.tutorialLocks, 2, 'two tutorial locks close shelves at the start');
     assert.equal(start.score, 0);
     await page.waitForTimeout(500);  // the board settles
+    if (process.env.SHELFSORT_UPDATE_REFERENCES) await page.screenshot({ path: join(root, 'docs', 'web.png') });
     const s0 = await state(page);
     const locks = await Promise.all(s0.tutorialLockPoints.map((p) => toPage(page, s0, p)));
     const lockPixelsBefore = await Promise.all(locks.map((p) => patch(page, p)));
@@ -166,16 +167,19 @@ test('level 1 by pointer, the save kept across a reload, the reports at the back
     assert.ok(opened.tutorialLockPoints.length === 2);
     // Level 1 goes on: nodes onto free shelves until a clear raises the score.
     let scored = null;
+    const trace = [];
     for (let move = 0; move < 12 && !scored; ++move) {
-      const s = await until('the board to rest', async () => {
+      // At rest, and with a node waiting (the holders are filled again once all three are used).
+      const s = await until('the board to rest with a node to place', async () => {
         const st = await state(page);
-        return st && st.settled ? st : null;
+        return st && st.settled && (st.nextMove || st.score > 0) ? st : null;
       }, 20);
+      trace.push({ score: s.score, next: s.nextMove, locked: s.lockedShelves, scene: s.scene });
       if (s.score > 0) scored = s;
       else if (s.nextMove) await drag(page, s.nextMove);
       else break;
     }
-    assert.ok(scored && scored.score > 0, 'the score rose');
+    assert.ok(scored && scored.score > 0, 'the score rose: ' + JSON.stringify(trace));
     await page.waitForTimeout(1000);  // the locks' opening animation ends
     const lockPixelsAfter = await Promise.all(locks.map((p) => patch(page, p)));
     for (let i = 0; i < locks.length; ++i)
@@ -229,7 +233,8 @@ test('a backend that refuses the page origin: the page says so, the game plays o
 });
 
 test('a browser that refuses storage: the game\'s own notice, and it plays on in memory', { timeout: 120000 }, async () => {
-  const context = await browser.newContext({ viewport: { width: 450, height: 800 } });
+  // A phone's dense display: the canvas has twice the pixels of its page size, the pointer still hits.
+  const context = await browser.newContext({ viewport: { width: 450, height: 800 }, deviceScaleFactor: 2 });
   await context.addInitScript(() => {
     Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
   });
@@ -239,6 +244,7 @@ test('a browser that refuses storage: the game\'s own notice, and it plays on in
       const st = await state(page);
       return st && st.tutorialRunning && st.nextMove ? st : null;
     });
+    assert.equal(s.screen.width, 900, 'drawn at the display density');
     assert.equal(await page.evaluate(() => Module.shelfsortStorage), 'memory');
     const shown = await until('the save notice', async () => ((await state(page)) || {}).notice, 10);
     assert.equal(shown, "Progress can't be saved on this device right now.");

@@ -55,6 +55,19 @@ bool DataFolder::WriteFileAtomic(const std::string& path, const std::string& tex
   return true;
 }
 
+bool DataFolder::AppendToFile(const std::string& path, const std::string& text, bool, std::string& error) {
+  // In the page's memory when it returns; SyncNow (the caller's, when durable) carries it further.
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) error = std::strerror(errno);
+  return ok;
+}
+
 bool DataFolder::MoveNoReplace(const std::string& from, const std::string& to) {
   // One thread and no other writer of the page's files: a look, then the rename.
   std::error_code ec;
