@@ -49,6 +49,7 @@ int Replay(const std::string& path, bool window) {
     options.width = replay.Header().screenWidth;
     options.height = replay.Header().screenHeight;
     options.ignoreInput = true;
+    options.fitDisplay = false;  // the recorded pointer positions need the recorded size
     options.nextFrame = [&replay](float& dt) { return replay.Next(dt); };
     return frontend::RunWindowed(options, -1, "");
   });
@@ -67,7 +68,9 @@ int Run(int argc, char** argv) {
   bool autoplay = false, boardText = false;
   int levels = 1;
   unsigned seed = 1;
-  app.add_flag("--autoplay", autoplay, "Let a simple bot play (with --headless)");
+  app.add_flag("--autoplay", autoplay, "Let a bot play (with --headless)");
+  std::string botName = "greedy";
+  app.add_option("--bot", botName, "The bot --autoplay plays with: random, greedy (default) or planner");
   app.add_option("--levels", levels, "Levels the bot plays (default 1)")->check(CLI::Range(1, 100000));
   app.add_option("--seed", seed, "Seed of the random generator (default 1)");
   int startLevel = 0;
@@ -94,6 +97,10 @@ int Run(int argc, char** argv) {
       "balance", "Play level records with the bot for many seeds in worker processes; writes balance.json/.csv/.html");
   std::string balanceRecords = "1-24", balanceShard, balanceOut = ".";
   int balanceSeeds = 100, balanceJobs = 0;
+  std::string balanceBot, balanceBots;
+  auto* balanceBotOpt = balanceCmd->add_option("--bot", balanceBot, "The bot that plays: random, greedy (default) or planner");
+  balanceCmd->add_option("--bots", balanceBots, "Several bots side by side, e.g. random,greedy,planner")
+      ->excludes(balanceBotOpt);
   balanceCmd->add_option("--records", balanceRecords, "Records to play, e.g. 1-24 or 1,4,7-9 (default 1-24)");
   balanceCmd->add_option("--seeds", balanceSeeds, "Seeds per record, 1 to N (default 100)")->check(CLI::Range(1, 1000000));
   balanceCmd->add_option("--jobs", balanceJobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 1024));
@@ -151,6 +158,13 @@ int Run(int argc, char** argv) {
       std::cerr << "shelfsort balance: --shard \"" << balanceShard << "\" is not K/N with 1 <= K <= N\n";
       return 2;
     }
+    const std::string botList = !balanceBots.empty() ? balanceBots : !balanceBot.empty() ? balanceBot : "greedy";
+    auto bots = tools::ParseBotList(botList);
+    if (!bots) {
+      std::cerr << "shelfsort balance: \"" << botList << "\" names no known bot (random, greedy, planner)\n";
+      return 2;
+    }
+    options.bots = *bots;
     options.seeds = balanceSeeds;
     options.jobs = balanceJobs;
     options.outDir = balanceOut;
@@ -202,9 +216,14 @@ int Run(int argc, char** argv) {
     engine::SceneManager::LoadSceneNow(content::HexSceneName(hexMask));
   }
 
+  if (!content::IsBotName(botName)) {
+    std::fprintf(stderr, "shelfsort: no bot named \"%s\" (random, greedy or planner)\n", botName.c_str());
+    return 2;
+  }
   if (autoplay) {
     engine::Debug::echoToStderr = std::getenv("SHELFSORT_LOG") != nullptr;  // the report is the output
     content::AutoPlayOptions options;
+    options.bot = botName;
     options.levels = levels;
     options.firstLevel = startLevel > 0 ? startLevel : 1;
     options.seed = seed;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace Quarn::Loft::Utilities {
@@ -81,6 +82,25 @@ void Timer::RemoveTimer(const Timer* t) {
 
 void Timer::DestroySelf() { RemoveTimer(this); }
 
+namespace {
+// One callback of a timer; a throw is logged with the timer named and stays inside it, so that the
+// timer re-arms and the manager's other timers run this frame. Answers false on a throw.
+template <class F>
+bool RunGuarded(const Timer& t, const char* what, F& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    engine::Debug::Write(engine::LogType::Exception,
+                         "Timer \"" + t.functionID + "\": its " + what + " threw: " + e.what(), nullptr,
+                         engine::StackTrace::OfException(&e));
+  } catch (...) {
+    engine::Debug::LogException("Timer \"" + t.functionID + "\": its " + what + " threw an unknown exception");
+  }
+  return false;
+}
+}  // namespace
+
 void Timer::Tick_(float gameDelta, float realDelta, TimerManager* holder) {
   holder_ = holder;
   if (interval != mirrored_) left_ = interval;  // set from outside (SkipIntervalTo, a test)
@@ -88,11 +108,17 @@ void Timer::Tick_(float gameDelta, float realDelta, TimerManager* holder) {
   interval = mirrored_ = static_cast<float>(left_);
   if (!engine::Time::Reached(0.0, left_)) return;
   if (iteration == 0) {
-    if (OnTimerEnds) OnTimerEnds();
+    if (OnTimerEnds) RunGuarded(*this, "end callback", OnTimerEnds);
     DestroySelf();
     return;
   }
-  if (action) action();
+  // As a component that throws twice is disabled, a timer whose action throws a second time is
+  // stopped: one that throws every period would otherwise fill the log (and the error reports).
+  if (action && !RunGuarded(*this, "action", action) && ++throws_ >= 2) {
+    engine::Debug::LogError("Timer \"" + functionID + "\" threw again and is stopped");
+    DestroySelf();
+    return;
+  }
   --iteration;
   left_ += static_cast<double>(baseInterval);
   interval = mirrored_ = static_cast<float>(left_);

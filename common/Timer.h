@@ -60,6 +60,7 @@ class Timer {
   // frame a wait of the same length ends (Time::Reached); `interval` mirrors it.
   double left_ = 0.0;
   float mirrored_ = 0.0f;
+  int throws_ = 0;  // of its action
   // The manager whose list holds this timer (not always the current instance).
   engine::Ref<TimerManager> holder_;
   friend class ::TimerManager;

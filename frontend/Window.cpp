@@ -59,6 +59,32 @@ bool DrawsThroughSoftwareGl(SDL_Renderer* renderer) {
 
 // SDL counts pixels from the top; the engine from the bottom.
 glm::vec2 ToEngine(float x, float y) { return {x, static_cast<float>(engine::Screen::height) - y}; }
+
+// Room kept free around a fitted window: its title bar and frame, and a little desktop.
+constexpr double kFitMargin = 0.06;
+}  // namespace
+
+WindowSize FitWindowSize(WindowSize wanted, WindowSize area) {
+  if (wanted.width <= 0 || wanted.height <= 0 || area.width <= 0 || area.height <= 0) return wanted;
+  const double free = 1.0 - 2.0 * kFitMargin;
+  const double scale = std::min({1.0, area.width * free / wanted.width, area.height * free / wanted.height});
+  return {std::max(1, static_cast<int>(wanted.width * scale)), std::max(1, static_cast<int>(wanted.height * scale))};
+}
+
+namespace {
+// Where a window opens: centred in the usable area of the display under it (the desktop less its
+// panels), at a size that fits there.
+SDL_Rect PlaceWindow(const WindowOptions& o) {
+  SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), o.width, o.height};
+  SDL_Rect usable{};
+  if (o.offscreen || !o.fitDisplay || SDL_GetDisplayUsableBounds(0, &usable) != 0) return place;
+  const WindowSize fitted = FitWindowSize({o.width, o.height}, {usable.w, usable.h});
+  place.w = fitted.width;
+  place.h = fitted.height;
+  place.x = usable.x + (usable.w - place.w) / 2;
+  place.y = usable.y + (usable.h - place.h) / 2;
+  return place;
+}
 }  // namespace
 
 Window::Window() = default;
@@ -84,7 +110,8 @@ bool Window::Open(const WindowOptions& o) {
   }
   if (TTF_Init() != 0) engine::Debug::LogWarning(std::string("Text will not be drawn: ") + TTF_GetError());
   Uint32 flags = o.offscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  const SDL_Rect place = PlaceWindow(o);
+  window_ = SDL_CreateWindow(o.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!window_) {
     engine::Debug::LogError(std::string("Cannot open the window: ") + SDL_GetError());
     return false;
@@ -106,7 +133,17 @@ bool Window::Open(const WindowOptions& o) {
     return false;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  int w = o.width, h = o.height;
+  if (!o.offscreen) {
+    // Window managers draw the title bar above the given place: keep it on the usable area.
+    int top = 0;
+    SDL_Rect usable{};
+    if (SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      if (y - top < usable.y) SDL_SetWindowPosition(window_, x, usable.y + top);
+    }
+  }
+  int w = place.w, h = place.h;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   engine::Screen::width = w;
   engine::Screen::height = h;

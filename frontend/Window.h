@@ -21,7 +21,18 @@ struct WindowOptions {
   // recorded pace); false ends the run.
   std::function<bool(float& dt)> nextFrame;
   bool ignoreInput = false;  // the player's keys, pointer and focus do not reach the game
+  // A window larger than the display's usable area (less room for its title bar) opens at the
+  // largest size of the same shape that fits, centred in that area. Off for a replay, whose
+  // recorded pointer positions need the recorded size.
+  bool fitDisplay = true;
 };
+
+// The first size of a window asked for at `wanted`, on a usable area of `area` (both in points):
+// `wanted` when it fits the area less a margin, else scaled down keeping its aspect.
+struct WindowSize {
+  int width = 0, height = 0;
+};
+WindowSize FitWindowSize(WindowSize wanted, WindowSize area);
 
 // The SDL2 window: feeds engine::Input, reports focus and quit to the engine, draws the engine's
 // visible objects each frame and plays its sounds. Nothing outside frontend/ knows SDL.

@@ -101,9 +101,11 @@ std::vector<std::string> LevelDataReader::ValidateBoards(const LevelDataList& li
       faults.push_back(name + ": maxItemCount " + std::to_string(level.maxItemCount) + " allows nodes of " +
                        std::to_string(level.maxItemCount - 1) + " items, more than its largest shelf holds (" +
                        std::to_string(board->largestShelf) + ")");
-    if (board->highestLock > level.goal)
-      faults.push_back(name + ": a shelf locked until score " + Number(board->highestLock) + " is above the goal " +
-                       Number(level.goal) + " and could never open");
+    // The score that reaches the goal wins the level at once, so a lock at the goal never opens
+    // for play either.
+    if (board->highestLock >= level.goal)
+      faults.push_back(name + ": a shelf locked until score " + Number(board->highestLock) + " is not below the goal " +
+                       Number(level.goal) + " and could never open for play");
   }
   return faults;
 }

@@ -36,8 +36,8 @@ class LevelDataReader {
   static std::vector<std::string> Validate(const LevelDataList& list, const DifficultyDataSo& difficultyData);
 
   // The faults of a list against the boards its levels are played on, levels 1 to the list's length:
-  // first contents or generated nodes that no shelf of the board can take, and locks above the
-  // level's goal, which could never open.
+  // first contents or generated nodes that no shelf of the board can take, and locks at or above
+  // the level's goal, which could never open for play.
   static std::vector<std::string> ValidateBoards(const LevelDataList& list, const BoardOfLevel& boardOfLevel);
 
   // Logs the faults under `source` and answers the list only when there are none.

@@ -1,9 +1,5 @@
 #include "playtest/Balance.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +21,8 @@
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Workers.h"
 #include "playtest/GameStatics.h"
 #include "playtest/Recording.h"
 
@@ -54,7 +53,7 @@ double Sd(const std::vector<double>& v) {
 }
 
 json RunJson(const BalanceRun& r) {
-  return json{{"record", r.record}, {"seed", r.seed},     {"won", r.won},
+  return json{{"bot", r.bot},       {"record", r.record}, {"seed", r.seed},     {"won", r.won},
               {"reason", r.reason}, {"placements", r.placements}, {"score", r.score},
               {"seconds", r.seconds}};
 }
@@ -67,6 +66,11 @@ std::optional<BalanceRun> RunFromJson(const json& j) {
       !j.contains("reason") || !j["reason"].is_string())
     return std::nullopt;
   BalanceRun r;
+  // Reports from before the bots had names were all played by the greedy one.
+  if (j.contains("bot")) {
+    if (!j["bot"].is_string() || !content::IsBotName(j["bot"].get<std::string>())) return std::nullopt;
+    r.bot = j["bot"].get<std::string>();
+  }
   r.record = j["record"].get<int>();
   r.seed = j["seed"].get<unsigned>();
   r.won = j["won"].get<bool>();
@@ -130,19 +134,6 @@ std::string BarChart(const std::string& id, const std::string& title, const std:
   return o.str();
 }
 
-std::string TempDataDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "shelfsort-balance-XXXXXX").string();
-  if (char* p = ::mkdtemp(tmpl.data())) return p;
-  return "";
-}
-
-struct Worker {
-  pid_t pid = -1;
-  int fd = -1;
-  std::size_t job = 0;
-  std::string text;
-};
-
 void Progress(std::ostream& err, std::size_t done, std::size_t total) {
   const int width = 30;
   const int filled = total ? static_cast<int>(done * width / total) : width;
@@ -185,6 +176,20 @@ bool ParseShard(const std::string& text, int& index, int& count) {
   return count >= 1 && index >= 1 && index <= count;
 }
 
+std::optional<std::vector<std::string>> ParseBotList(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (true) {
+    // Every piece counts, an empty one too ("random," names a bot that is not there).
+    const std::size_t comma = text.find(',', at);
+    const std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!content::IsBotName(part)) return std::nullopt;
+    if (std::find(out.begin(), out.end(), part) == out.end()) out.push_back(part);
+    if (comma == std::string::npos) return out;
+    at = comma + 1;
+  }
+}
+
 int LevelRecordCount() {
   auto j = engine::Resources::LoadJson("LevelDataList");
   if (!j || !j->is_object()) return 0;
@@ -194,15 +199,16 @@ int LevelRecordCount() {
   return levels != data->end() && levels->is_array() ? static_cast<int>(levels->size()) : 0;
 }
 
-BalanceRun PlayRecord(int record, unsigned seed) {
+BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot) {
   engine::Engine::Reset();
   ResetGameStatics();
-  const std::string dir = TempDataDir();
+  const std::string dir = engine::platform::DataFolder::NewScratchFolder("shelfsort-balance");
   engine::Application::SetPersistentDataPath(dir);
   content::AutoPlayOptions options;
   options.firstLevel = record;
   options.levels = 1;
   options.seed = seed;
+  options.bot = bot;
   std::ostringstream quiet;
   const auto results = content::AutoPlay(options, quiet);
   engine::Engine::Reset();
@@ -211,6 +217,7 @@ BalanceRun PlayRecord(int record, unsigned seed) {
   BalanceRun r;
   r.record = record;
   r.seed = seed;
+  r.bot = bot;
   if (results.empty()) {
     r.reason = "not played";
     return r;
@@ -224,13 +231,17 @@ BalanceRun PlayRecord(int record, unsigned seed) {
 }
 
 std::vector<RecordSummary> Summarise(const BalanceReport& report) {
+  std::vector<std::pair<std::string, int>> keys;
+  for (const std::string& bot : report.bots)
+    for (int record : report.records) keys.emplace_back(bot, record);
   std::vector<RecordSummary> out;
-  for (int record : report.records) {
+  for (const auto& [bot, record] : keys) {
     RecordSummary s;
     s.record = record;
+    s.bot = bot;
     std::vector<double> placements, seconds;
     for (const auto& r : report.runs) {
-      if (r.record != record) continue;
+      if (r.record != record || r.bot != bot) continue;
       ++s.runs;
       if (r.won) ++s.wins;
       else ++s.losses[r.reason];
@@ -261,13 +272,14 @@ std::vector<RecordSummary> Summarise(const BalanceReport& report) {
 
 std::string ReportJson(const BalanceReport& report) {
   json j{{"format", kReportFormat}, {"game", report.game}, {"content", report.content},
-         {"records", report.records}, {"seeds", report.seeds}};
+         {"records", report.records}, {"seeds", report.seeds}, {"bots", report.bots}};
   if (!report.shard.empty()) j["shard"] = report.shard;
   json summary = json::array();
   for (const auto& s : Summarise(report)) {
     json losses = json::object();
     for (const auto& [reason, n] : s.losses) losses[reason] = n;
-    summary.push_back(json{{"record", s.record},
+    summary.push_back(json{{"bot", s.bot},
+                           {"record", s.record},
                            {"runs", s.runs},
                            {"wins", s.wins},
                            {"winRate", s.winRate},
@@ -292,7 +304,7 @@ std::string ReportJson(const BalanceReport& report) {
 
 std::string ReportCsv(const BalanceReport& report) {
   std::ostringstream o;
-  o << "record,runs,wins,win_rate,win_rate_low,win_rate_high,placements_mean,placements_sd,placements_min,"
+  o << "bot,record,runs,wins,win_rate,win_rate_low,win_rate_high,placements_mean,placements_sd,placements_min,"
        "placements_max,seconds_mean,seconds_sd,seconds_min,seconds_max,lost_no_fit,lost_time,lost_other\n";
   for (const auto& s : Summarise(report)) {
     int noFit = 0, time = 0, other = 0;
@@ -301,7 +313,7 @@ std::string ReportCsv(const BalanceReport& report) {
       else if (reason == "time") time += n;
       else other += n;
     }
-    o << s.record << ',' << s.runs << ',' << s.wins << ',' << Fixed(s.winRate, 4) << ',' << Fixed(s.winLow, 4) << ','
+    o << s.bot << ',' << s.record << ',' << s.runs << ',' << s.wins << ',' << Fixed(s.winRate, 4) << ',' << Fixed(s.winLow, 4) << ','
       << Fixed(s.winHigh, 4) << ',' << Fixed(s.placementsMean, 2) << ',' << Fixed(s.placementsSd, 2) << ','
       << s.placementsMin << ',' << s.placementsMax << ',' << Fixed(s.secondsMean, 2) << ','
       << Fixed(s.secondsSd, 2) << ',' << Fixed(s.secondsMin, 2) << ',' << Fixed(s.secondsMax, 2) << ',' << noFit
@@ -311,35 +323,61 @@ std::string ReportCsv(const BalanceReport& report) {
 }
 
 std::string ReportHtml(const BalanceReport& report) {
-  const auto rows = Summarise(report);
+  const auto all = Summarise(report);
   double maxSeconds = 0;
-  for (const auto& r : rows) maxSeconds = std::max(maxSeconds, r.secondsMean);
+  for (const auto& r : all) maxSeconds = std::max(maxSeconds, r.secondsMean);
   maxSeconds = std::ceil(maxSeconds / 10.0) * 10.0;
+  const bool several = report.bots.size() > 1;
   std::ostringstream o;
   o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>shelfsort level balance</title>\n"
        "<style>body{font:14px sans-serif;margin:24px;color:#222}figure{margin:16px 0}"
-       "figcaption{font-weight:bold;margin-bottom:4px}.bar{fill:#4a7fc1}#seconds .bar{fill:#d08a3c}"
+       "figcaption{font-weight:bold;margin-bottom:4px}.bar{fill:#4a7fc1}.seconds .bar{fill:#d08a3c}"
        ".whisker{stroke:#222;stroke-width:2}.axis{stroke:#888}.label,.tick{font-size:10px;text-anchor:middle}"
        ".tick{text-anchor:start}table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:2px 6px;"
        "text-align:right}</style></head><body>\n";
+  std::string botNames;
+  for (const auto& b : report.bots) botNames += (botNames.empty() ? "" : ", ") + Escape(b);
   o << "<h1>Level balance</h1>\n<p>game " << Escape(report.game) << ", content " << Escape(report.content) << ", "
-    << report.seeds << " seeds per record, " << report.runs.size() << " runs"
-    << (report.shard.empty() ? "" : ", shard " + Escape(report.shard)) << "</p>\n";
-  o << BarChart("winrate", "Win rate per record (bars: share of runs won; whiskers: 95% interval)", "", rows,
-                [](const RecordSummary& r) { return r.winRate; }, true, 1.0);
-  o << BarChart("seconds", "Mean game time per record (seconds)", " s", rows,
-                [](const RecordSummary& r) { return r.secondsMean; }, false, maxSeconds);
-  o << "<table><tr><th>record</th><th>runs</th><th>won</th><th>win rate</th><th>95% interval</th>"
-       "<th>placements (mean ± sd)</th><th>game time s (mean ± sd)</th><th>losses</th></tr>\n";
-  for (const auto& r : rows) {
-    std::string losses;
-    for (const auto& [reason, n] : r.losses) losses += (losses.empty() ? "" : ", ") + Escape(reason) + " " + std::to_string(n);
-    o << "<tr><td>" << r.record << "</td><td>" << r.runs << "</td><td>" << r.wins << "</td><td>"
-      << Fixed(100 * r.winRate, 1) << "%</td><td>" << Fixed(100 * r.winLow, 1) << "–" << Fixed(100 * r.winHigh, 1)
-      << "%</td><td>" << Fixed(r.placementsMean, 1) << " ± " << Fixed(r.placementsSd, 1) << "</td><td>"
-      << Fixed(r.secondsMean, 1) << " ± " << Fixed(r.secondsSd, 1) << "</td><td>" << losses << "</td></tr>\n";
+    << (several ? "bots " : "bot ") << botNames << ", " << report.seeds << " seeds per record, " << report.runs.size()
+    << " runs" << (report.shard.empty() ? "" : ", shard " + Escape(report.shard)) << "</p>\n";
+  if (several) {
+    // The skill gap: the same record and seeds in the hands of each bot.
+    o << "<h2>Bots side by side</h2>\n<table id=\"bots\"><tr><th>record</th>";
+    for (const auto& b : report.bots) o << "<th>" << Escape(b) << " win rate</th>";
+    o << "<th>gap (" << Escape(report.bots.back()) << " − " << Escape(report.bots.front()) << ")</th></tr>\n";
+    const std::size_t n = report.records.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      o << "<tr><td>" << report.records[k] << "</td>";
+      for (std::size_t b = 0; b < report.bots.size(); ++b) o << "<td>" << Fixed(100 * all[b * n + k].winRate, 1) << "%</td>";
+      o << "<td>" << Fixed(100 * (all[(report.bots.size() - 1) * n + k].winRate - all[k].winRate), 1) << " points</td></tr>\n";
+    }
+    o << "</table>\n";
   }
-  o << "</table>\n</body></html>\n";
+  for (const std::string& bot : report.bots) {
+    std::vector<RecordSummary> rows;
+    for (const auto& r : all)
+      if (r.bot == bot) rows.push_back(r);
+    const std::string suffix = several ? "-" + bot : "";
+    if (several) o << "<h2>" << Escape(bot) << " bot</h2>\n";
+    o << BarChart("winrate" + suffix, "Win rate per record (bars: share of runs won; whiskers: 95% interval)", "", rows,
+                  [](const RecordSummary& r) { return r.winRate; }, true, 1.0);
+    o << "<div class=\"seconds\">"
+      << BarChart("seconds" + suffix, "Mean game time per record (seconds)", " s", rows,
+                  [](const RecordSummary& r) { return r.secondsMean; }, false, maxSeconds)
+      << "</div>\n";
+    o << "<table><tr><th>record</th><th>runs</th><th>won</th><th>win rate</th><th>95% interval</th>"
+         "<th>placements (mean ± sd)</th><th>game time s (mean ± sd)</th><th>losses</th></tr>\n";
+    for (const auto& r : rows) {
+      std::string losses;
+      for (const auto& [reason, n] : r.losses) losses += (losses.empty() ? "" : ", ") + Escape(reason) + " " + std::to_string(n);
+      o << "<tr><td>" << r.record << "</td><td>" << r.runs << "</td><td>" << r.wins << "</td><td>"
+        << Fixed(100 * r.winRate, 1) << "%</td><td>" << Fixed(100 * r.winLow, 1) << "–" << Fixed(100 * r.winHigh, 1)
+        << "%</td><td>" << Fixed(r.placementsMean, 1) << " ± " << Fixed(r.placementsSd, 1) << "</td><td>"
+        << Fixed(r.secondsMean, 1) << " ± " << Fixed(r.secondsSd, 1) << "</td><td>" << losses << "</td></tr>\n";
+    }
+    o << "</table>\n";
+  }
+  o << "</body></html>\n";
   return o.str();
 }
 
@@ -363,6 +401,20 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
   r.content = j.value("content", "");
   r.seeds = j["seeds"].get<int>();
   r.shard = j.value("shard", "");
+  if (j.contains("bots")) {
+    r.bots.clear();
+    if (!j["bots"].is_array()) {
+      error = "its bots are not a list";
+      return std::nullopt;
+    }
+    for (const auto& b : j["bots"]) {
+      if (!b.is_string() || !content::IsBotName(b.get<std::string>())) {
+        error = "names a bot that does not exist: " + b.dump(-1, ' ', false, json::error_handler_t::replace);
+        return std::nullopt;
+      }
+      r.bots.push_back(b.get<std::string>());
+    }
+  }
   for (const auto& x : j["records"]) {
     if (!x.is_number_integer()) {
       error = "a record number is not an integer";
@@ -411,92 +463,62 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     err << "shelfsort balance: --seeds must be at least 1\n";
     return 2;
   }
+  if (o.bots.empty()) {
+    err << "shelfsort balance: no bot to play\n";
+    return 2;
+  }
+  for (const auto& b : o.bots)
+    if (!content::IsBotName(b)) {
+      err << "shelfsort balance: no bot named \"" << b << "\"\n";
+      return 2;
+    }
   BalanceReport report;
   report.game = engine::Application::version;
   report.content = ContentDigest();
   report.records = o.records;
   report.seeds = o.seeds;
+  report.bots = o.bots;
   if (o.shardCount > 1) report.shard = std::to_string(o.shardIndex) + "/" + std::to_string(o.shardCount);
 
-  std::vector<std::pair<int, unsigned>> jobs;
+  struct Job {
+    std::string bot;
+    int record;
+    unsigned seed;
+  };
+  std::vector<Job> jobs;
   std::size_t i = 0;
-  for (int record : o.records)
-    for (int s = 1; s <= o.seeds; ++s, ++i)
-      if (static_cast<int>(i % static_cast<std::size_t>(o.shardCount)) == o.shardIndex - 1)
-        jobs.emplace_back(record, static_cast<unsigned>(s));
+  for (const std::string& bot : o.bots)
+    for (int record : o.records)
+      for (int s = 1; s <= o.seeds; ++s, ++i)
+        if (static_cast<int>(i % static_cast<std::size_t>(o.shardCount)) == o.shardIndex - 1)
+          jobs.push_back({bot, record, static_cast<unsigned>(s)});
 
   const int workers = std::max(1, o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency()));
   std::vector<BalanceRun> results(jobs.size());
-  std::vector<Worker> running;
-  std::size_t next = 0, done = 0;
+  std::size_t done = 0;
   out.flush();
   err.flush();
-  std::fflush(nullptr);
   if (o.progress) Progress(err, 0, jobs.size());
-  while (done < jobs.size()) {
-    while (static_cast<int>(running.size()) < workers && next < jobs.size()) {
-      int fds[2];
-      if (::pipe(fds) != 0) {
-        err << "\nshelfsort balance: cannot start a worker (" << std::strerror(errno) << ")\n";
-        return 1;
-      }
-      const pid_t pid = ::fork();
-      if (pid < 0) {
-        err << "\nshelfsort balance: cannot start a worker (" << std::strerror(errno) << ")\n";
-        return 1;
-      }
-      if (pid == 0) {
-        ::close(fds[0]);
-        engine::Debug::echoToStderr = false;
-        const BalanceRun r = PlayRecord(jobs[next].first, jobs[next].second);
-        const std::string line = RunJson(r).dump() + "\n";
-        std::size_t at = 0;
-        while (at < line.size()) {
-          const ssize_t n = ::write(fds[1], line.data() + at, line.size() - at);
-          if (n <= 0) break;
-          at += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-      }
-      ::close(fds[1]);
-      running.push_back({pid, fds[0], next, ""});
-      ++next;
-    }
-    std::vector<pollfd> polls;
-    for (const auto& w : running) polls.push_back({w.fd, POLLIN, 0});
-    if (::poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR) break;
-    for (std::size_t k = 0; k < running.size();) {
-      Worker& w = running[k];
-      if (!(polls[k].revents & (POLLIN | POLLHUP | POLLERR))) {
-        ++k;
-        continue;
-      }
-      char buf[4096];
-      const ssize_t n = ::read(w.fd, buf, sizeof buf);
-      if (n > 0) {
-        w.text.append(buf, static_cast<std::size_t>(n));
-        ++k;
-        continue;
-      }
-      ::close(w.fd);
-      int status = 0;
-      ::waitpid(w.pid, &status, 0);
-      BalanceRun r;
-      r.record = jobs[w.job].first;
-      r.seed = jobs[w.job].second;
-      json j = json::parse(w.text, nullptr, false);
-      if (auto parsed = RunFromJson(j); parsed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        r = *parsed;
-      } else {
-        r.reason = WIFSIGNALED(status) ? "crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                       : "crashed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
-      }
-      results[w.job] = r;
-      ++done;
-      if (o.progress) Progress(err, done, jobs.size());
-      running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-      polls.erase(polls.begin() + static_cast<std::ptrdiff_t>(k));
-    }
+  const auto play = [&](std::size_t k) {
+    engine::Debug::echoToStderr = false;
+    return RunJson(PlayRecord(jobs[k].record, jobs[k].seed, jobs[k].bot)).dump() + "\n";
+  };
+  const auto collect = [&](std::size_t k, engine::platform::Workers::Outcome outcome) {
+    BalanceRun r;
+    r.record = jobs[k].record;
+    r.seed = jobs[k].seed;
+    r.bot = jobs[k].bot;
+    json j = json::parse(outcome.text, nullptr, false);
+    if (auto parsed = RunFromJson(j); parsed && outcome.finished) r = *parsed;
+    else r.reason = outcome.finished ? "crashed (exit 0)" : outcome.failure;  // ended without a whole answer
+    results[k] = r;
+    ++done;
+    if (o.progress) Progress(err, done, jobs.size());
+  };
+  std::string failure;
+  if (!engine::platform::Workers::Run(jobs.size(), workers, play, collect, failure)) {
+    err << "\nshelfsort balance: " << failure << "\n";
+    return 1;
   }
   report.runs = std::move(results);
   std::string error;
@@ -504,7 +526,8 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     err << "shelfsort balance: " << error << "\n";
     return 1;
   }
-  out << "balance: " << report.runs.size() << " runs of " << o.records.size() << " records written to "
+  out << "balance: " << report.runs.size() << " runs of " << o.records.size() << " records by " << o.bots.size()
+      << (o.bots.size() == 1 ? " bot" : " bots") << " written to "
       << o.outDir << " (balance.json, balance.csv, balance.html)\n";
   return 0;
 }
@@ -512,7 +535,8 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
 int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, std::ostream& out, std::ostream& err) {
   BalanceReport merged;
   std::set<int> records;
-  std::map<std::pair<int, unsigned>, BalanceRun> runs;
+  // By bot (in the report's order), record and seed: the order of an unsharded run.
+  std::map<std::tuple<std::size_t, int, unsigned>, BalanceRun> runs;
   for (std::size_t k = 0; k < dirs.size(); ++k) {
     const std::string path = (std::filesystem::path(dirs[k]) / "balance.json").string();
     auto text = engine::Files::ReadText(path);
@@ -530,13 +554,22 @@ int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, st
       merged.game = report->game;
       merged.content = report->content;
       merged.seeds = report->seeds;
-    } else if (report->content != merged.content || report->seeds != merged.seeds) {
-      err << "shelfsort balance merge: \"" << path << "\" was played on other content or seeds than \""
+      merged.bots = report->bots;
+    } else if (report->content != merged.content || report->seeds != merged.seeds || report->bots != merged.bots) {
+      err << "shelfsort balance merge: \"" << path << "\" was played on other content, seeds or bots than \""
           << dirs[0] << "\"\n";
       return 2;
     }
     records.insert(report->records.begin(), report->records.end());
-    for (const auto& r : report->runs) runs[{r.record, r.seed}] = r;
+    for (const auto& r : report->runs) {
+      const auto bot = std::find(merged.bots.begin(), merged.bots.end(), r.bot);
+      if (bot == merged.bots.end()) {
+        err << "shelfsort balance merge: \"" << path << "\" holds a run of the " << r.bot
+            << " bot, which its report does not list\n";
+        return 2;
+      }
+      runs[{static_cast<std::size_t>(bot - merged.bots.begin()), r.record, r.seed}] = r;
+    }
   }
   merged.records.assign(records.begin(), records.end());
   for (const auto& [key, r] : runs) merged.runs.push_back(r);

@@ -1,7 +1,7 @@
 #pragma once
-// The level-balancing report: every chosen level record played by the bot for a number of seeds,
-// each run in a worker process of its own (so no run sees another's state), summarised per record
-// as balance.json, balance.csv and balance.html.
+// The level-balancing report: every chosen level record played by one bot or several for a number
+// of seeds, each run in a worker process of its own (so no run sees another's state), summarised per
+// bot and record as balance.json, balance.csv and balance.html (with the bots side by side).
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -18,6 +18,7 @@ struct BalanceRun {
   int placements = 0;
   int score = 0;
   double seconds = 0;  // game time
+  std::string bot = "greedy";
 };
 
 struct RecordSummary {
@@ -29,6 +30,7 @@ struct RecordSummary {
   int placementsMin = 0, placementsMax = 0;
   double secondsMean = 0, secondsSd = 0, secondsMin = 0, secondsMax = 0;
   std::map<std::string, int> losses;  // reason -> count
+  std::string bot = "greedy";
 };
 
 struct BalanceReport {
@@ -37,7 +39,8 @@ struct BalanceReport {
   std::vector<int> records;
   int seeds = 0;
   std::string shard;  // "K/N" for a share, empty for the whole
-  std::vector<BalanceRun> runs;  // by record, then seed
+  std::vector<BalanceRun> runs;  // by bot (in `bots` order), then record, then seed
+  std::vector<std::string> bots{"greedy"};
 };
 
 struct BalanceOptions {
@@ -47,18 +50,23 @@ struct BalanceOptions {
   std::string outDir = ".";
   int shardIndex = 1, shardCount = 1;  // plays jobs i with i % count == index - 1
   bool progress = true;
+  std::vector<std::string> bots{"greedy"};
 };
 
 // "1-24", "3", "1,4,7-9" -> the records, ascending, without repeats; nothing when malformed.
 std::optional<std::vector<int>> ParseRecordList(const std::string& text);
 // "K/N" with 1 <= K <= N.
 bool ParseShard(const std::string& text, int& index, int& count);
+// "random,greedy,planner": known bot names, in the order given, without repeats; nothing when one is
+// unknown or the list is empty.
+std::optional<std::vector<std::string>> ParseBotList(const std::string& text);
 // The number of level records in the authored list (0 when it does not read).
 int LevelRecordCount();
 
 // One run, in this process: a fresh engine and data directory, the bot playing `record` as its level.
-BalanceRun PlayRecord(int record, unsigned seed);
+BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot = "greedy");
 
+// Per bot (in the report's order), then per record.
 std::vector<RecordSummary> Summarise(const BalanceReport& report);
 std::string ReportJson(const BalanceReport& report);
 std::string ReportCsv(const BalanceReport& report);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/io/NumberText.h"
 #include "telemetry/OrvoBase.h"
 #include "telemetry/Utilities.h"
 #include "telemetry/models/JsonFields.h"
@@ -82,7 +83,7 @@ std::optional<double> RemoteConfigs::ToDouble(const std::string& text, std::stri
   std::string t = Trim(text);
   if (!t.empty() && t[0] == '+') t.erase(0, 1);
   double v = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  auto [end, ec] = engine::ReadDouble(t, v);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) {
     error = "\"" + text + "\" is not a number";
     return std::nullopt;

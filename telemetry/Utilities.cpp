@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/core/Time.h"
+#include "engine/io/NumberText.h"
 #include "engine/platform/Hmac.h"
 #include "telemetry/Orvo.h"
 #include "telemetry/OrvoLogger.h"
@@ -51,10 +52,7 @@ void AppendEscaped(std::string& out, const std::string& s) {
 template <class N>
 std::string Number(N v) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
-  std::array<char, 64> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  if (ec != std::errc()) return "0";
-  return std::string(buf.data(), end);
+  return engine::ShortestText(v);
 }
 
 void AppendPair(std::string& out, const std::string& key, const std::string& value) {

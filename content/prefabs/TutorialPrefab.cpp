@@ -111,7 +111,7 @@ void BuildTutorial(const std::vector<engine::Ref<sort::BookHolder::BookHolder>>&
     g.toPoint = [middle, shelves] { return TargetShelfPoint(shelves, middle, MiddleNodePoint(middle)); };
   });
   auto* hint = engine::GameObject::Create("Hint", holder->transform());
-  hint->transform()->SetPosition({0.0f, 0.3f, 5.7f});
+  hint->transform()->SetPosition(kTutorialHintPosition);
   auto* text = hint->AddComponent<engine::TextMesh>();
   text->text = kTutorialHint;
   text->characterSize = 0.1f;

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 
+#include "board/AllNodes.h"
 #include "board/InputHandler.h"
 #include "engine/io/AssetFaults.h"
 #include "board/Node.h"
@@ -17,7 +18,9 @@
 #include "board/NodeStatus.h"
 #include "board/Shelf.h"
 #include "board/ShelfManager.h"
+#include "board/NodeHelper.h"
 #include "content/prefabs/ShelfPrefab.h"
+#include "content/scenes/BotPlanner.h"
 #include "content/scenes/GameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -78,9 +81,31 @@ glm::vec3 GrabPoint(const sort::Node* node) {
   return node->transform()->position() + glm::vec3(2.0f * kSlotSpacing, 0.3f, 0.0f);
 }
 
+// The random bot's own generator (splitmix64), so that its draws neither take from nor follow the
+// game's generator, and repeat on every platform.
+class BotRandom {
+ public:
+  explicit BotRandom(unsigned seed) : state_(0x5eed0000u ^ (std::uint64_t{seed} << 17)) {}
+  // Uniform in [0, n) for n >= 1.
+  std::size_t Below(std::size_t n) {
+    state_ += 0x9e3779b97f4a7c15ull;
+    std::uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<std::size_t>(z % n);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+using Refused = std::set<std::pair<const void*, const void*>>;  // (node, shelf) drops that did not take
+using Choice = std::pair<sort::Node*, sort::Shelf::Shelf*>;
+
 class Bot {
  public:
-  Bot(const AutoPlayOptions& o, std::ostream& out) : options_(o), out_(out) {}
+  Bot(const AutoPlayOptions& o, std::ostream& out) : options_(o), out_(out), random_(o.seed) {}
 
   LevelResult PlayLevel(int level) {
     LevelResult r;
@@ -106,7 +131,7 @@ class Bot {
     Step(2);
     if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
 
-    std::set<std::pair<const void*, const void*>> refused;  // (node, shelf) drops that did not take
+    Refused refused;
     // A broken content asset ends the play: no level can be finished on it.
     while (!Outcome() && !engine::AssetFaults::Any() && engine::Time::timeAsDouble() - start < options_.maxLevelSeconds) {
       if (!Ready(r.placements == 0)) {
@@ -209,10 +234,87 @@ class Bot {
     return out;
   }
 
+  Choice Choose(const Refused& refused) {
+    if (options_.bot == "random") return ChooseRandom(refused);
+    if (options_.bot == "planner") return ChoosePlanned(refused);
+    return ChooseGreedy(refused);
+  }
+
+  // The first waiting node (in holder order) that some free shelf takes, onto one of those shelves
+  // drawn at random.
+  Choice ChooseRandom(const Refused& refused) {
+    const auto shelves = Shelves();
+    for (sort::Node* node : Waiting()) {
+      std::vector<sort::Shelf::Shelf*> fits;
+      for (sort::Shelf::Shelf* shelf : shelves)
+        if (shelf->CanNodePlace(node) && !refused.count({node, shelf})) fits.push_back(shelf);
+      if (!fits.empty()) return {node, fits[random_.Below(fits.size())]};
+    }
+    return {nullptr, nullptr};
+  }
+
+  // The board as the planner reads it: shelves in the manager's order, placed nodes in the search's.
+  static PlanBoard ReadPlanBoard(const std::vector<sort::Shelf::Shelf*>& shelves) {
+    PlanBoard board;
+    board.matchCount = sort::NodeHelper::MatchCount;
+    board.score = sort::Goal::GoalBar::CurrentGoal;
+    if (auto* refs = sort::ReferenceManager::Instance(); refs && refs->leveData)
+      if (const sort::Randomizer::LevelData* data = refs->GetCurrentLevelData()) board.goal = data->goal;
+    std::map<const void*, int> shelfIndex;
+    for (std::size_t i = 0; i < shelves.size(); ++i) shelfIndex[shelves[i]] = static_cast<int>(i);
+    for (sort::Shelf::Shelf* s : shelves) {
+      PlanShelf p;
+      p.capacity = s->capacity;
+      p.locked = s->isLocked;
+      p.lockScore = static_cast<float>(s->score);
+      p.tutorialLock = s->isTutorialLock;
+      for (const auto& n : s->NeighbourShelves())
+        if (auto it = shelfIndex.find(n.Get()); n && it != shelfIndex.end()) p.neighbours.push_back(it->second);
+      board.shelves.push_back(std::move(p));
+    }
+    auto* registry = sort::AllNodes::Instance();
+    if (!registry) return board;
+    std::map<const void*, int> shelfOfNode;
+    for (std::size_t i = 0; i < shelves.size(); ++i)
+      if (sort::Node* n = shelves[i]->ShelfNode()) shelfOfNode[n] = static_cast<int>(i);
+    for (const auto& ref : registry->allPlacedNodeList) {
+      sort::Node* node = ref.Get();
+      auto it = shelfOfNode.find(node);
+      if (!node || it == shelfOfNode.end()) continue;
+      PlanNode p;
+      p.shelf = it->second;
+      for (const auto& slot : node->nodeSlots) {
+        const sort::NodeItem* item = slot ? slot->GetItem() : nullptr;
+        p.slots.push_back(item ? static_cast<std::int8_t>(item->nodeItemType) : std::int8_t{0});
+      }
+      board.shelves[static_cast<std::size_t>(p.shelf)].node = static_cast<int>(board.nodes.size());
+      board.nodes.push_back(std::move(p));
+    }
+    return board;
+  }
+
+  // The placement that leaves the best board after its auto-sort (BotPlanner); the greedy choice
+  // when the planner's pick was refused before.
+  Choice ChoosePlanned(const Refused& refused) {
+    const auto shelves = Shelves();
+    const auto waiting = Waiting();
+    std::vector<std::vector<std::int8_t>> items;
+    for (sort::Node* node : waiting) {
+      std::vector<std::int8_t> colours;
+      for (const auto* item : node->GetAllItem()) colours.push_back(static_cast<std::int8_t>(item->nodeItemType));
+      items.push_back(std::move(colours));
+    }
+    const PlanChoice plan = PlanPlacement(ReadPlanBoard(shelves), items);
+    if (plan.waiting < 0) return {nullptr, nullptr};
+    Choice c{waiting[static_cast<std::size_t>(plan.waiting)], shelves[static_cast<std::size_t>(plan.shelf)]};
+    if (!c.second->CanNodePlace(c.first) || refused.count({c.first, c.second})) return ChooseGreedy(refused);
+    return c;
+  }
+
   // The waiting node and free shelf whose neighbours share the most colours with it (the first such
   // pair in holder and shelf order).
-  static std::pair<sort::Node*, sort::Shelf::Shelf*> Choose(const std::set<std::pair<const void*, const void*>>& refused) {
-    std::pair<sort::Node*, sort::Shelf::Shelf*> best{nullptr, nullptr};
+  static Choice ChooseGreedy(const Refused& refused) {
+    Choice best{nullptr, nullptr};
     int bestScore = -1;
     for (sort::Node* node : Waiting()) {
       auto colours = Colours(node);
@@ -257,9 +359,19 @@ class Bot {
 
   const AutoPlayOptions& options_;
   std::ostream& out_;
+  BotRandom random_;
 };
 
 }  // namespace
+
+const std::vector<std::string>& BotNames() {
+  static const std::vector<std::string> names{"random", "greedy", "planner"};
+  return names;
+}
+
+bool IsBotName(const std::string& name) {
+  return std::find(BotNames().begin(), BotNames().end(), name) != BotNames().end();
+}
 
 bool DragNodeOntoShelf(sort::Node* node, sort::Shelf::Shelf* shelf, const std::function<void()>& eachFrame) {
   engine::Camera* cam = engine::Camera::main();
@@ -307,6 +419,10 @@ std::optional<Main::Scripts::Sort::Randomizer::LevelDataReader::BoardLimits> Boa
 }
 
 std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& out) {
+  if (!IsBotName(options.bot)) {
+    out << "no bot named \"" << options.bot << "\"\n";
+    return {};
+  }
   if (!options.throughGame) engine::Random::InitState(options.seed);  // a launch seeds it before the splash
   RegisterGameScenes();
   Bot bot(options, out);
@@ -332,7 +448,7 @@ std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& 
     ++played;
     wins += r.won ? 1 : 0;
   }
-  out << "summary: " << wins << " of " << results.size() << " levels won\n";
+  out << "summary: " << wins << " of " << results.size() << " levels won by the " << options.bot << " bot\n";
   for (const auto& [record, wp] : perRecord)
     out << "  record " << record + 1 << ": " << wp.first << "/" << wp.second << " won\n";
   return results;

@@ -1,6 +1,9 @@
 #pragma once
-// The headless player: plays levels with a simple bot that drags a waiting node onto the free shelf
-// whose neighbours share the most colours with it, through the same pointer a person would use.
+// The headless player: plays levels with a bot, through the same pointer a person would use. Three
+// bots of rising strength: `random` drops each waiting node on a free shelf that takes it, drawn
+// from its own generator seeded by the run's seed; `greedy` takes the free shelf whose neighbours
+// share the most colours with the node; `planner` weighs every waiting node on every free shelf on
+// a copy of the board after its auto-sort (BotPlanner) and plays the best.
 #include <functional>
 #include <optional>
 #include <iosfwd>
@@ -18,7 +21,12 @@ class Shelf;
 
 namespace content {
 
+// The bots' names, weakest first; the default is "greedy".
+const std::vector<std::string>& BotNames();
+bool IsBotName(const std::string& name);
+
 struct AutoPlayOptions {
+  std::string bot = "greedy";
   int levels = 1;
   int firstLevel = 1;  // the bot plays levels firstLevel to firstLevel + levels - 1
   unsigned seed = 1;

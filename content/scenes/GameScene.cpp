@@ -37,9 +37,11 @@
 #include "shell/GameSounds.h"
 #include "shell/UIManager.h"
 #include "content/ui/InGameUIBuilder.h"
+#include "content/ui/UiBuild.h"
 #include "content/ui/AssetErrorScreen.h"
 #include "content/ui/ShellScenes.h"
 #include "content/ui/WinCelebration.h"
+#include "content/scenes/BoardCameraFit.h"
 #include "content/scenes/NeighbourHint.h"
 
 namespace content {
@@ -70,7 +72,27 @@ void AddHolderTray(engine::Transform* holder) {
   AddBoxPart(holder, "Tray", {1.52f, 0.1f, 0.76f}, {0.0f, -0.05f, 0.0f}, tray, kBoardLayer, false);
 }
 
-void BuildCamera(const CameraLayout& c) {
+// What the camera must keep in view: every shelf with its books, padlock and label, every holder,
+// and the tutorial's line of text.
+void BoardBounds(const BoardLayout& layout, glm::vec3& lo, glm::vec3& hi) {
+  lo = glm::vec3(1e9f);
+  hi = glm::vec3(-1e9f);
+  auto add = [&](glm::vec3 c, glm::vec3 half) {
+    lo = glm::min(lo, c - half);
+    hi = glm::max(hi, c + half);
+  };
+  for (const ShelfLayout& s : layout.shelves) {
+    const glm::vec3 p = ToVec3(s.position);
+    add(p + glm::vec3(0.0f, 0.1f, 0.0f), {1.25f, 0.4f, 0.65f});
+    add(p + glm::vec3(0.0f, 0.3f, 0.85f), {0.9f, 0.3f, 0.1f});  // the lock's label behind it
+  }
+  for (const auto& h : layout.holders) add(ToVec3(h), {0.85f, 0.3f, 0.45f});
+  if (layout.tutorial) add(kTutorialHintPosition, {2.2f, 0.1f, 0.1f});
+  if (lo.x > hi.x) lo = hi = glm::vec3(0.0f);
+}
+
+void BuildCamera(const BoardLayout& layout) {
+  const CameraLayout& c = layout.camera;
   auto* go = GameObject::Create("Main Camera", nullptr, false);
   go->tag = "MainCamera";
   go->transform()->SetPosition(ToVec3(c.position));
@@ -78,6 +100,12 @@ void BuildCamera(const CameraLayout& c) {
   auto* cam = go->AddComponent<engine::Camera>();
   cam->fieldOfView = c.fieldOfView;
   cam->backgroundColor = {0.93f, 0.86f, 0.74f, 1.0f};
+  go->AddComponentWith<BoardCameraFit>([&](BoardCameraFit& f) {
+    BoardBounds(layout, f.boundsMin, f.boundsMax);
+    f.topInset = content::ui::kHudHeight;
+    f.bottomInset = 24.0f;
+    f.sideInset = 16.0f;
+  });
   go->SetActive(true);
 }
 
@@ -136,7 +164,7 @@ void BuildGameScene(const BoardLayout& layout) {
   sort::LevelAssets::RegisterScoreSpritePrefabs();
   RegisterBookScoreSprites();
 
-  BuildCamera(layout.camera);
+  BuildCamera(layout);
 
   // Services first: the pools must be awake before anything that takes from them.
   auto* services = GameObject::Create("Services", nullptr, false);

@@ -23,6 +23,8 @@ GameObject* CanvasObject(const std::string& name, int sortingOrder) {
   auto* canvas = go->AddComponent<engine::ui::Canvas>();
   canvas->referenceResolution = kReferenceResolution;
   canvas->matchWidthOrHeight = 0.5f;
+  // The whole portrait layout stays on screen in a landscape or a narrow window.
+  canvas->screenMatchMode = engine::ui::ScreenMatchMode::Expand;
   canvas->sortingOrder = sortingOrder;
   return go;
 }

@@ -16,6 +16,9 @@
 namespace content::ui {
 
 inline constexpr glm::vec2 kReferenceResolution{720.0f, 1280.0f};
+// How far down from the top the in-game HUD's rows reach, in reference units: the board is framed
+// below it.
+inline constexpr float kHudHeight = 312.0f;
 
 namespace palette {
 inline constexpr engine::Color ink{0.16f, 0.13f, 0.2f, 1.0f};

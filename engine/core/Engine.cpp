@@ -165,14 +165,18 @@ void EngineState::DestroyNow(GameObject* go) {
   CollectTree(go, tree);
   // From here the tree takes no new children, components or routines (see Refuses).
   for (std::size_t i = 0; i < tree.size(); ++i) tree[i]->tearingDown_ = true;
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    GameObject* o = tree[i];
-    const ScratchCopy<Component*> comps(compStack, o->componentList_);
-    for (std::size_t k = 0; k < comps.size(); ++k)
-      if (Component* c = comps[k]; !c->IsDestroyed() && c != o->transform()) {
-        Deactivate(c);
-        Routines::StopAllOf(c);
-      }
+  {
+    // Routines of the tree that wait on each other's: none runs another step inside the destroy.
+    Routines::HoldResumes hold;
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+      GameObject* o = tree[i];
+      const ScratchCopy<Component*> comps(compStack, o->componentList_);
+      for (std::size_t k = 0; k < comps.size(); ++k)
+        if (Component* c = comps[k]; !c->IsDestroyed() && c != o->transform()) {
+          Deactivate(c);
+          Routines::StopAllOf(c);
+        }
+    }
   }
   for (std::size_t i = 0; i < tree.size(); ++i) {
     GameObject* o = tree[i];

@@ -43,6 +43,21 @@ class Event {
     const std::shared_ptr<const List> snapshot = core_->list;
     for (const auto& entry : *snapshot) entry.handler(args...);
   }
+  // Like Raise, but a handler that throws does not keep the others from running: `onThrow(token)` is
+  // called inside the catch (std::current_exception() is the throw). Handlers for which
+  // `skip(token)` is true are left out.
+  template <class Skip, class OnThrow>
+  void RaiseGuarded(Skip&& skip, OnThrow&& onThrow, Args... args) const {
+    const std::shared_ptr<const List> snapshot = core_->list;
+    for (const auto& entry : *snapshot) {
+      if (skip(entry.token)) continue;
+      try {
+        entry.handler(args...);
+      } catch (...) {
+        onThrow(entry.token);
+      }
+    }
+  }
   bool HasSubscribers() const { return !core_->list->empty(); }
   std::size_t Count() const { return core_->list->size(); }
 

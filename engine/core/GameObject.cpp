@@ -6,6 +6,7 @@
 #include "engine/core/EngineInternal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/routine/Routine.h"
 
 namespace engine {
 
@@ -69,7 +70,14 @@ void GameObject::SetActive(bool value) {
   bool was = activeInHierarchy();
   activeSelf_ = value;
   bool now = activeInHierarchy();
-  if (was != now) PropagateActivation_(now);
+  if (was == now) return;
+  if (now) {
+    PropagateActivation_(true);
+    return;
+  }
+  // As in a destroy: the tree's routines all stop before any waiter outside it runs on.
+  Routines::HoldResumes hold;
+  PropagateActivation_(false);
 }
 
 void GameObject::PropagateActivation_(bool active) {

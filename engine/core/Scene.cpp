@@ -159,7 +159,16 @@ void SceneManager::Activate_(std::shared_ptr<AsyncOperation> op, int builderInde
   Scene* prev = s.building;
   s.building = raw;
   SceneBuilder builder = reg.builder;
-  if (builder) builder();
+  // A builder that throws leaves the scene as far as it got: logged, and the load still completes,
+  // so that whatever waits on it goes on.
+  try {
+    if (builder) builder();
+  } catch (const std::exception& e) {
+    Debug::Write(LogType::Exception, "Scene '" + raw->name_ + "': its builder threw: " + e.what(), nullptr,
+                 StackTrace::OfException(&e));
+  } catch (...) {
+    Debug::LogException("Scene '" + raw->name_ + "': its builder threw an unknown exception");
+  }
   s.building = prev;
   op->progress = 1.0f;
   op->isDone = true;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -37,6 +38,14 @@ struct Store {
   std::map<std::string, Value, std::less<>> values;
   int batchDepth = 0;
   bool inTransaction = false;
+  // One per open Batch, outermost first: what to go back to if it is left by an exception.
+  struct BatchLevel {
+    std::map<std::string, Value, std::less<>> values;
+    int db = 0;              // the database it began in (see dbGeneration)
+    bool savepoint = false;  // an inner batch with a savepoint of its own
+  };
+  std::vector<BatchLevel> batches;
+  int dbGeneration = 0;  // counts the databases opened, so that a batch knows whether its is still open
   // While above 0 the store may be half way between two states (opening, moving a damaged file
   // aside, falling back to memory): log lines wait in `held`, so that a log handler that writes a
   // pref finds the store whole.
@@ -136,6 +145,7 @@ std::pair<int, int> Load(sqlite3* db) {
 // journal it cannot read.
 int OpenWritable(const std::string& path, int& skipped) {
   auto& s = S();
+  ++s.dbGeneration;
   int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(s.db, 2000);
@@ -372,6 +382,70 @@ const T* Find(std::string_view key) {
   return std::get_if<T>(&it->second);
 }
 
+// Brings the rows of the keys that differ between `now` and `target` to `target`, inside the open
+// transaction (or one of its own); false on a failure, which is handled.
+bool Reconcile(const std::map<std::string, Value, std::less<>>& now,
+               const std::map<std::string, Value, std::less<>>& target) {
+  auto& s = S();
+  const bool own = !s.inTransaction;
+  int rc = own ? ExecRc("BEGIN IMMEDIATE") : SQLITE_OK;
+  auto differs = [](const auto& from, const auto& key, const Value& v) {
+    auto it = from.find(key);
+    return it == from.end() || it->second != v;
+  };
+  for (const auto& [key, v] : target) {
+    if (rc != SQLITE_OK || !differs(now, key, v)) continue;
+    if (WriteRow(key, v, rc)) rc = SQLITE_OK;
+  }
+  for (const auto& [key, v] : now) {
+    if (rc != SQLITE_OK || target.find(key) != target.end()) continue;
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key = ?1", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(s.db);
+    } else {
+      rc = sqlite3_extended_errcode(s.db);
+    }
+    sqlite3_finalize(st);
+  }
+  if (rc == SQLITE_OK && own) rc = ExecRc("COMMIT");
+  if (rc == SQLITE_OK) return true;
+  if (own) ExecRc("ROLLBACK");
+  Failed(rc, "cannot undo grouped writes");
+  return false;
+}
+
+// A Batch left by an exception: memory and disk go back to where the batch began. Its own
+// transaction or savepoint is rolled back where it is still open; writes that could not be grouped
+// (or went into a fresh store made meanwhile) are written back one by one.
+void RollBack(Store::BatchLevel& level, bool outermost) {
+  auto& s = S();
+  auto now = std::exchange(s.values, std::move(level.values));
+  Say(LogType::Warning, "Prefs store: grouped writes were left by an exception and are undone");
+  if (s.memoryOnly || !s.db) {
+    if (outermost) s.inTransaction = false;
+    return;
+  }
+  const bool same = level.db == s.dbGeneration && s.inTransaction;
+  if (same && outermost) {
+    s.inTransaction = false;
+    const int rc = ExecRc("ROLLBACK");
+    if (rc != SQLITE_OK) Failed(rc, "cannot undo grouped writes");
+    return;
+  }
+  if (same && level.savepoint) {
+    int rc = ExecRc("ROLLBACK TO batch");
+    if (rc == SQLITE_OK) rc = ExecRc("RELEASE batch");
+    if (rc != SQLITE_OK) Failed(rc, "cannot undo grouped writes");
+    return;
+  }
+  if (!Reconcile(now, s.values) || !outermost || !s.inTransaction) return;
+  s.inTransaction = false;
+  const int rc = ExecRc("COMMIT");
+  if (rc != SQLITE_OK) Failed(rc, "cannot commit grouped writes");
+}
+
 bool g_hooked = [] {
   Engine::AddResetHook([] { PlayerPrefs::Close_(); });
   return true;
@@ -471,10 +545,15 @@ bool PlayerPrefs::Set(const PrefEntry& e) {
   return false;
 }
 
-PlayerPrefs::Batch::Batch() {
+PlayerPrefs::Batch::Batch() : uncaught_(std::uncaught_exceptions()) {
   Hold hold;
   auto& s = Open();
-  if (s.batchDepth++ > 0 || s.memoryOnly || !s.db) return;
+  s.batches.push_back({s.values, s.dbGeneration, false});
+  if (s.batchDepth++ > 0) {
+    if (s.inTransaction && s.db && ExecRc("SAVEPOINT batch") == SQLITE_OK) s.batches.back().savepoint = true;
+    return;
+  }
+  if (s.memoryOnly || !s.db) return;
   const int rc = ExecRc("BEGIN IMMEDIATE");
   if (rc == SQLITE_OK) {
     s.inTransaction = true;
@@ -489,7 +568,19 @@ PlayerPrefs::Batch::Batch() {
 PlayerPrefs::Batch::~Batch() {
   Hold hold;
   auto& s = S();
-  if (s.batchDepth == 0 || --s.batchDepth > 0 || !s.inTransaction) return;
+  if (s.batchDepth == 0 || s.batches.empty()) return;  // the store was closed meanwhile
+  Store::BatchLevel level = std::move(s.batches.back());
+  s.batches.pop_back();
+  const bool outermost = --s.batchDepth == 0;
+  if (std::uncaught_exceptions() > uncaught_) {
+    RollBack(level, outermost);
+    return;
+  }
+  if (!outermost) {
+    if (level.savepoint && s.inTransaction && s.db && level.db == s.dbGeneration) ExecRc("RELEASE batch");
+    return;
+  }
+  if (!s.inTransaction) return;
   s.inTransaction = false;
   if (!s.db) return;
   const int rc = ExecRc("COMMIT");
@@ -505,6 +596,7 @@ void PlayerPrefs::Close_() {
   s.openedFor.clear();
   s.values.clear();
   s.batchDepth = 0;
+  s.batches.clear();
   s.notice.clear();
   s.renewed = false;
 }

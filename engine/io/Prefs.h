@@ -41,12 +41,17 @@ class PlayerPrefs {
 
   // Writes that belong together (a win: the level counters and the reward) commit as one: every
   // write made while a Batch lives becomes durable when the outermost Batch ends, all or nothing.
+  // A Batch left by an exception undoes its own writes, in memory and on disk (an inner one only
+  // its own; the outer goes on), and logs a warning: a half-made win or purchase is never kept.
   class Batch {
    public:
     Batch();
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
+
+   private:
+    int uncaught_;  // exceptions in flight when it began
   };
 
   // One line for the player when the store could not keep their progress as it was; "" otherwise.

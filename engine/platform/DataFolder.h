@@ -25,6 +25,9 @@ class DataFolder {
   // batch, once at the end of each batch, and after each whole-file write. The desktop's writes are
   // lasting when they return (nothing to do); a page syncs its folder to IndexedDB once here.
   static void SyncNow();
+  // A new, empty folder under the system's temporary folder, named "<prefix>-XXXXXX", for data that
+  // must not outlast the run (a replay's, a balancing run's); "" when none could be made.
+  static std::string NewScratchFolder(const std::string& prefix);
 };
 
 }  // namespace engine::platform

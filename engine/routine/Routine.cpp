@@ -25,12 +25,35 @@ std::vector<std::shared_ptr<RoutineState>>& List() {
 }
 std::uint64_t g_seq = 0;
 bool g_inEndOfFrame = false;
+int g_holds = 0;
+
+// (waiter, the routine it waited for) pairs released while resumes were held.
+std::vector<std::pair<std::shared_ptr<RoutineState>, std::shared_ptr<RoutineState>>>& HeldWaiters() {
+  static std::vector<std::pair<std::shared_ptr<RoutineState>, std::shared_ptr<RoutineState>>> held;
+  return held;
+}
 
 
 // (awaited routine, waiter) pairs, in the order the waits began.
 std::vector<std::pair<RoutineState*, std::shared_ptr<RoutineState>>>& WaiterTable() {
   static std::vector<std::pair<RoutineState*, std::shared_ptr<RoutineState>>> table;
   return table;
+}
+}  // namespace
+
+namespace {
+void LogWaitThrew(const detail::RoutineState& s, const std::exception_ptr& thrown) {
+  const Object* owner = s.owner && !s.OwnerGone() ? s.owner : nullptr;
+  const std::string who = owner ? " of '" + owner->GetName() + "'" : "";
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::exception& e) {
+    Debug::Write(LogType::Exception, "Routine" + who + ": its wait threw: " + e.what() + "; the routine is ended", owner,
+                 StackTrace::OfException(&e));
+  } catch (...) {
+    Debug::Write(LogType::Exception, "Routine" + who + ": its wait threw an unknown exception; the routine is ended",
+                 owner, StackTrace::Capture());
+  }
 }
 }  // namespace
 
@@ -129,7 +152,7 @@ Coroutine Routines::Start(Routine routine, Component* owner) {
   return Launch(s, h);
 }
 
-Coroutine Routines::Launch(const std::shared_ptr<RoutineState>& s, std::coroutine_handle<Routine::promise_type> h) {
+Coroutine Routines::Launch(const std::shared_ptr<RoutineState>& s, coro::coroutine_handle<Routine::promise_type> h) {
   s->self = s;
   s->handle = h;
   s->promise = &h.promise();
@@ -176,8 +199,26 @@ void Routines::Finish(const std::shared_ptr<RoutineState>& s) {
       ++it;
     }
   }
+  if (g_holds > 0) {
+    for (auto& w : ready) HeldWaiters().emplace_back(std::move(w), s);
+    return;
+  }
   for (auto& w : ready)
     if (!w->done && w->wait.kind == WaitKind::Other && w->wait.other == s) Resume(w);
+}
+
+Routines::HoldResumes::HoldResumes() { ++g_holds; }
+
+Routines::HoldResumes::~HoldResumes() {
+  if (--g_holds > 0) return;
+  // Resumed in the order they were released; one may stop or release others, so the list is taken
+  // one at a time.
+  auto& held = HeldWaiters();
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    auto [w, awaited] = held[i];
+    if (!w->done && w->wait.kind == WaitKind::Other && w->wait.other == awaited) Resume(w);
+  }
+  held.clear();
 }
 
 void Routines::Stop(const Coroutine& handle) {
@@ -232,9 +273,17 @@ void Routines::RunFrame() {
     // A wait's own test may stop this routine (or destroy its owner): the stop waits until the
     // test has returned, so the test is never freed while it runs.
     s->running = true;
-    bool due = Due(*s, false);
+    bool due = false;
+    bool threw = false;
+    try {
+      due = Due(*s, false);
+    } catch (...) {
+      // A wait's test that throws ends its routine, as a throw in the routine's body does.
+      threw = true;
+      LogWaitThrew(*s, std::current_exception());
+    }
     s->running = false;
-    if (s->stopRequested) Finish(s);
+    if (s->stopRequested || threw) Finish(s);
     else if (due) Resume(s);
   }
   Compact();

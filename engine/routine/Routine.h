@@ -11,7 +11,6 @@
 // With g++ 12, a lambda written inside the co_await expression (co_await WaitUntil([s] {...})) has
 // its captures destroyed twice when they own memory: name the lambda first, then await on it.
 #include <concepts>
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 
 #include "engine/core/BlockPool.h"
 #include "engine/core/Object.h"
+#include "engine/routine/CoroutineSupport.h"
 
 namespace engine {
 
@@ -90,7 +90,7 @@ struct RoutineState {
   // The owner's memory may be gone; its block outlives it and says so.
   bool OwnerGone() const { return ownerBlock && !ownerBlock->object; }
 
-  std::coroutine_handle<> handle;
+  coro::coroutine_handle<> handle;
   PromiseBase* promise = nullptr;
   Component* owner = nullptr;  // identity only; null for routines the engine runs on its own
   RefBlock* ownerBlock = nullptr;
@@ -110,7 +110,7 @@ struct PromiseBase {
 // Awaiter that records the wait in the routine's state and suspends.
 struct SuspendAwaiter {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<>) const noexcept {}
+  void await_suspend(coro::coroutine_handle<>) const noexcept {}
   void await_resume() const noexcept {}
 };
 
@@ -137,9 +137,9 @@ class Routine {
     static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
 
@@ -152,7 +152,7 @@ class Routine {
     struct MaybeSuspend {
       bool ready;
       bool await_ready() const noexcept { return ready; }
-      void await_suspend(std::coroutine_handle<>) const noexcept {}
+      void await_suspend(coro::coroutine_handle<>) const noexcept {}
       void await_resume() const noexcept {}
     };
     MaybeSuspend await_transform(const Coroutine& other);
@@ -199,12 +199,12 @@ class Routine {
   ~Routine() {
     if (handle_) handle_.destroy();
   }
-  std::coroutine_handle<promise_type> Release_() { return std::exchange(handle_, nullptr); }
+  coro::coroutine_handle<promise_type> Release_() { return std::exchange(handle_, nullptr); }
   explicit operator bool() const { return static_cast<bool>(handle_); }
 
  private:
-  explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
-  std::coroutine_handle<promise_type> handle_;
+  explicit Routine(coro::coroutine_handle<promise_type> h) : handle_(h) {}
+  coro::coroutine_handle<promise_type> handle_;
 };
 
 // The scheduler the engine drives; components use Component::StartCoroutine.
@@ -215,6 +215,16 @@ class Routines {
   static void Stop(const Coroutine& handle);
   static void StopAllOf(const Component* owner);
   static void StopAll();
+  // While a hold lives, the routines that waited for a stopped one are resumed only when the
+  // outermost hold ends (those stopped meanwhile not at all): a destroy stops a whole tree's
+  // routines before any routine outside it runs on.
+  class HoldResumes {
+   public:
+    HoldResumes();
+    ~HoldResumes();
+    HoldResumes(const HoldResumes&) = delete;
+    HoldResumes& operator=(const HoldResumes&) = delete;
+  };
   // Frame stages.
   static void RunFrame();
   static void RunEndOfFrame();
@@ -222,7 +232,7 @@ class Routines {
 
  private:
   static Coroutine Launch(const std::shared_ptr<detail::RoutineState>& s,
-                          std::coroutine_handle<Routine::promise_type> h);
+                          coro::coroutine_handle<Routine::promise_type> h);
   static void Resume(const std::shared_ptr<detail::RoutineState>& s);
   static void Finish(const std::shared_ptr<detail::RoutineState>& s);
   static bool Due(detail::RoutineState& s, bool endOfFrame);

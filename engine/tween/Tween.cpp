@@ -49,6 +49,7 @@ void EnsureStage() {
 void ResetCore(TweenCore& c) {
   c.alive = true;
   c.started = c.startFixed = c.paused = c.realTime = c.relative = c.linked = c.hasTargetObject = false;
+  c.completing = false;
   c.blend = TweenBlend::Lerp;
   c.shape = TweenShape::Plain;
   c.loopType = LoopType::Restart;
@@ -96,6 +97,43 @@ void Compact() {
 }
 
 bool TargetGone(const TweenCore& c) { return (c.linked && !c.link) || (c.hasTargetObject && !c.targetObject); }
+
+void KillCore(TweenCore& c, bool callOnKill);
+
+// Who the tween belongs to, for a log line: its target object, linked object, id, or none of them.
+std::string TweenName(const TweenCore& c) {
+  std::string out = "tween";
+  if (const Object* o = c.hasTargetObject ? c.targetObject.Get() : nullptr) out += " of '" + o->GetName() + "'";
+  else if (const Object* l = c.linked ? c.link.Get() : nullptr) out += " linked to '" + l->GetName() + "'";
+  else if (c.target) out += " of a target that is not an engine object";
+  if (!c.id.empty()) out += " (id \"" + c.id + "\")";
+  return out;
+}
+
+// A tween's own code threw (a callback, its getter or setter, its ease): logged with the tween
+// named, and that tween ends without further callbacks; the frame and the other tweens go on.
+void TweenThrew(TweenCore& c, const char* where, const char* what, const StackTrace& trace) {
+  Debug::Write(LogType::Exception, "Exception in the " + std::string(where) + " of a " + TweenName(c) + ": " + what +
+                                       "; the tween is ended",
+               nullptr, trace);
+  c.completing = false;
+  KillCore(c, false);
+}
+
+template <class F>
+void Guarded(TweenCore& c, const char* where, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    TweenThrew(c, where, e.what(), StackTrace::OfException(&e));
+  } catch (...) {
+    TweenThrew(c, where, "unknown exception", StackTrace::Capture());
+  }
+}
+
+void Call(TweenCore& c, const char* name, const std::function<void()>& fn) {
+  if (fn) Guarded(c, name, fn);
+}
 
 // ---- evaluation ----
 
@@ -220,14 +258,14 @@ void Startup(TweenCore& c) {
   }
   if (c.blend == TweenBlend::Lerp && (c.shape == TweenShape::Plain || c.shape == TweenShape::Jump))
     c.change = c.end - c.start;
-  if (c.onStart) c.onStart();
+  Call(c, "OnStart", c.onStart);
 }
 
 void KillCore(TweenCore& c, bool callOnKill) {
   if (!c.alive) return;
   c.alive = false;
   ++c.gen;
-  if (callOnKill && c.onKill) c.onKill();
+  if (callOnKill) Call(c, "OnKill", c.onKill);
 }
 
 // The loop the tween is in, and the time into it (0..1), for an elapsed time.
@@ -249,8 +287,7 @@ void WriteAt(TweenCore& c, int loop, float t) {
 }
 
 // Puts the tween at the end of its last loop (endless: of the current one), then ends it.
-void CompleteCore(TweenCore& c, bool withCallbacks) {
-  if (!c.alive) return;
+void CompleteBody(TweenCore& c, bool withCallbacks) {
   if (TargetGone(c)) {
     KillCore(c, false);
     return;
@@ -267,18 +304,27 @@ void CompleteCore(TweenCore& c, bool withCallbacks) {
   c.elapsed = static_cast<double>(c.duration) * (last + 1);
   WriteAt(c, last, 1.0f);
   if (withCallbacks) {
-    if (c.onUpdate) c.onUpdate();
+    Call(c, "OnUpdate", c.onUpdate);
     if (!c.alive) return;
     while (c.completedLoops < last + 1) {
       ++c.completedLoops;
-      if (c.onStepComplete) c.onStepComplete();
+      Call(c, "OnStepComplete", c.onStepComplete);
       if (!c.alive) return;
     }
-    if (c.onComplete) c.onComplete();
+    Call(c, "OnComplete", c.onComplete);
     if (!c.alive) return;
   }
   c.completedLoops = last + 1;
   KillCore(c, true);
+}
+
+// A Complete from the tween's own callbacks, while it completes, would start the completion over
+// (and its callbacks with it) without end: it is ignored, so each callback runs once.
+void CompleteCore(TweenCore& c, bool withCallbacks) {
+  if (!c.alive || c.completing) return;
+  c.completing = true;
+  Guarded(c, "completion", [&] { CompleteBody(c, withCallbacks); });
+  c.completing = false;
 }
 
 void Advance(TweenCore& c, double dt) {
@@ -303,10 +349,10 @@ void Advance(TweenCore& c, double dt) {
   float t;
   Position(c, loop, t);
   WriteAt(c, loop, t);
-  if (c.onUpdate) c.onUpdate();
+  Call(c, "OnUpdate", c.onUpdate);
   while (c.alive && c.completedLoops < loop) {
     ++c.completedLoops;
-    if (c.onStepComplete) c.onStepComplete();
+    Call(c, "OnStepComplete", c.onStepComplete);
   }
 }
 
@@ -681,7 +727,7 @@ void Tweens::Update_() {
   for (std::size_t i = 0; i < n; ++i) {
     TweenCore* c = m.active[i];
     if (!c->alive || c->paused || c->createdFrame >= frame) continue;
-    Advance(*c, (c->realTime ? real : game) * c->timeScale);
+    Guarded(*c, "update", [&] { Advance(*c, (c->realTime ? real : game) * c->timeScale); });
   }
   m.updating = false;
   Compact();

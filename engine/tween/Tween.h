@@ -237,6 +237,7 @@ struct TweenCore {
   bool relative = false;
   bool linked = false;
   bool hasTargetObject = false;
+  bool completing = false;  // inside its own completion: a nested Complete is ignored
   TweenBlend blend = TweenBlend::Lerp;
   TweenShape shape = TweenShape::Plain;
   LoopType loopType = LoopType::Restart;

@@ -54,6 +54,7 @@ float Canvas::scaleFactor() const {
   if (ref.x > 0.0f && ref.y > 0.0f && Screen::width > 0 && Screen::height > 0) {
     float logW = std::log2(static_cast<float>(Screen::width) / ref.x);
     float logH = std::log2(static_cast<float>(Screen::height) / ref.y);
+    if (root->screenMatchMode == ScreenMatchMode::Expand) return std::exp2(std::min(logW, logH));
     float m = std::clamp(root->matchWidthOrHeight, 0.0f, 1.0f);
     return std::exp2(logW + (logH - logW) * m);
   }

@@ -15,6 +15,9 @@ namespace engine::ui {
 class Graphic;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+// How a reference resolution scales to the screen: between its width and height ratios, or by the
+// smaller of the two, so that the whole reference rectangle stays on any screen shape.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
 class Canvas : public Component {
  public:
@@ -30,6 +33,7 @@ class Canvas : public Component {
   // (match 0) and the height ratio (match 1) on a log scale; without one, `constantScale` applies.
   glm::vec2 referenceResolution{0.0f, 0.0f};
   float matchWidthOrHeight = 0.0f;
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float constantScale = 1.0f;
 
   float scaleFactor() const;

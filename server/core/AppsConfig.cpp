@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/core/Cors.h"
+
 namespace backend {
 
 namespace {
@@ -78,6 +80,16 @@ AppConfig ReadApp(const json& a, std::size_t index) {
     for (const auto& d : *it) {
       if (!d.is_string()) throw Bad{where + ".debug_devices must be a list of texts"};
       app.debug_devices.insert(d.get<std::string>());
+    }
+  }
+  if (auto it = a.find("allowed_origins"); it != a.end() && !it->is_null()) {
+    const std::string w = where + ".allowed_origins";
+    if (!it->is_array()) throw Bad{w + " must be a list of origins"};
+    for (const auto& o : *it) {
+      if (!o.is_string() || !ValidOrigin(o.get<std::string>()))
+        throw Bad{w + " entries must be origins in lower case, such as \"https://games.example\" or "
+                      "\"http://127.0.0.1:8080\" (no path, no trailing slash)"};
+      app.allowed_origins.push_back(o.get<std::string>());
     }
   }
   if (auto it = a.find("compliance"); it != a.end() && !it->is_null()) {

@@ -28,6 +28,7 @@ struct AppConfig {
   std::string user_tag = "NO_TAG";
   bool is_debug = false;
   std::set<std::string> debug_devices;  // idfv values that get is_debug true
+  std::vector<std::string> allowed_origins;  // pages (scheme://host[:port]) whose browsers may post reports
   OrvoSDK::DataModels::ComplianceContent compliance;  // empty header: no consent prompt
   ConfigList configs;
   std::string ab_test;  // "" when no test runs

@@ -33,6 +33,14 @@ bool HasKind(const nlohmann::json& v, MemberKind kind) {
   return false;
 }
 
+bool HoldsNul(const nlohmann::json& v) {
+  if (v.is_string()) return v.get_ref<const std::string&>().find('\0') != std::string::npos;
+  if (v.is_array())
+    for (const auto& e : v)
+      if (HoldsNul(e)) return true;
+  return false;
+}
+
 BodyCheck Fail(std::string member, std::string error) {
   BodyCheck c;
   c.member = std::move(member);
@@ -53,6 +61,9 @@ BodyCheck CheckBody(const Endpoint& endpoint, std::string_view body) {
     auto it = j.find(m.name);
     if (it == j.end()) return Fail(m.name, std::string("missing member ") + m.name);
     if (!HasKind(*it, m.kind)) return Fail(m.name, std::string(m.name) + " must be " + KindName(m.kind));
+    // PostgreSQL text cannot hold U+0000 and would cut it there (two devices stored as one): such
+    // a record is refused by either store alike.
+    if (HoldsNul(*it)) return Fail(m.name, std::string(m.name) + " must not hold U+0000");
   }
   // A record must say whose it is: a device id (every client record has one) or a user id.
   const auto& idfv = j["idfv"].get_ref<const std::string&>();

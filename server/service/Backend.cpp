@@ -98,6 +98,9 @@ Report ReportOf(const AppConfig& app, const Endpoint& ep, const json& j, std::st
         r.value = inner.is_object() ? Num(inner, "fps") : 0.0;
       } else {
         r.detail = inner.is_object() && inner.contains("log_string") ? Str(inner, "log_string") : logData;
+        // A message whose record held an escaped U+0000: the body keeps it whole; the column that
+        // groups messages shows it as U+FFFD on either store.
+        for (std::size_t at; (at = r.detail.find('\0')) != std::string::npos;) r.detail.replace(at, 1, "\xEF\xBF\xBD");
       }
       break;
     }
@@ -135,8 +138,32 @@ ordered_json InitAnswer(const AppConfig& app, const WriteResult& w, const std::s
 
 void Send(httplib::Response& res, const Answer& a) {
   res.status = a.status;
+  for (const auto& [k, v] : a.headers) res.set_header(k, v);
   res.set_content(a.body, a.contentType.c_str());
 }
+
+// A text the sender chose, fit for one log line: printable ASCII only, and short.
+std::string ForLog(std::string_view text) {
+  std::string out;
+  for (char c : text.substr(0, 80)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+  if (text.size() > 80) out += "...";
+  return out;
+}
+
+}  // namespace
+
+void LogRefusal(std::string_view method, std::string_view path, int status, std::string_view reason,
+                const AppConfig* app) {
+  // What was refused and why; never the body, a query or a signature. The app id is shown only when
+  // known, so that the log cannot be filled with text of the sender's choosing.
+  std::string line = "refused ";
+  if (!method.empty() && method != "POST") line += ForLog(method) + " ";
+  line += ForLog(path.substr(0, path.find('?'))) + ": " + std::to_string(status) + " " + std::string(reason);
+  if (app) line += " from app " + app->id;
+  Log(LogLevel::Info, line);
+}
+
+namespace {
 
 std::string StatusError(int status) {
   switch (status) {
@@ -156,13 +183,18 @@ Backend::Backend(AppsConfig apps, Store& store, BackendOptions options)
 Backend::~Backend() { Stop(); }
 
 Answer Backend::HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
-                             std::string_view body) {
+                             std::string_view body, std::string_view origin) {
+  Answer a = Decide(path, appId, authorization, body);
+  // The browser build reads the answer only with these; other origins get none.
+  a.headers = CorsHeaders(apps_.Find(appId), origin);
+  return a;
+}
+
+Answer Backend::Decide(std::string_view path, std::string_view appId, std::string_view authorization,
+                       std::string_view body) {
   Verdict v = CheckRequest(apps_, path, appId, authorization, body);
   if (v.status != 200) {
-    // What was refused and why; never the body or a signature. The app id is shown only when
-    // known, so that the log cannot be filled with text of the sender's choosing.
-    Log(LogLevel::Info, std::string("refused ") + std::string(path) + ": " + std::to_string(v.status) + " " + v.error +
-                            (v.member.empty() ? "" : " (" + v.member + ")") + (v.app ? " from app " + v.app->id : ""));
+    LogRefusal("POST", path, v.status, v.error + (v.member.empty() ? "" : " (" + v.member + ")"), v.app);
     return {v.status, ErrorBody(v.error, v.member)};
   }
   const AppConfig& app = *v.app;
@@ -219,7 +251,8 @@ bool Backend::Bind() {
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
 
-  auto notAllowed = [](const httplib::Request&, httplib::Response& res) {
+  auto notAllowed = [](const httplib::Request& req, httplib::Response& res) {
+    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
     res.set_header("Allow", "POST");
     Send(res, {405, ErrorBody("method not allowed")});
   };
@@ -227,13 +260,29 @@ bool Backend::Bind() {
     std::string path = ep.path;
     s.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) {
       Send(res, HandleReport(path, req.get_header_value("x-app-id"), req.get_header_value("x-authorization"),
-                             req.body));
+                             req.body, req.get_header_value("Origin")));
+    });
+    s.Options(path, [this, path](const httplib::Request& req, httplib::Response& res) {
+      Preflight p = AnswerPreflight(apps_, req.get_header_value("Origin"),
+                                    req.get_header_value("Access-Control-Request-Method"));
+      if (!p.isPreflight) {
+        LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+        res.set_header("Allow", "POST, OPTIONS");
+        Send(res, {405, ErrorBody("method not allowed")});
+        return;
+      }
+      if (p.status != 204) {
+        LogRefusal(req.method, req.path, 403, "origin not allowed", nullptr);
+        Send(res, {p.status, ErrorBody("origin not allowed")});
+        return;
+      }
+      res.status = p.status;
+      for (const auto& [k, v] : p.headers) res.set_header(k, v);
     });
     s.Get(path, notAllowed);
     s.Put(path, notAllowed);
     s.Delete(path, notAllowed);
     s.Patch(path, notAllowed);
-    s.Options(path, notAllowed);
   }
 
   auto guarded = [this](auto figures) {
@@ -247,6 +296,7 @@ bool Backend::Bind() {
         return;
       }
       if (!Authorized(req.get_header_value("Authorization"), req.get_param_value("token"))) {
+        LogRefusal(req.method, req.path, 401, "admin token required", nullptr);
         res.set_header("WWW-Authenticate", "Bearer");
         Send(res, {401, ErrorBody("admin token required")});
         return;
@@ -259,7 +309,8 @@ bool Backend::Bind() {
       }
     };
   };
-  auto getOnly = [](const httplib::Request&, httplib::Response& res) {
+  auto getOnly = [](const httplib::Request& req, httplib::Response& res) {
+    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
     res.set_header("Allow", "GET");
     Send(res, {405, ErrorBody("method not allowed")});
   };
@@ -299,8 +350,11 @@ bool Backend::Bind() {
   });
 
   // Statuses the router or the body reader set on their own (404, 413) get the same JSON form.
-  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) res.set_content(ErrorBody(StatusError(res.status)), "application/json");
+  s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (res.body.empty()) {
+      LogRefusal(req.method, req.path, res.status, StatusError(res.status), nullptr);
+      res.set_content(ErrorBody(StatusError(res.status)), "application/json");
+    }
   });
   s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     Log(LogLevel::Error, "a request handler failed");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/core/AppsConfig.h"
+#include "server/core/Cors.h"
 #include "server/store/Store.h"
 
 namespace httplib {
@@ -29,7 +30,12 @@ struct Answer {
   int status = 200;
   std::string body;
   std::string contentType = "application/json";
+  HeaderList headers;
 };
+
+// One line on the log for a refused request (the reason is ours, never the sender's text).
+void LogRefusal(std::string_view method, std::string_view path, int status, std::string_view reason,
+                const AppConfig* app);
 
 class Backend {
  public:
@@ -47,13 +53,15 @@ class Backend {
   bool Start();
   void Stop();
 
-  // One client request, as the HTTP layer hands it over.
+  // One client request, as the HTTP layer hands it over; `origin` is the browser's Origin header.
   Answer HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
-                      std::string_view body);
+                      std::string_view body, std::string_view origin = {});
 
   const AppsConfig& apps() const { return apps_; }
 
  private:
+  Answer Decide(std::string_view path, std::string_view appId, std::string_view authorization,
+                std::string_view body);
   bool Authorized(std::string_view header, std::string_view query) const;
 
   AppsConfig apps_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "common/TimeUtilities.h"
 #include "common/Timer.h"
 #include "common/WaiterHelpers.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -180,6 +183,36 @@ TEST_F(CommonTest, TimersAndWaitsEndOnTheSameFrameAtTheEngineStep) {
   EXPECT_EQ(wait, expected);
   EXPECT_EQ(pooled, expected);
   EXPECT_EQ(slow, (std::vector<int>{1800}));
+}
+
+// One timer's throwing action: before, it skipped the rest of the manager's pass, threw again
+// next frame and the manager was disabled (a good 0.1 s timer then fired 0 times in 1 s).
+TEST_F(CommonTest, AThrowingTimerActionStopsNoOtherTimer) {
+  std::vector<std::string> exceptions, errors;
+  engine::Subscriptions subs;
+  subs.Add(engine::Application::logMessageReceived, [&](const std::string& m, const engine::StackTrace&, engine::LogType t) {
+    if (t == engine::LogType::Exception) exceptions.push_back(m);
+    if (t == engine::LogType::Error) errors.push_back(m);
+  });
+  int before = 0, after = 0, thrown = 0, ended = 0;
+  Timer::Create([&] { ++before; }, 0.1f, "before");
+  auto bad = Timer::Create([&] { ++thrown, throw std::runtime_error("boom"); }, 0.25f, "faulty");
+  Timer::Create([&] { ++after; }, 0.1f, "after");
+  auto once = Timer::Create([] { throw std::runtime_error("last"); }, 0.1f, "once", 1);
+  once->OnTimerEnds = [&] { ++ended, throw std::runtime_error("end boom"); };
+  RunFor(1.0f);
+  EXPECT_EQ(before, 10);
+  EXPECT_EQ(after, 10);
+  EXPECT_EQ(thrown, 2);  // at 0.25 s and 0.5 s; stopped after its second throw
+  EXPECT_FALSE(Timer::IsFuncActive("faulty"));
+  EXPECT_EQ(ended, 1);  // its one iteration threw, and it still ended on time
+  EXPECT_FALSE(Timer::IsFuncActive("once"));
+  EXPECT_TRUE(TimerManager::Instance()->enabled());
+  ASSERT_EQ(exceptions.size(), 4u);
+  EXPECT_EQ(std::count_if(exceptions.begin(), exceptions.end(),
+                          [](const std::string& m) { return m.find("Timer \"faulty\": its action threw: boom") == 0; }),
+            2);
+  EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(CommonTest, ATimerOnAManagerThatIsNoLongerTheInstanceEndsOnce) {

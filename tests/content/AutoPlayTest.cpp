@@ -71,6 +71,43 @@ TEST_F(AutoPlayTest, TheBotPlaysLevelsThroughThePointerAndTheSameSeedGivesTheSam
   EXPECT_NE(first.find("placement 1:"), std::string::npos);
 }
 
+// Each bot plays the same level the same way for a seed, and the three play it differently.
+TEST_F(AutoPlayTest, EachBotRepeatsItsGameForASeedAndTheBotsPlayDifferently) {
+  auto play = [&](const std::string& bot, unsigned seed) {
+    engine::Engine::Reset();
+    testsupport::ResetBoardStatics();
+    engine::PlayerPrefs::DeleteAll();
+    content::AutoPlayOptions o;
+    o.bot = bot;
+    o.firstLevel = 3;
+    o.seed = seed;
+    o.boardText = true;
+    std::ostringstream out;
+    const auto r = content::AutoPlay(o, out);
+    EXPECT_EQ(r.size(), 1u) << bot;
+    if (!r.empty()) {
+      EXPECT_GT(r[0].placements, 0) << bot;
+    }
+    return out.str();
+  };
+  std::map<std::string, std::string> games;
+  for (const std::string& bot : content::BotNames()) {
+    SCOPED_TRACE(bot);
+    games[bot] = play(bot, 4);
+    EXPECT_EQ(play(bot, 4), games[bot]);
+    EXPECT_NE(games[bot].find("by the " + bot + " bot"), std::string::npos) << games[bot];
+  }
+  EXPECT_NE(games["random"], games["greedy"]);
+  EXPECT_NE(games["planner"], games["greedy"]);
+  // The random bot's own draws follow the seed.
+  EXPECT_NE(play("random", 5), play("random", 6));
+  std::ostringstream none;
+  content::AutoPlayOptions unknown;
+  unknown.bot = "oracle";
+  EXPECT_TRUE(content::AutoPlay(unknown, none).empty());
+  EXPECT_NE(none.str().find("no bot named"), std::string::npos);
+}
+
 TEST(SceneForLevelTest, LevelsAfterTheTutorialCycleTheGameBoards) {
   const char* expected[] = {"GameScene_Tutorial", "GameScene_Grid", "GameScene_Cross", "GameScene_Ladder",
                             "GameScene_Wide",     "GameScene_Grid"};

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -279,6 +280,59 @@ TEST_F(PrefsTest, DamageFoundInsideABatchKeepsTheBatchWhole) {
   EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("PlayerMoney"), 250.0f);
   const auto aside = AsideFiles(dataDir);
   EXPECT_EQ(std::count_if(aside.begin(), aside.end(), [](const std::string& n) { return n.find("-wal") == n.npos && n.find("-shm") == n.npos; }), 1);
+}
+
+// A Batch left by an exception keeps none of its writes, in memory or on disk; an inner one left by
+// an exception that the outer catches undoes only its own. Before, the partial writes committed.
+TEST_F(PrefsTest, ABatchLeftByAnExceptionUndoesItsWrites) {
+  struct Case {
+    const char* name;
+    bool damaged;  // damage found inside the batch: a fresh store is made meanwhile
+    bool inner;    // the throw leaves an inner batch only, and the outer goes on
+  };
+  for (const Case& c : {Case{"the whole batch", false, false}, Case{"an inner batch", false, true},
+                        Case{"with a fresh store made inside", true, false},
+                        Case{"an inner batch, fresh store", true, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dataDir + "/" + c.name;
+    std::filesystem::create_directories(dir);
+    engine::Application::SetPersistentDataPath(dir);
+    PlayerPrefs::SetString("Name", "kept");
+    if (c.damaged) DamagedStore(dir, "key index page");  // CurrentLevel 3, PlayerMoney 150
+    else {
+      PlayerPrefs::SetInt("CurrentLevel", 3);
+      PlayerPrefs::SetFloat("PlayerMoney", 150.0f);
+    }
+    LogCatcher logs;
+    try {
+      PlayerPrefs::Batch win;
+      PlayerPrefs::SetInt("ReachedLevel", 9);
+      try {
+        PlayerPrefs::Batch reward;
+        PlayerPrefs::SetInt("CurrentLevel", 4);
+        PlayerPrefs::SetFloat("PlayerMoney", 350.0f);
+        PlayerPrefs::DeleteKey("Name");
+        throw std::runtime_error("left half way");
+      } catch (const std::runtime_error&) {
+        if (!c.inner) throw;
+      }
+      PlayerPrefs::SetInt("Outer", 1);
+    } catch (const std::runtime_error&) {
+    }
+    for (int pass = 0; pass < 2; ++pass) {  // in memory, then read back from disk
+      SCOPED_TRACE(pass == 0 ? "in memory" : "on disk");
+      EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 3);
+      EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("PlayerMoney"), 150.0f);
+      EXPECT_EQ(PlayerPrefs::GetString("Name"), "kept");
+      EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), c.inner ? 9 : 0);
+      EXPECT_EQ(PlayerPrefs::GetInt("Outer"), c.inner ? 1 : 0);
+      EXPECT_FALSE(PlayerPrefs::InMemory_());
+      PlayerPrefs::Close_();
+    }
+    EXPECT_EQ(AsideFiles(dir).empty(), !c.damaged);
+    ASSERT_FALSE(logs.warnings.empty());
+    EXPECT_NE(logs.warnings.back().find("left by an exception"), std::string::npos);
+  }
 }
 
 // The name carries the second it was moved in; a name already taken (by an earlier damaged store of

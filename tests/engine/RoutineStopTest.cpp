@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/routine/Routine.h"
 #include "support/Headless.h"
@@ -128,6 +129,45 @@ TEST_F(RoutineStopTest, AWaitTestMayEndItsOwnRoutine) {
       EXPECT_EQ(engine::Routines::Count(), 0u);
       *self = {};
     }
+}
+
+Routine Forever() {
+  for (;;) co_await engine::NextFrame();
+}
+
+// Waits for `other` to end, then counts a step; never stops on its own after that.
+Routine AfterIt(engine::Coroutine other, std::vector<std::string>& steps, std::string name) {
+  co_await other;
+  steps.push_back(name);
+  co_await Forever();
+}
+
+// A tree's routines that wait on each other's: a destroy (or a deactivation) stops them all before
+// any waiter runs on, so none of the tree runs another step inside it; a waiter outside the tree is
+// resumed once, after. Before, stopping A's routine resumed B's waiter at once, inside Destroy.
+TEST_F(RoutineStopTest, ADestroyedTreeRunsNoStepOfItsWaiters) {
+  for (bool destroy : {true, false}) {
+    SCOPED_TRACE(destroy ? "destroy" : "deactivate");
+    std::vector<std::string> steps;
+    auto* root = engine::GameObject::Create("root");
+    auto* a = root->AddComponent<Host>();
+    auto* child = engine::GameObject::Create("child", root->transform());
+    auto* b = child->AddComponent<Host>();
+    auto* c = root->AddComponent<Host>();  // after A on the same object, waiting on B in the child
+    auto* outside = engine::GameObject::Create("outside")->AddComponent<Host>();
+    auto ra = a->StartCoroutine(Forever());
+    auto rb = b->StartCoroutine(AfterIt(ra, steps, "b"));
+    c->StartCoroutine(AfterIt(rb, steps, "c"));
+    outside->StartCoroutine(AfterIt(ra, steps, "outside"));
+    RunFrames(2);
+    if (destroy) engine::Destroy(root);
+    else root->SetActive(false);
+    EXPECT_EQ(steps, (std::vector<std::string>{"outside"}));
+    RunFrames(2);
+    EXPECT_EQ(steps, (std::vector<std::string>{"outside"}));
+    EXPECT_EQ(engine::Routines::Count(), 2u);  // the outside one and the Forever it now awaits
+    engine::Engine::Reset();
+  }
 }
 
 }  // namespace

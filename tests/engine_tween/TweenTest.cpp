@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,108 @@ TEST_F(TweenTest, CompleteWithCallbacksRunsThemOnce) {
   EXPECT_EQ(steps, 2);
   EXPECT_EQ(Tweens::Complete(a, true), 0);
   EXPECT_EQ(completed, 1);
+}
+
+// A Complete from the tween's own callbacks, while it completes, is ignored: before, it started the
+// completion over without end (a stack overflow).
+TEST_F(TweenTest, CompleteFromItsOwnCallbacksRunsEachOnce) {
+  for (const char* where : {"OnUpdate", "OnStepComplete", "OnComplete"}) {
+    SCOPED_TRACE(where);
+    Transform* a = Make();
+    int updates = 0, steps = 0, completed = 0, killed = 0;
+    Tween t;
+    auto again = [&](const char* name) {
+      if (std::string(name) == where) t.Complete(true);
+    };
+    t = LocalMoveTo(a, {1, 0, 0}, 1.0f)
+            .SetLoops(2)
+            .OnUpdate([&] { ++updates, again("OnUpdate"); })
+            .OnStepComplete([&] { ++steps, again("OnStepComplete"); })
+            .OnComplete([&] { ++completed, again("OnComplete"); })
+            .OnKill([&] { ++killed; });
+    t.Complete(true);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(killed, 1);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_FLOAT_EQ(a->localPosition().x, 1.0f);
+  }
+  // Reached in the tween stage too: a tween that ends naturally and completes itself from OnComplete.
+  Transform* b = Make();
+  int completed = 0;
+  Tween u;
+  u = LocalMoveTo(b, {2, 0, 0}, 0.1f).OnComplete([&] {
+    ++completed;
+    u.Complete(true);
+    Tweens::Complete(b, true);
+  });
+  RunFrames(F(0.5f));
+  EXPECT_EQ(completed, 1);
+  EXPECT_FALSE(u.IsActive());
+}
+
+// A throw in a tween's own code is logged with the tween named, ends that tween, and neither the
+// frame nor the other tweens notice: before, it left Engine::Tick and froze every tween for good.
+TEST_F(TweenTest, AThrowInATweenEndsThatTweenOnly) {
+  class Late : public Component {
+   public:
+    int lates = 0;
+    void LateUpdate() override { ++lates; }
+  };
+  std::vector<std::string> exceptions;
+  EventToken token = Application::logMessageReceived.Add([&](const std::string& msg, const StackTrace&, LogType type) {
+    if (type == LogType::Exception) exceptions.push_back(msg);
+  });
+  for (const char* where : {"OnStart", "OnUpdate", "OnStepComplete", "OnComplete", "OnKill", "setter"}) {
+    SCOPED_TRACE(where);
+    exceptions.clear();
+    auto* late = GameObject::Create("late")->AddComponent<Late>();
+    Transform* good = Make("good");
+    GameObject* owner = GameObject::Create("owner");
+    auto boom = [where](const char* name) {
+      if (std::string(name) == where) throw std::runtime_error(std::string("boom in ") + name);
+    };
+    float value = 0.0f;
+    int completedAfter = 0;
+    Tween bad = Tweens::To([&] { return value; },
+                           [&](float v) {
+                             value = v;
+                             if (v > 0.5f) boom("setter");
+                           },
+                           1.0f, 0.5f)
+                    .SetLoops(2)
+                    .SetTarget(owner)
+                    .SetId("faulty")
+                    .OnStart([&] { boom("OnStart"); })
+                    .OnUpdate([&] { boom("OnUpdate"); })
+                    .OnStepComplete([&] { boom("OnStepComplete"); })
+                    .OnComplete([&] { boom("OnComplete"); })
+                    .OnKill([&] { boom("OnKill"); });
+    LocalMoveTo(good, {1, 0, 0}, 1.5f).OnComplete([&] { ++completedAfter; });
+    RunFrames(F(2.0f));
+    EXPECT_FALSE(bad.IsActive());
+    EXPECT_EQ(completedAfter, 1);
+    EXPECT_FLOAT_EQ(good->localPosition().x, 1.0f);
+    EXPECT_EQ(late->lates, F(2.0f));
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find(std::string("boom in ") + where), std::string::npos) << exceptions[0];
+    EXPECT_NE(exceptions[0].find("'owner'"), std::string::npos) << exceptions[0];
+    EXPECT_NE(exceptions[0].find("\"faulty\""), std::string::npos) << exceptions[0];
+    // Tweens made after it still run.
+    Transform* later = Make("later");
+    LocalMoveTo(later, {3, 0, 0}, 0.2f);
+    RunFrames(F(0.5f));
+    EXPECT_FLOAT_EQ(later->localPosition().x, 3.0f);
+    Engine::Reset();
+  }
+  // Thrown from a Complete called by game code: the caller goes on, the tween is ended.
+  Transform* c = Make("completed");
+  Tween t = LocalMoveTo(c, {1, 0, 0}, 1.0f).OnComplete([] { throw std::runtime_error("late boom"); });
+  t.Complete(true);
+  EXPECT_FALSE(t.IsActive());
+  EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
+  Application::logMessageReceived.Remove(token);
 }
 
 TEST_F(TweenTest, LinkedTweenDiesWithItsObjectAtOnce) {

@@ -80,8 +80,14 @@ TEST_F(UiTest, TheReferenceResolutionScalesToTheScreen) {
     int w, h;
     glm::vec2 reference;
     float match, scale;
+    ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
   };
   const Case cases[] = {
+      // Expand: the smaller ratio, whatever the match, so the whole reference fits (portrait and
+      // landscape windows alike).
+      {1080, 1920, {720, 1280}, 0.5f, 1.5f, ScreenMatchMode::Expand},
+      {1600, 900, {720, 1280}, 0.5f, 900.0f / 1280.0f, ScreenMatchMode::Expand},
+      {540, 1280, {720, 1280}, 1.0f, 0.75f, ScreenMatchMode::Expand},
       {1080, 1920, {720, 1280}, 0.0f, 1.5f},
       {1440, 1280, {720, 1280}, 0.0f, 2.0f},
       {1440, 1280, {720, 1280}, 1.0f, 1.0f},
@@ -96,6 +102,7 @@ TEST_F(UiTest, TheReferenceResolutionScalesToTheScreen) {
     auto* canvas = go->AddComponent<Canvas>();
     canvas->referenceResolution = k.reference;
     canvas->matchWidthOrHeight = k.match;
+    canvas->screenMatchMode = k.mode;
     go->SetActive(true);
     EXPECT_NEAR(canvas->scaleFactor(), k.scale, 1e-5f);
     EXPECT_NEAR(canvas->rectTransform()->size().x * k.scale, static_cast<float>(k.w), 1e-2f);

@@ -13,6 +13,9 @@
 #include "content/prefabs/ShelfPrefab.h"
 #include "content/scenes/NeighbourHint.h"
 #include "content/ui/WinCelebration.h"
+#include "content/ui/InGameUIBuilder.h"
+#include "content/ui/UiBuild.h"
+#include "engine/ui/Image.h"
 #include "board/Shelf.h"
 #include "level/ScoreAnimationHandler.h"
 #include "shell/PlayerPrefKeys.h"
@@ -320,3 +323,54 @@ TEST_F(GameScreensTest, TheTutorialHandOverLevelOne) {
 }
 
 }  // namespace
+
+// Any window shape: the HUD keeps to the screen's edges and the board fills the space under it.
+TEST_F(GameScreensTest, TheBoardFillsTheSpaceUnderTheHudOnAnyWindowShape) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case k : {Case{720, 1280}, Case{1280, 720}, Case{534, 950}, Case{600, 1300}}) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h);
+    window.Close();
+    frontend::WindowOptions o;
+    o.offscreen = true;
+    o.width = k.w;
+    o.height = k.h;
+    ASSERT_TRUE(window.Open(o));
+    PlayerPrefKeys::SetIsTutorialFinished(true);
+    engine::SceneManager::LoadSceneNow(content::SceneForLevel(5));
+    RunFrames(3);
+    // The HUD: the settings button in the top-right corner, the upgrades button at the left edge.
+    auto* settings = engine::GameObject::Find(content::ui::kSettingsButtonName);
+    auto* upgrades = engine::GameObject::Find(content::ui::kUpgradesButtonName);
+    ASSERT_TRUE(settings && upgrades);
+    const float scale = std::min(k.w / 720.0f, k.h / 1280.0f);
+    auto sr = settings->GetComponent<engine::ui::Image>()->ScreenRect();
+    auto ur = upgrades->GetComponent<engine::ui::Image>()->ScreenRect();
+    EXPECT_NEAR(sr.x + sr.width, k.w - 24 * scale, 1.5f);
+    EXPECT_NEAR(sr.y + sr.height, k.h - 44 * scale, 1.5f);
+    EXPECT_NEAR(ur.x, 24 * scale, 1.5f);
+    // The board: every shelf on screen, under the HUD, and together they span most of the free
+    // height or width.
+    float top = 0, bottom = 1e9f, left = 1e9f, right = 0;
+    for (auto* shelf : engine::FindObjectsOfType<Main::Scripts::Sort::Shelf::Shelf>()) {
+      const glm::vec3 c = shelf->transform()->position();
+      for (glm::vec3 corner : {c + glm::vec3(-1.2f, 0, -0.6f), c + glm::vec3(1.2f, 0, 0.6f)}) {
+        const glm::vec3 p = ScreenOf(corner);
+        top = std::max(top, p.y), bottom = std::min(bottom, p.y), left = std::min(left, p.x), right = std::max(right, p.x);
+      }
+    }
+    const float hudBottom = k.h - content::ui::kHudHeight * scale;
+    EXPECT_LE(top, hudBottom);
+    EXPECT_GE(left, 0.0f);
+    EXPECT_LE(right, static_cast<float>(k.w));
+    EXPECT_GE(bottom, 0.0f);
+    const float freeH = hudBottom, spanH = top - bottom, spanW = right - left;
+    EXPECT_TRUE(spanH > 0.6f * freeH || spanW > 0.8f * k.w) << "board " << spanW << "x" << spanH;
+    // Landscape is no stamp: the shelves alone take two fifths of the window's height (a third,
+    // under a HUD scaled by the height ratio and a camera that kept its authored place).
+    if (k.w > k.h) {
+      EXPECT_GT(spanH, 0.4f * k.h);
+    }
+  }
+}

@@ -115,3 +115,27 @@ TEST_F(RingRenderTest, AGraphicWithARingMaterialDrawsTheArcOfItsProgress) {
 }
 
 }  // namespace
+
+namespace {
+TEST(WindowFitTest, TheFirstWindowFitsTheUsableAreaInThePhonesShape) {
+  struct Case {
+    frontend::WindowSize wanted, area, expected;
+  };
+  const Case cases[] = {
+      {{720, 1280}, {1920, 1080}, {534, 950}},   // a full-HD desktop: 88 % of its height
+      {{720, 1280}, {1366, 768}, {380, 675}},    // a small laptop
+      {{720, 1280}, {1920, 1040}, {514, 915}},   // less a 40-point panel
+      {{720, 1280}, {2560, 1600}, {720, 1280}},  // room enough: as asked
+      {{720, 1280}, {0, 0}, {720, 1280}},        // no area known: as asked
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.area.width << "x" << k.area.height);
+    const frontend::WindowSize got = frontend::FitWindowSize(k.wanted, k.area);
+    EXPECT_EQ(got.width, k.expected.width);
+    EXPECT_EQ(got.height, k.expected.height);
+    EXPECT_LE(got.height, k.area.height > 0 ? k.area.height : got.height);
+    // The phone's shape, to a pixel.
+    EXPECT_NEAR(static_cast<double>(got.width) / got.height, 720.0 / 1280.0, 1.0 / got.height);
+  }
+}
+}  // namespace

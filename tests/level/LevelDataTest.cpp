@@ -99,9 +99,13 @@ TEST_F(LevelDataTest, RecordsAreCheckedAgainstTheBoardsTheyArePlayedOn) {
   };
   const Case cases[] = {
       {"fits", 7, 0, [](LevelDataList&) {}, ""},
-      {"a lock at the goal opens", 7, 30, [](LevelDataList& l) { l.levels[1].goal = 30; }, ""},
+      // The score that opens a lock at the goal wins the level: that shelf never takes a node.
+      {"a lock just below the goal opens", 7, 23, [](LevelDataList& l) { l.levels[1].goal = 24; }, ""},
+      {"a lock at the goal", 7, 24, [](LevelDataList& l) { l.levels[1].goal = 24; },
+       "level record 1 (levelIndex 2) on level 2's board: a shelf locked until score 24 is not below the goal 24"},
       {"a lock above the goal", 7, 25, [](LevelDataList& l) { l.levels[1].goal = 24; },
-       "level record 1 (levelIndex 2) on level 2's board: a shelf locked until score 25 is above the goal 24"},
+       "level record 1 (levelIndex 2) on level 2's board: a shelf locked until score 25 is not below the goal 24"},
+      {"a fractional goal just above the lock", 7, 24, [](LevelDataList& l) { l.levels[1].goal = 24.5f; }, ""},
       {"first contents of 42 items", 7, 0, [](LevelDataList& l) { l.levels[1].stationaryData[1].items.assign(42, NodeItemType::Blue); },
        "level record 1 (levelIndex 2) on level 2's board: stationaryData[1] has 42 items, more than its largest shelf holds (7)"},
       {"generated nodes too big", 4, 0, [](LevelDataList& l) { l.levels[1].maxItemCount = 6; },

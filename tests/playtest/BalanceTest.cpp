@@ -156,6 +156,68 @@ TEST_F(BalanceRunTest, ReportEqualsSingleRunsAndShardsMergeToTheWhole) {
     EXPECT_EQ(Read(Dir("merged") + name), Read(Dir("whole") + name)) << name;
 }
 
+// Bots side by side: every run is the named bot's own autoplay, shards of a several-bot report
+// merge byte for byte to the whole, and the page sets the bots' win rates per record next to each
+// other.
+TEST_F(BalanceRunTest, SeveralBotsSideBySideMergeToTheWhole) {
+  tools::BalanceOptions o;
+  o.records = {3};
+  o.seeds = 2;
+  o.jobs = 3;
+  o.bots = {"random", "planner"};
+  ASSERT_EQ(Balance(o, Dir("bots")), 0);
+  std::string error;
+  auto report = tools::ReadReportJson(Read(Dir("bots") + "/balance.json"), error);
+  ASSERT_TRUE(report.has_value()) << error;
+  EXPECT_EQ(report->bots, o.bots);
+  ASSERT_EQ(report->runs.size(), 4u);
+  for (std::size_t i = 0; i < report->runs.size(); ++i) {
+    const auto& run = report->runs[i];
+    EXPECT_EQ(run.bot, o.bots[i / 2]);
+    EXPECT_EQ(run.seed, i % 2 + 1);
+    const auto again = tools::PlayRecord(run.record, run.seed, run.bot);
+    EXPECT_EQ(again.won, run.won) << run.bot;
+    EXPECT_EQ(again.placements, run.placements) << run.bot;
+    EXPECT_DOUBLE_EQ(again.seconds, run.seconds) << run.bot;
+  }
+  engine::Application::SetPersistentDataPath(dataDir);
+  const auto summary = json::parse(Read(Dir("bots") + "/balance.json"))["summary"];
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_EQ(summary[0]["bot"], "random");
+  EXPECT_EQ(summary[1]["bot"], "planner");
+  const std::string csv = Read(Dir("bots") + "/balance.csv");
+  EXPECT_EQ(csv.rfind("bot,record,", 0), 0u) << csv;
+  EXPECT_NE(csv.find("\nplanner,3,2,"), std::string::npos) << csv;
+  const std::string html = Read(Dir("bots") + "/balance.html");
+  EXPECT_NE(html.find("<table id=\"bots\">"), std::string::npos);
+  EXPECT_NE(html.find("id=\"winrate-planner\""), std::string::npos);
+
+  for (int k = 1; k <= 3; ++k) {
+    o.shardIndex = k;
+    o.shardCount = 3;
+    ASSERT_EQ(Balance(o, Dir("part" + std::to_string(k))), 0);
+  }
+  std::ostringstream so, se;
+  ASSERT_EQ(tools::RunMerge({Dir("part3"), Dir("part1"), Dir("part2")}, Dir("joined"), so, se), 0) << se.str();
+  for (const char* name : {"/balance.json", "/balance.csv", "/balance.html"})
+    EXPECT_EQ(Read(Dir("joined") + name), Read(Dir("bots") + name)) << name;
+
+  // A shard of other bots does not merge.
+  o.bots = {"greedy"};
+  o.shardIndex = o.shardCount = 1;
+  ASSERT_EQ(Balance(o, Dir("greedy")), 0);
+  std::ostringstream so2, se2;
+  EXPECT_EQ(tools::RunMerge({Dir("part1"), Dir("greedy")}, Dir("mixed"), so2, se2), 2);
+  EXPECT_NE(se2.str().find("bots"), std::string::npos) << se2.str();
+}
+
+TEST(BalanceArguments, BotLists) {
+  EXPECT_EQ(tools::ParseBotList("random,greedy,planner"), (std::vector<std::string>{"random", "greedy", "planner"}));
+  EXPECT_EQ(tools::ParseBotList("planner,planner"), (std::vector<std::string>{"planner"}));
+  for (const char* bad : {"", "oracle", "random,", "greedy,,planner", "Random"})
+    EXPECT_FALSE(tools::ParseBotList(bad).has_value()) << bad;
+}
+
 TEST_F(BalanceRunTest, UsageErrorsAndBadShardFiles) {
   tools::BalanceOptions o;
   o.records = {999};

@@ -107,6 +107,13 @@ TEST(Log, NothingSecretReachesTheLog) {
               400);
     EXPECT_EQ(c.Get("/dashboard", {{"Authorization", "Bearer " + token}})->status, 200);
     EXPECT_EQ(c.Get(("/dashboard?token=" + token + "x").c_str())->status, 401);
+    // The router's and the body reader's own refusals are logged too.
+    EXPECT_EQ(c.Get(PathOf(RequestType::EVENT).c_str())->status, 405);
+    EXPECT_EQ(c.Post("/new/v2/nothing-here?token=query-secret-5", body, "application/json")->status, 404);
+    EXPECT_EQ(c.Post(PathOf(RequestType::EVENT).c_str(), {{"x-app-id", kGameApp}}, std::string(1024 * 1024 + 1, 'x'),
+                     "application/json")
+                  ->status,
+              413);
     EXPECT_EQ(proc.Kill(SIGTERM), 0);  // a clean stop
   }
   std::ifstream in(log);
@@ -116,7 +123,11 @@ TEST(Log, NothingSecretReachesTheLog) {
   EXPECT_NE(text.find("refused /new/v2/data/event: 401 bad signature from app shelfsort-game"), std::string::npos)
       << text;
   EXPECT_NE(text.find("refused /new/v2/data/event: 400"), std::string::npos) << text;
-  for (const std::string& secret : {std::string(kGameSecret), std::string(kOtherSecret), token,
+  for (const char* line : {"refused GET /new/v2/data/event: 405 method not allowed",
+                           "refused /new/v2/nothing-here: 404 unknown path", "refused /new/v2/data/event: 413",
+                           "refused GET /dashboard: 401 admin token required"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+  for (const std::string& secret : {std::string(kGameSecret), std::string(kOtherSecret), token, std::string("query-secret-5"),
                                     std::string("device-private-77"), std::string("user-private-88")})
     EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in:\n" << text;
 }

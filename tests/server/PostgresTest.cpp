@@ -84,6 +84,15 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
 
     // USER, USER, INIT, INIT, nine other paths, one progression (and its retry).
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "14");
+    CheckNulTexts(
+        [&](RequestType t, const std::string& body) {
+          auto r = c.Post(PathOf(t).c_str(),
+                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
+                          body, "application/json");
+          return r ? Reply{r->status, r->body} : Reply{};
+        },
+        *store);
+    store->Read("DELETE FROM reports WHERE device_key = 'nul-device' RETURNING 1");
     auto funnel = nlohmann::json::parse(c.Get("/api/funnel", {{"Authorization", "Bearer t"}})->body);
     ASSERT_EQ(funnel.size(), 1u);
     EXPECT_EQ(funnel[0]["starts"], 1);  // the progression path's own sample record is a start of level 1

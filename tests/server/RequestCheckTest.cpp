@@ -164,6 +164,10 @@ TEST_F(BackendTest, MalformedBodies) {
   EXPECT_EQ(Post(PathOf(RequestType::PROGRESSION), extra.dump()).status, 200);
 }
 
+TEST_F(BackendTest, NulTextsInSqlite) {
+  CheckNulTexts([&](RequestType t, const std::string& body) { return Post(PathOf(t), body); }, *store);
+}
+
 TEST_F(BackendTest, PathsMethodsAndSizes) {
   struct Case {
     const char* method;

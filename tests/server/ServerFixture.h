@@ -35,13 +35,14 @@ inline std::string AppsJsonText() {
   return R"({"apps": [
     {"app_id": "shelfsort-game", "secret": "game-secret-5e1f", "country_code": "NL", "user_tag": "players",
      "debug_devices": ["debug-device"],
+     "allowed_origins": ["http://127.0.0.1:8080", "https://play.example.test"],
      "compliance": {"header": "Your data", "content": "We count levels.", "tos_text": "Terms", "pp_text": "Privacy",
                     "tos_url": "https://example.test/tos", "pp_url": "https://example.test/pp", "ok_text": "OK"},
      "configs": {"levels_data": {"levelDataList": []}, "coins": "100"},
      "ab_test": {"id": "start_coins", "variants": [
         {"name": "A", "weight": 1},
         {"name": "B", "weight": 3, "configs": {"coins": "250", "b_only": "yes"}}]}},
-    {"app_id": "other-game", "secret": "other-secret-77aa"}
+    {"app_id": "other-game", "secret": "other-secret-77aa", "allowed_origins": ["https://other.example.test"]}
   ]})";
 }
 
@@ -101,6 +102,36 @@ struct Reply {
   std::string body;
   nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
 };
+
+// U+0000 in texts gets the same answers whatever the store: a record member holding one is refused
+// with a 400 naming it (PostgreSQL would cut the text there and take two devices for one); an error
+// message holding one is stored, its body whole. `post` sends a signed body to a path.
+inline void CheckNulTexts(const std::function<Reply(RequestType, const std::string&)>& post, backend::Store& store) {
+  auto count = [&] { return store.Read("SELECT COUNT(*) FROM reports")[0][0]; };
+  const std::string before = count();
+  for (const char* second : {"a", "b"}) {
+    Reply r = post(RequestType::USER, RecordBody(RequestType::USER, std::string("nul-device\0", 11) + second, 1));
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_EQ(r.json().value("member", ""), "idfv") << r.body;
+  }
+  Reply level = post(RequestType::PROGRESSION, RecordBody(RequestType::PROGRESSION, "nul-device", 2, "u", [](dm::BaseData& b) {
+                       static_cast<dm::ProgressionData&>(b).level = std::string("1\0", 2) + "2";
+                     }));
+  EXPECT_EQ(level.status, 400) << level.body;
+  EXPECT_EQ(level.json().value("member", ""), "level");
+  EXPECT_EQ(count(), before);
+  const std::string body = RecordBody(RequestType::MONITORING, "nul-device", 3, "u", [](dm::BaseData& b) {
+    auto& m = static_cast<dm::MonitoringData<std::string>&>(b);
+    m.type = "error";
+    m.log_data = nlohmann::json{{"log_string", std::string("before\0after", 12)}, {"stack_trace", ""}}.dump();
+  });
+  Reply error = post(RequestType::MONITORING, body);
+  EXPECT_EQ(error.status, 200) << error.body;
+  auto rows = store.Read("SELECT detail, body FROM reports WHERE device_key = 'nul-device'");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "before\xEF\xBF\xBD" "after");
+  EXPECT_EQ(rows[0][1], body);
+}
 
 class BackendTest : public ::testing::Test {
  protected:

@@ -106,4 +106,12 @@ bool DataFolder::MoveNoReplace(const std::string& from, const std::string& to) {
 
 void DataFolder::SyncNow() {}
 
+std::string DataFolder::NewScratchFolder(const std::string& prefix) {
+  std::error_code ec;
+  const auto base = std::filesystem::temp_directory_path(ec);
+  std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / (prefix + "-XXXXXX")).string();
+  if (const char* made = ::mkdtemp(pattern.data())) return made;
+  return "";
+}
+
 }  // namespace engine::platform
