@@ -1,5 +1,6 @@
 // The planner bot's choice of one placement (BotPlanner): every waiting node on every free shelf,
-// each on a copy of the board after its auto-sort, with the best follow-up placement counted in.
+// each on a copy of the board after its auto-sort, with the best placements of the other waiting
+// nodes after it counted in.
 // The budget is one frame, about 16 ms.
 //
 // Boards: the game's largest layout (15 shelves in rows of three, each shelf a neighbour of those
@@ -60,6 +61,7 @@ Case MakeCase(Draw& d, int filledPercent) {
     s.node = static_cast<int>(c.board.nodes.size());
     c.board.nodes.push_back(n);
   }
+  content::RefreshNeighbours(c.board);
   for (int w = 0; w < 3; ++w) c.waiting.push_back(Items(d));
   return c;
 }

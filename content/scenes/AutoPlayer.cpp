@@ -147,6 +147,11 @@ class Bot {
         ++r.placements;
         refused.clear();
         WaitSettled();
+        if (options_.bot == "planner") {
+          WaitAtRest();
+          if (foreseen_ && SameContents(*foreseen_, ReadPlanBoard(Shelves()))) ++r.foreseen;
+        }
+        foreseen_.reset();
         if (options_.boardText) PrintBoard(level, r.placements);
         if (options_.onPlacement) options_.onPlacement(level, r.placements);
       } else {
@@ -277,6 +282,7 @@ class Bot {
     std::map<const void*, int> shelfOfNode;
     for (std::size_t i = 0; i < shelves.size(); ++i)
       if (sort::Node* n = shelves[i]->ShelfNode()) shelfOfNode[n] = static_cast<int>(i);
+    std::vector<sort::Node*> placed;
     for (const auto& ref : registry->allPlacedNodeList) {
       sort::Node* node = ref.Get();
       auto it = shelfOfNode.find(node);
@@ -289,7 +295,14 @@ class Bot {
       }
       board.shelves[static_cast<std::size_t>(p.shelf)].node = static_cast<int>(board.nodes.size());
       board.nodes.push_back(std::move(p));
+      placed.push_back(node);
     }
+    // Each node's own neighbour list, as the search will read it.
+    for (std::size_t i = 0; i < placed.size(); ++i)
+      for (const auto& n : placed[i]->neighbourNodeList) {
+        auto at = std::find(placed.begin(), placed.end(), n.Get());
+        if (n && at != placed.end()) board.nodes[i].neighbours.push_back(static_cast<int>(at - placed.begin()));
+      }
     return board;
   }
 
@@ -304,8 +317,11 @@ class Bot {
       for (const auto* item : node->GetAllItem()) colours.push_back(static_cast<std::int8_t>(item->nodeItemType));
       items.push_back(std::move(colours));
     }
-    const PlanChoice plan = PlanPlacement(ReadPlanBoard(shelves), items);
+    PlanBoard board = ReadPlanBoard(shelves);
+    const PlanChoice plan = PlanPlacement(board, items);
     if (plan.waiting < 0) return {nullptr, nullptr};
+    SimulatePlacement(board, items[static_cast<std::size_t>(plan.waiting)], plan.shelf);
+    foreseen_ = std::move(board);
     Choice c{waiting[static_cast<std::size_t>(plan.waiting)], shelves[static_cast<std::size_t>(plan.shelf)]};
     if (!c.second->CanNodePlace(c.first) || refused.count({c.first, c.second})) return ChooseGreedy(refused);
     return c;
@@ -343,6 +359,32 @@ class Bot {
       Step(1);
   }
 
+  // Shelf by shelf the same node contents.
+  static bool SameContents(const PlanBoard& a, const PlanBoard& b) {
+    if (a.shelves.size() != b.shelves.size()) return false;
+    for (std::size_t i = 0; i < a.shelves.size(); ++i) {
+      const int x = a.shelves[i].node, y = b.shelves[i].node;
+      if ((x < 0) != (y < 0)) return false;
+      if (x >= 0 && a.nodes[static_cast<std::size_t>(x)].slots != b.nodes[static_cast<std::size_t>(y)].slots) return false;
+    }
+    return true;
+  }
+
+  // The planner reads the board it weighs: it waits until the search has given up finding more
+  // (the event the loss rule listens to) and no node is clearing, packing or going (a minute at most).
+  void WaitAtRest() {
+    bool ended = false;
+    engine::Subscriptions subs;
+    subs.Add(sort::NodeAnimationManager::AnimationEndedAction, [&] { ended = true; });
+    const double limit = engine::Time::timeAsDouble() + 60.0;
+    auto settling = [] {
+      for (sort::Shelf::Shelf* s : Shelves())
+        if (sort::Node* n = s->ShelfNode(); n && n->IsSettling()) return true;
+      return false;
+    };
+    while (!Outcome() && engine::Time::timeAsDouble() < limit && (!ended || settling())) Step(1);
+  }
+
   void PrintBoard(int level, int placement) {
     out_ << "  level " << level << " placement " << placement << ":";
     for (sort::Shelf::Shelf* s : Shelves()) {
@@ -360,6 +402,7 @@ class Bot {
   const AutoPlayOptions& options_;
   std::ostream& out_;
   BotRandom random_;
+  std::optional<PlanBoard> foreseen_;  // the planner's board after its last placement, as foreseen
 };
 
 }  // namespace

@@ -53,6 +53,8 @@ struct LevelResult {
   int score = 0;
   int placements = 0;
   double seconds = 0;
+  // The planner's placements after which the settled board was the one its copy had foreseen.
+  int foreseen = 0;
 };
 
 // Plays `levels` levels from `firstLevel` once each, in order, writing one line per level and a summary.

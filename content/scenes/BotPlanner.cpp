@@ -39,14 +39,21 @@ bool FullAndMatch(const PlanNode& n, int matchCount) { return FirstEmpty(n) < 0 
 
 bool Alive(const PlanBoard& b, int node) { return node >= 0 && b.nodes[static_cast<std::size_t>(node)].shelf >= 0; }
 
-// The nodes on the node's neighbour shelves, in the shelf's order.
+// The node's neighbours that are still there.
 void NeighbourNodes(const PlanBoard& b, int node, std::vector<int>& out) {
   out.clear();
-  const PlanShelf& shelf = b.shelves[static_cast<std::size_t>(b.nodes[static_cast<std::size_t>(node)].shelf)];
-  for (int s : shelf.neighbours) {
+  for (int n : b.nodes[static_cast<std::size_t>(node)].neighbours)
+    if (Alive(b, n)) out.push_back(n);
+}
+
+// The nodes on the shelf's neighbour shelves, in the shelf's order.
+std::vector<int> ShelfNeighbourNodes(const PlanBoard& b, int shelf) {
+  std::vector<int> out;
+  for (int s : b.shelves[static_cast<std::size_t>(shelf)].neighbours) {
     const int n = b.shelves[static_cast<std::size_t>(s)].node;
     if (Alive(b, n)) out.push_back(n);
   }
+  return out;
 }
 
 // More than one neighbour of `node` holds `colour`.
@@ -225,6 +232,9 @@ constexpr double kWon = 1e6;
 constexpr double kClearedPoint = 12.0;
 // A clear now is worth a little more than the same clear a placement later.
 constexpr double kClearedNowPoint = 1.0;
+// Placements of the other waiting nodes looked at after each candidate: all of them (three
+// holders), still well inside a frame (bench_bot_planner).
+constexpr int kLookAhead = 2;
 
 // The value of the board after the nodes marked used have been placed; `depth` more placements
 // of the others are looked at.
@@ -258,6 +268,11 @@ double Weigh(const PlanBoard& b, const std::vector<std::vector<std::int8_t>>& wa
 
 }  // namespace
 
+void RefreshNeighbours(PlanBoard& board) {
+  for (PlanNode& n : board.nodes)
+    if (n.shelf >= 0) n.neighbours = ShelfNeighbourNodes(board, n.shelf);
+}
+
 bool PlanFits(const PlanBoard& board, int shelf, int itemCount) {
   if (shelf < 0 || static_cast<std::size_t>(shelf) >= board.shelves.size()) return false;
   const PlanShelf& s = board.shelves[static_cast<std::size_t>(shelf)];
@@ -271,13 +286,23 @@ PlanOutcome SimulatePlacement(PlanBoard& board, const std::vector<std::int8_t>& 
   node.shelf = shelf;
   node.slots = items;
   node.slots.resize(static_cast<std::size_t>(board.shelves[static_cast<std::size_t>(shelf)].capacity), 0);
+  node.neighbours = ShelfNeighbourNodes(board, shelf);
   board.shelves[static_cast<std::size_t>(shelf)].node = static_cast<int>(board.nodes.size());
   board.nodes.push_back(std::move(node));
-  for (int p = 0; p < kPathsPerPlacement; ++p) {
+  // The placement's own search runs before the other nodes hear of the new one; after it they do,
+  // and the searches that follow see them all.
+  int paths = 0;
+  for (int pass = 0; pass <= kPathsPerPlacement && paths < kPathsPerPlacement; ++pass) {
     const int moves = SearchPass(board);
-    if (moves == 0) break;
+    if (pass == 0) RefreshNeighbours(board);
+    if (moves == 0) {
+      if (pass > 0) break;
+      continue;
+    }
+    ++paths;
     out.moves += moves;
     out.cleared += ClearAndPack(board);
+    RefreshNeighbours(board);
   }
   return out;
 }
@@ -292,7 +317,7 @@ PlanChoice PlanPlacement(const PlanBoard& board, const std::vector<std::vector<s
       PlanBoard copy = board;
       const PlanOutcome o = SimulatePlacement(copy, waiting[w], static_cast<int>(s));
       used[w] = 1;
-      const double v = (kClearedPoint + kClearedNowPoint) * o.cleared + Weigh(copy, waiting, used, 1);
+      const double v = (kClearedPoint + kClearedNowPoint) * o.cleared + Weigh(copy, waiting, used, kLookAhead);
       used[w] = 0;
       if (v > best.value) best = {static_cast<int>(w), static_cast<int>(s), v};
     }

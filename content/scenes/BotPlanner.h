@@ -18,8 +18,11 @@ struct PlanShelf {
 };
 
 struct PlanNode {
-  int shelf = -1;
+  int shelf = -1;                  // -1 once the node has gone
   std::vector<std::int8_t> slots;  // colour per slot, 0 for an empty slot
+  // The nodes it exchanges with, as it last looked: a node learns of a newer neighbour only after
+  // the first search of that neighbour's placement.
+  std::vector<int> neighbours;
 };
 
 struct PlanBoard {
@@ -41,6 +44,9 @@ struct PlanOutcome {
   int moves = 0;
 };
 
+// Every node's neighbours as they stand now, from the shelves.
+void RefreshNeighbours(PlanBoard& board);
+
 // Places `items` on free shelf `shelf` of `board` and lets the auto-sort run there, changing `board`.
 PlanOutcome SimulatePlacement(PlanBoard& board, const std::vector<std::int8_t>& items, int shelf);
 
@@ -48,7 +54,7 @@ PlanOutcome SimulatePlacement(PlanBoard& board, const std::vector<std::int8_t>& 
 bool PlanFits(const PlanBoard& board, int shelf, int itemCount);
 
 // Every waiting node on every free shelf that takes it, each weighed on a copy of the board after
-// its auto-sort, with the best follow-up placement of another waiting node counted in; the best
+// its auto-sort, with the best placements of the other waiting nodes after it counted in; the best
 // (ties: the first in waiting and shelf order).
 PlanChoice PlanPlacement(const PlanBoard& board, const std::vector<std::vector<std::int8_t>>& waiting);
 

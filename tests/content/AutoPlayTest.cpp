@@ -98,6 +98,23 @@ TEST_F(AutoPlayTest, EachBotRepeatsItsGameForASeedAndTheBotsPlayDifferently) {
     EXPECT_NE(games[bot].find("by the " + bot + " bot"), std::string::npos) << games[bot];
   }
   EXPECT_NE(games["random"], games["greedy"]);
+  // The planner's copy of the board replays the auto-sort as the game plays it: nearly every
+  // settled board after its placements is the one it foresaw.
+  {
+    engine::Engine::Reset();
+    testsupport::ResetBoardStatics();
+    engine::PlayerPrefs::DeleteAll();
+    content::AutoPlayOptions o;
+    o.bot = "planner";
+    o.firstLevel = 6;
+    o.levels = 2;
+    o.seed = 2;
+    std::ostringstream out;
+    int placements = 0, foreseen = 0;
+    for (const auto& r : content::AutoPlay(o, out)) placements += r.placements, foreseen += r.foreseen;
+    EXPECT_GT(placements, 20) << out.str();
+    EXPECT_GE(foreseen * 10, placements * 8) << foreseen << " of " << placements << " foreseen";
+  }
   EXPECT_NE(games["planner"], games["greedy"]);
   // The random bot's own draws follow the seed.
   EXPECT_NE(play("random", 5), play("random", 6));

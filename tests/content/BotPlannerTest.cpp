@@ -28,12 +28,14 @@ PlanBoard Board(std::vector<std::pair<int, std::vector<int>>> shelves,
     b.shelves[static_cast<std::size_t>(shelf)].node = static_cast<int>(b.nodes.size());
     b.nodes.push_back(n);
   }
+  content::RefreshNeighbours(b);
   return b;
 }
 
-// The copy's auto-sort: the search brings the two reds over to the three next door (their node's
-// empty slots take them), the five clear, both emptied nodes leave their shelves, the score opens
-// the lock; a shelf without neighbours sorts nothing.
+// The copy's auto-sort: the placement's own search runs before the older node hears of the new
+// one, so the new node takes the three reds next door into its empty slots (three moves), the five
+// clear, both emptied nodes leave their shelves, the score opens the lock; a shelf without
+// neighbours sorts nothing.
 TEST(BotPlanner, TheCopyOfTheBoardSortsClearsAndOpensLocks) {
   PlanBoard b = Board({{5, {1}}, {5, {0}}, {5, {}}, {5, {}}}, {{0, {R, R, R}}});
   b.shelves[3].locked = true;
@@ -41,7 +43,7 @@ TEST(BotPlanner, TheCopyOfTheBoardSortsClearsAndOpensLocks) {
   PlanBoard apart = b;
   const auto o = content::SimulatePlacement(b, {R, R}, 1);
   EXPECT_EQ(o.cleared, 5);
-  EXPECT_EQ(o.moves, 2);
+  EXPECT_EQ(o.moves, 3);
   EXPECT_EQ(b.shelves[0].node, -1);
   EXPECT_EQ(b.shelves[1].node, -1);
   EXPECT_FLOAT_EQ(b.score, 5);

@@ -116,10 +116,7 @@ TEST_F(ReportInvariant, EveryReportIsDeliveredOnceOrStillWaiting) {
     RunFrames(1);
     // Whatever was not delivered is in the file: read it as the next launch would.
     std::set<std::string> waiting;
-    auto text = engine::Files::ReadText(engine::Files::DataPath(Q::QUEUE_DATA_FILE));
-    ASSERT_TRUE(text);
-    const auto file = nlohmann::json::parse(*text);
-    for (const auto& r : file["queue"]) waiting.insert(TypeOf(r["data"].get<std::string>()));
+    for (const auto& r : Q::ReadQueueFile()) waiting.insert(TypeOf(r.data));
     for (const auto& [type, times] : delivered) EXPECT_EQ(times, 1) << type << " delivered twice";
     for (const auto& type : made) {
       const bool was = delivered.count(type) > 0;
