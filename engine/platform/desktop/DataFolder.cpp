@@ -82,6 +82,28 @@ bool DataFolder::WriteFileAtomic(const std::string& path, const std::string& tex
   return true;
 }
 
+bool DataFolder::AppendFile(const std::string& path, const std::string& text, bool durable, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (ok && durable && ::fdatasync(fd) != 0) ok = false;
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok) error = std::strerror(err);
+  return ok;
+}
+
 bool DataFolder::MoveNoReplace(const std::string& from, const std::string& to) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
