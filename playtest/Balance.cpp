@@ -1,9 +1,5 @@
 #include "playtest/Balance.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -25,6 +21,8 @@
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Workers.h"
 #include "playtest/GameStatics.h"
 #include "playtest/Recording.h"
 
@@ -136,19 +134,6 @@ std::string BarChart(const std::string& id, const std::string& title, const std:
   return o.str();
 }
 
-std::string TempDataDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "shelfsort-balance-XXXXXX").string();
-  if (char* p = ::mkdtemp(tmpl.data())) return p;
-  return "";
-}
-
-struct Worker {
-  pid_t pid = -1;
-  int fd = -1;
-  std::size_t job = 0;
-  std::string text;
-};
-
 void Progress(std::ostream& err, std::size_t done, std::size_t total) {
   const int width = 30;
   const int filled = total ? static_cast<int>(done * width / total) : width;
@@ -217,7 +202,7 @@ int LevelRecordCount() {
 BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot) {
   engine::Engine::Reset();
   ResetGameStatics();
-  const std::string dir = TempDataDir();
+  const std::string dir = engine::platform::DataFolder::NewScratchFolder("shelfsort-balance");
   engine::Application::SetPersistentDataPath(dir);
   content::AutoPlayOptions options;
   options.firstLevel = record;
@@ -510,77 +495,30 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
 
   const int workers = std::max(1, o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency()));
   std::vector<BalanceRun> results(jobs.size());
-  std::vector<Worker> running;
-  std::size_t next = 0, done = 0;
+  std::size_t done = 0;
   out.flush();
   err.flush();
-  std::fflush(nullptr);
   if (o.progress) Progress(err, 0, jobs.size());
-  while (done < jobs.size()) {
-    while (static_cast<int>(running.size()) < workers && next < jobs.size()) {
-      int fds[2];
-      if (::pipe(fds) != 0) {
-        err << "\nshelfsort balance: cannot start a worker (" << std::strerror(errno) << ")\n";
-        return 1;
-      }
-      const pid_t pid = ::fork();
-      if (pid < 0) {
-        err << "\nshelfsort balance: cannot start a worker (" << std::strerror(errno) << ")\n";
-        return 1;
-      }
-      if (pid == 0) {
-        ::close(fds[0]);
-        engine::Debug::echoToStderr = false;
-        const BalanceRun r = PlayRecord(jobs[next].record, jobs[next].seed, jobs[next].bot);
-        const std::string line = RunJson(r).dump() + "\n";
-        std::size_t at = 0;
-        while (at < line.size()) {
-          const ssize_t n = ::write(fds[1], line.data() + at, line.size() - at);
-          if (n <= 0) break;
-          at += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-      }
-      ::close(fds[1]);
-      running.push_back({pid, fds[0], next, ""});
-      ++next;
-    }
-    std::vector<pollfd> polls;
-    for (const auto& w : running) polls.push_back({w.fd, POLLIN, 0});
-    if (::poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR) break;
-    for (std::size_t k = 0; k < running.size();) {
-      Worker& w = running[k];
-      if (!(polls[k].revents & (POLLIN | POLLHUP | POLLERR))) {
-        ++k;
-        continue;
-      }
-      char buf[4096];
-      const ssize_t n = ::read(w.fd, buf, sizeof buf);
-      if (n > 0) {
-        w.text.append(buf, static_cast<std::size_t>(n));
-        ++k;
-        continue;
-      }
-      ::close(w.fd);
-      int status = 0;
-      ::waitpid(w.pid, &status, 0);
-      BalanceRun r;
-      r.record = jobs[w.job].record;
-      r.seed = jobs[w.job].seed;
-      r.bot = jobs[w.job].bot;
-      json j = json::parse(w.text, nullptr, false);
-      if (auto parsed = RunFromJson(j); parsed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        r = *parsed;
-      } else {
-        r.reason = WIFSIGNALED(status) ? "crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                       : "crashed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
-      }
-      results[w.job] = r;
-      ++done;
-      if (o.progress) Progress(err, done, jobs.size());
-      running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-      polls.erase(polls.begin() + static_cast<std::ptrdiff_t>(k));
-    }
+  const auto play = [&](std::size_t k) {
+    engine::Debug::echoToStderr = false;
+    return RunJson(PlayRecord(jobs[k].record, jobs[k].seed, jobs[k].bot)).dump() + "\n";
+  };
+  const auto collect = [&](std::size_t k, engine::platform::Workers::Outcome outcome) {
+    BalanceRun r;
+    r.record = jobs[k].record;
+    r.seed = jobs[k].seed;
+    r.bot = jobs[k].bot;
+    json j = json::parse(outcome.text, nullptr, false);
+    if (auto parsed = RunFromJson(j); parsed && outcome.finished) r = *parsed;
+    else r.reason = outcome.finished ? "crashed (exit 0)" : outcome.failure;  // ended without a whole answer
+    results[k] = r;
+    ++done;
+    if (o.progress) Progress(err, done, jobs.size());
+  };
+  std::string failure;
+  if (!engine::platform::Workers::Run(jobs.size(), workers, play, collect, failure)) {
+    err << "\nshelfsort balance: " << failure << "\n";
+    return 1;
   }
   report.runs = std::move(results);
   std::string error;

@@ -32,7 +32,7 @@ bool Files::WriteTextAtomic(const std::string& path, const std::string& text) {
 
 bool Files::AppendText(const std::string& path, const std::string& text, bool durable) {
   std::string error;
-  if (!platform::DataFolder::AppendToFile(path, text, durable, error)) {
+  if (!platform::DataFolder::AppendFile(path, text, durable, error)) {
     Debug::LogError("Cannot add to " + std::filesystem::path(path).filename().string() + ": " + error);
     return false;
   }

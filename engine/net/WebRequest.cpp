@@ -115,8 +115,9 @@ void HttpClient::Poll(int waitMs) {
   std::vector<std::pair<platform::HttpTransferId, platform::HttpOutcome>> outcomes;
   platform::HttpTransport::Poll(waitMs, outcomes);
   std::vector<std::shared_ptr<WebRequest>> finished;
-  for (auto& [transferId, o] : outcomes) {
-    const platform::HttpTransferId id = transferId;  // clang 14 lets no lambda capture a binding
+  for (auto& outcome : outcomes) {
+    const platform::HttpTransferId id = outcome.first;  // clang 14 cannot capture a structured binding
+    platform::HttpOutcome& o = outcome.second;
     auto it = std::find_if(c.active.begin(), c.active.end(), [&](const auto& p) { return p->transfer_ == id; });
     if (it == c.active.end()) continue;
     std::shared_ptr<WebRequest> r = *it;

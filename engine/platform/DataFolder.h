@@ -19,15 +19,18 @@ class DataFolder {
   // A whole-file write: temporary file, flush, rename; a crash leaves the old file or the new one.
   // False with `error` set when it could not be written (the old file is then untouched).
   static bool WriteFileAtomic(const std::string& path, const std::string& text, std::string& error);
-  // Adds `text` at the end of the file (made when missing); with `durable`, it is on the disk when
-  // this returns. False with `error` set when it could not be written.
-  static bool AppendToFile(const std::string& path, const std::string& text, bool durable, std::string& error);
+  // Adds `text` at the end of the file (made if absent); with `durable` it is on disk when this
+  // returns. False with `error` set; part of `text` may then have been added.
+  static bool AppendFile(const std::string& path, const std::string& text, bool durable, std::string& error);
   // Renames, never replacing an existing file; false with errno set otherwise (EEXIST: name taken).
   static bool MoveNoReplace(const std::string& from, const std::string& to);
   // What was written so far is to reach lasting storage now. Called once per prefs write outside a
-  // batch, once at the end of each batch, and after each whole-file write. The desktop's writes are
+  // batch, once at the end of each batch, after each whole-file write and each durable append. The desktop's writes are
   // lasting when they return (nothing to do); a page syncs its folder to IndexedDB once here.
   static void SyncNow();
+  // A new, empty folder under the system's temporary folder, named "<prefix>-XXXXXX", for data that
+  // must not outlast the run (a replay's, a balancing run's); "" when none could be made.
+  static std::string NewScratchFolder(const std::string& prefix);
 };
 
 }  // namespace engine::platform

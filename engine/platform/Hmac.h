@@ -1,5 +1,5 @@
 #pragma once
-// HMAC-SHA256 from a well-kept library (no cryptography of our own): OpenSSL on the desktop, Mbed TLS
+// HMAC-SHA256 from a well-kept library (no cryptography of our own): OpenSSL on the desktop, Nettle
 // in a page.
 #include <array>
 #include <cstdint>

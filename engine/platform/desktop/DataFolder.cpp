@@ -82,7 +82,7 @@ bool DataFolder::WriteFileAtomic(const std::string& path, const std::string& tex
   return true;
 }
 
-bool DataFolder::AppendToFile(const std::string& path, const std::string& text, bool durable, std::string& error) {
+bool DataFolder::AppendFile(const std::string& path, const std::string& text, bool durable, std::string& error) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   bool ok = fd >= 0;
   const char* p = text.data();
@@ -127,5 +127,13 @@ bool DataFolder::MoveNoReplace(const std::string& from, const std::string& to) {
 }
 
 void DataFolder::SyncNow() {}
+
+std::string DataFolder::NewScratchFolder(const std::string& prefix) {
+  std::error_code ec;
+  const auto base = std::filesystem::temp_directory_path(ec);
+  std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / (prefix + "-XXXXXX")).string();
+  if (const char* made = ::mkdtemp(pattern.data())) return made;
+  return "";
+}
 
 }  // namespace engine::platform

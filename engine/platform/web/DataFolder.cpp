@@ -5,6 +5,7 @@
 #include "engine/platform/DataFolder.h"
 
 #include <emscripten/emscripten.h>
+#include <stdlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -55,7 +56,7 @@ bool DataFolder::WriteFileAtomic(const std::string& path, const std::string& tex
   return true;
 }
 
-bool DataFolder::AppendToFile(const std::string& path, const std::string& text, bool, std::string& error) {
+bool DataFolder::AppendFile(const std::string& path, const std::string& text, bool, std::string& error) {
   // In the page's memory when it returns; SyncNow (the caller's, when durable) carries it further.
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) {
@@ -80,6 +81,12 @@ bool DataFolder::MoveNoReplace(const std::string& from, const std::string& to) {
 
 void DataFolder::SyncNow() {
   if (Lasting()) StartSync();
+}
+
+std::string DataFolder::NewScratchFolder(const std::string& prefix) {
+  // The page's memory outside the kept folder: gone with the page.
+  std::string path = "/tmp/" + prefix + "-XXXXXX";
+  return ::mkdtemp(path.data()) ? path : "";
 }
 
 }  // namespace engine::platform
