@@ -103,7 +103,24 @@ async function drag(page, move) {
   await page.mouse.up();
 }
 
-// The RGB pixels of the canvas around a page point, as a flat array.
+// Drags with a finger: touch events through the browser's input, as a touch screen sends them.
+async function touchDrag(page, move) {
+  const s = await state(page);
+  const from = await toPage(page, s, move.from);
+  const to = await toPage(page, s, move.to);
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
+  await touch('touchStart', from);
+  for (let i = 1; i <= 20; ++i) {
+    await touch('touchMove', { x: from.x + ((to.x - from.x) * i) / 20, y: from.y + ((to.y - from.y) * i) / 20 });
+    await page.waitForTimeout(16);
+  }
+  await page.waitForTimeout(100);
+  await touch('touchEnd');
+  await cdp.detach();
+}
+
+// A picture (PNG) of the page around a point: equal pictures mean equal pixels.
 async function patch(page, at, half = 12) {
   const png = await page.screenshot({ clip: { x: at.x - half, y: at.y - half, width: 2 * half, height: 2 * half } });
   return png;
@@ -234,7 +251,7 @@ test('a backend that refuses the page origin: the page says so, the game plays o
 
 test('a browser that refuses storage: the game\'s own notice, and it plays on in memory', { timeout: 120000 }, async () => {
   // A phone's dense display: the canvas has twice the pixels of its page size, the pointer still hits.
-  const context = await browser.newContext({ viewport: { width: 450, height: 800 }, deviceScaleFactor: 2 });
+  const context = await browser.newContext({ viewport: { width: 450, height: 800 }, deviceScaleFactor: 2, hasTouch: true });
   await context.addInitScript(() => {
     Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
   });
@@ -248,8 +265,8 @@ test('a browser that refuses storage: the game\'s own notice, and it plays on in
     assert.equal(await page.evaluate(() => Module.shelfsortStorage), 'memory');
     const shown = await until('the save notice', async () => ((await state(page)) || {}).notice, 10);
     assert.equal(shown, "Progress can't be saved on this device right now.");
-    // It plays on: the tutorial's move is taken.
-    await drag(page, s.nextMove);
+    // It plays on: the tutorial's move is taken, by touch this time.
+    await touchDrag(page, s.nextMove);
     await until('the tutorial locks to open', async () => ((await state(page)) || {}).tutorialLocks === 0, 15);
     assert.deepEqual(errors, []);
   } finally {
