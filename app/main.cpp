@@ -1,8 +1,10 @@
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -26,6 +28,7 @@
 #include "frontend/Window.h"
 #include "telemetry/OrvoBase.h"
 #include "playtest/Balance.h"
+#include "playtest/Generator.h"
 #include "playtest/Recording.h"
 
 #include <random>
@@ -112,6 +115,18 @@ int Run(int argc, char** argv) {
   mergeCmd->add_option("DIR", mergeDirs, "Folders holding a shard's balance.json")->required();
   mergeCmd->add_option("--out", mergeOut, "Folder for the merged report (default: the current folder)");
 
+  auto* generateCmd = app.add_subcommand(
+      "generate", "Make level records and boards whose simulated win rates meet a curve; or --check a set");
+  tools::GenerateOptions generate;
+  std::string checkDir;
+  generateCmd->add_option("--levels", generate.levels, "Levels in the set (default 120)")->check(CLI::Range(1, 10000));
+  generateCmd->add_option("--seed", generate.seed, "Seed of the generator (default 1)");
+  generateCmd->add_option("--out", generate.outDir, "Folder the set is written to (the game's formats)");
+  generateCmd->add_option("--curve", generate.curvePath, "Curve file: the target win rates per level (JSON)");
+  generateCmd->add_option("--report", generate.reportDir, "Folder for the report (default: <out>/report)");
+  generateCmd->add_option("--jobs", generate.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 1024));
+  generateCmd->add_option("--check", checkDir, "Re-simulate the set in this folder and name the levels outside their band");
+
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
   labCmd->footer(lab::BoardFileHelp());
   labCmd->require_subcommand(1);
@@ -141,6 +156,12 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
+  if (*generateCmd) {
+    engine::Debug::echoToStderr = false;
+    if (!checkDir.empty())
+      return tools::RunCheck(checkDir, generate.curvePath, generate.reportDir, generate.jobs, true, std::cout, std::cerr);
+    return tools::RunGenerate(generate, std::cout, std::cerr);
+  }
   if (*mergeCmd) {
     engine::Debug::echoToStderr = false;
     return tools::RunMerge(mergeDirs, mergeOut, std::cout, std::cerr);
@@ -302,8 +323,27 @@ int Run(int argc, char** argv) {
 // A run that met a broken content asset (the game showed its error screen) did not succeed.
 constexpr int kBrokenContentExit = 4;
 
+// What escapes a command ends it with one line and an exit code, never an abort: a record that
+// could not be read is bad input (2, as for a file that cannot be used), anything else a failure (1).
+static int RunGuarded(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const nlohmann::json::exception& e) {
+    std::fprintf(stderr, "shelfsort: cannot use the input: %s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "shelfsort: stopped by an unexpected error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "shelfsort: stopped by an unexpected error\n");
+  }
+  return 1;
+}
+
 int main(int argc, char** argv) {
-  int code = Run(argc, argv);
+  int code = RunGuarded(argc, argv);
+  // A run whose log is not shown (a headless bot) still says that its progress was not kept as it was.
+  if (!engine::Debug::echoToStderr)
+    for (const std::string& line : engine::PlayerPrefs::Problems_()) std::fprintf(stderr, "shelfsort: %s\n", line.c_str());
   for (const engine::AssetFault& f : engine::AssetFaults::All())
     std::fprintf(stderr, "shelfsort: broken content asset \"%s\": %s\n", f.asset.c_str(), f.problem.c_str());
   if (engine::AssetFaults::Any() && code == 0) code = kBrokenContentExit;

@@ -172,7 +172,7 @@ void BM_QueueReportsOnePerFrame(benchmark::State& state) {
   state.counters["per_report"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_QueueReportsOnePerFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueReportsOnePerFrame)->Arg(100)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Focus lost and regained with 1000 reports waiting (made as the game makes them, so already in
 // the file): the save and the rebuild.
@@ -189,7 +189,7 @@ void BM_SaveAndRebuildQueue1000(benchmark::State& state) {
   }
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(dir.path + "/ORVO_REQUEST_QUEUE"));
 }
-BENCHMARK(BM_SaveAndRebuildQueue1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndRebuildQueue1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A launch reading 1000 waiting reports from the file.
 void BM_LaunchReadsQueue1000(benchmark::State& state) {
@@ -204,7 +204,7 @@ void BM_LaunchReadsQueue1000(benchmark::State& state) {
     if (RequestQueueSystem::failedRequestQueue.size() != 1000) state.SkipWithError("queue lost requests");
   }
 }
-BENCHMARK(BM_LaunchReadsQueue1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchReadsQueue1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The heap the queue holds after `range(0)` reports made while the backend cannot be reached (the
 // open request failed, so nothing leaves), one per frame, and the file's size.
@@ -243,7 +243,7 @@ void BM_RestingFrame(benchmark::State& state) {
   MonitoringSystem::ResetSystem();
   MonitoringSystem::StartFPSCheckSystem();
   MonitoringSystem::fpsRecords->reserve(4096);
-  RequestQueueSystem::WriteFileIfChanged();
+  orvo->LateUpdate();  // the first frame reads the queue's file
   const std::size_t before = g_allocations.load();
   std::size_t frames = 0;
   for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "level/LevelDataReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <utility>
@@ -83,24 +84,43 @@ std::vector<std::string> LevelDataReader::Validate(const LevelDataList& list, co
   return faults;
 }
 
-std::vector<std::string> LevelDataReader::ValidateBoards(const LevelDataList& list, const BoardOfLevel& boardOfLevel) {
+std::vector<std::string> LevelDataReader::ValidateBoards(const LevelDataList& list, const BoardOfLevel& boardOfLevel,
+                                                         int lastLevel) {
   std::vector<std::string> faults;
-  if (!boardOfLevel) return faults;
-  for (std::size_t i = 0; i < list.levels.size(); ++i) {
+  if (!boardOfLevel || list.levels.empty()) return faults;
+  // Past the end the tutorials leave the list and the rest cycle (as the reference manager picks them).
+  std::vector<std::size_t> plain;
+  for (std::size_t i = 0; i < list.levels.size(); ++i)
+    if (!list.levels[i].isTutorial) plain.push_back(i);
+  const int n = static_cast<int>(list.levels.size());
+  const int last = std::max(n, plain.empty() ? n : lastLevel);
+  for (int number = 1; number <= last; ++number) {
+    const std::size_t i = number <= n ? static_cast<std::size_t>(number - 1)
+                                      : plain[static_cast<std::size_t>(number - 1) % plain.size()];
     const LevelData& level = list.levels[i];
-    const auto board = boardOfLevel(static_cast<int>(i) + 1);
+    const auto board = boardOfLevel(number);
     if (!board) continue;
-    const std::string name = RecordName(i, level) + " on level " + std::to_string(i + 1) + "'s board";
+    const std::string name = RecordName(i, level) + " on level " + std::to_string(number) + "'s board";
+    std::int32_t largestNode = level.maxItemCount - 1;
     for (std::size_t h = 0; h < level.stationaryData.size(); ++h) {
-      const auto n = static_cast<std::int32_t>(level.stationaryData[h].items.size());
-      if (n > board->largestShelf)
-        faults.push_back(name + ": stationaryData[" + std::to_string(h) + "] has " + std::to_string(n) +
+      const auto size = static_cast<std::int32_t>(level.stationaryData[h].items.size());
+      largestNode = std::max(largestNode, size);
+      if (size > board->largestShelf)
+        faults.push_back(name + ": stationaryData[" + std::to_string(h) + "] has " + std::to_string(size) +
                          " items, more than its largest shelf holds (" + std::to_string(board->largestShelf) + ")");
     }
     if (level.maxItemCount - 1 > board->largestShelf)
       faults.push_back(name + ": maxItemCount " + std::to_string(level.maxItemCount) + " allows nodes of " +
                        std::to_string(level.maxItemCount - 1) + " items, more than its largest shelf holds (" +
                        std::to_string(board->largestShelf) + ")");
+    if (!board->openAtStart.empty()) {
+      const auto fits = std::count_if(board->openAtStart.begin(), board->openAtStart.end(),
+                                      [&](std::int32_t capacity) { return capacity >= largestNode; });
+      if (fits < HolderCount)
+        faults.push_back(name + ": only " + std::to_string(fits) + " shelves open at the start take a node of " +
+                         std::to_string(largestNode) + " items; the first " + std::to_string(HolderCount) +
+                         " nodes might not all fit");
+    }
     // The score that reaches the goal wins the level at once, so a lock at the goal never opens
     // for play either.
     if (board->highestLock >= level.goal)

@@ -28,6 +28,8 @@ class LevelDataReader {
   struct BoardLimits {
     std::int32_t largestShelf = 0;
     float highestLock = 0.0f;
+    // The capacities of the shelves that are free and open when the level starts.
+    std::vector<std::int32_t> openAtStart;
   };
   // The board that level number n (from 1) is played on; none when it is not known.
   using BoardOfLevel = std::function<std::optional<BoardLimits>(int levelNumber)>;
@@ -35,10 +37,13 @@ class LevelDataReader {
   // The faults of a list, empty when it may be used.
   static std::vector<std::string> Validate(const LevelDataList& list, const DifficultyDataSo& difficultyData);
 
-  // The faults of a list against the boards its levels are played on, levels 1 to the list's length:
-  // first contents or generated nodes that no shelf of the board can take, and locks at or above
-  // the level's goal, which could never open for play.
-  static std::vector<std::string> ValidateBoards(const LevelDataList& list, const BoardOfLevel& boardOfLevel);
+  // The faults of a list against the boards its levels are played on, levels 1 to the list's length
+  // (or to `lastLevel`, past the end, where the records cycle without their tutorials): first
+  // contents or generated nodes that no shelf of the board can take, fewer open shelves at the start
+  // than holders that can take the level's largest node (its first nodes might not all fit), and
+  // locks at or above the level's goal, which could never open for play.
+  static std::vector<std::string> ValidateBoards(const LevelDataList& list, const BoardOfLevel& boardOfLevel,
+                                                 int lastLevel = 0);
 
   // Logs the faults under `source` and answers the list only when there are none.
   static std::optional<LevelDataList> Accept(LevelDataList list, const DifficultyDataSo& difficultyData,

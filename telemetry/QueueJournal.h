@@ -8,8 +8,8 @@
 //   <16 hex digits> X <id>                         it was dropped (counted)
 //
 // A report costs one line when it is made and one when it leaves, whatever the queue holds. Lines
-// gather in memory during a frame and go to the file in one append at its end (made durable
-// there); the file is rewritten whole (atomically) only to create it, to migrate the older single
+// gather in memory and go to the file in one append when the owner flushes (at a frame's end); the
+// file is rewritten whole (atomically) only to create it, to migrate the older single
 // JSON document, after a torn or unreadable line, and when dead lines outnumber the living, which
 // spreads to O(1) per line. Reading drops a torn or unreadable line, and a report whose D or X line
 // reached the file never comes back.
@@ -60,6 +60,8 @@ class QueueJournal {
   // file could not be written: what is pending stays and goes with the next flush.
   bool Flush(bool durable);
 
+  // Nothing to write and nothing to wait for.
+  bool Idle() const { return pending_.empty() && !unsynced_ && !rewrite_; }
   std::size_t Waiting() const { return live_.size(); }
   int64_t Dropped() const { return dropped_; }
   std::size_t Records() const { return records_; }

@@ -191,11 +191,19 @@ void RequestQueueSystem::EnsureOpen() {
 }
 
 void RequestQueueSystem::WriteFileIfChanged() {
-  if (!opened_) return;
+  if (!opened_ || journal_.Idle()) return;
   // A file that cannot be written is tried again now and then, not every frame.
   const double now = Utilities::RealTimeSinceStartup();
   if (now < retryWriteAt_) return;
-  if (!journal_.Flush(true)) retryWriteAt_ = now + 5.0;
+  // Written every frame, so a crash of the game loses nothing; made durable against a crash of the
+  // whole device at most a second later, and at every focus loss (a wait for the disk in each frame
+  // that makes a report would cost the frame more than the report).
+  const bool sync = now >= syncAt_;
+  if (!journal_.Flush(sync)) {
+    retryWriteAt_ = now + 5.0;
+    return;
+  }
+  if (sync) syncAt_ = now + 1.0;
 }
 
 void RequestQueueSystem::SaveQueues() {
@@ -333,6 +341,7 @@ void RequestQueueSystem::Reset_() {
   opened_ = false;
   saveFailed_ = false;
   retryWriteAt_ = 0;
+  syncAt_ = 0;
   journal_ = QueueJournal(QUEUE_DATA_FILE);
 }
 

@@ -4,8 +4,9 @@
 //
 // Every report not yet known to be delivered (queued, failed, saved while the app is away, or in
 // flight: handed to the native side, no answer yet) is in the queue's journal (QueueJournal): one
-// line when it is made, one when it is delivered or dropped, written at the end of the frame. So a
-// crash loses nothing that was written and replays nothing that was delivered. Memory and file
+// line when it is made, one when it is delivered or dropped, written at the end of the frame (and
+// made durable within a second). So a crash loses nothing that was written and replays nothing
+// that was delivered. Memory and file
 // hold the same reports, at most MaxWaitingCount of them: past that the oldest waiting one is
 // dropped, counted (DroppedCount) and logged.
 #include <cstdint>
@@ -95,6 +96,7 @@ class RequestQueueSystem {
   static inline bool opened_ = false;
   static inline bool saveFailed_ = false;
   static inline double retryWriteAt_ = 0;  // real time before which a failed file is left alone
+  static inline double syncAt_ = 0;        // real time of the next wait for the disk
 };
 
 }  // namespace OrvoSDK

@@ -37,6 +37,8 @@
 #include "level/ReferenceManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "shell/GameManager.h"
+#include "shell/GameSettings.h"
 #include "shell/InGameUI.h"
 #include "shell/UIManager.h"
 
@@ -438,7 +440,10 @@ bool DragNodeOntoShelf(sort::Node* node, sort::Shelf::Shelf* shelf, const std::f
 }
 
 std::string SceneForLevel(int level) {
-  const auto& boards = BoardNames();  // tutorial first, then the game boards
+  // The game's own choice, so that the bot plays each level where a player would.
+  if (auto settings = Quarn::Loft::GameSettings::SelectedSceneLoadSettings(); settings && !settings->gameSceneList.empty())
+    return Quarn::Loft::SceneManagement::GameManager::SceneNameForLevel(*settings, level);
+  const auto boards = BoardNames();  // tutorial first, then the game boards
   const int tutorials = 1;
   const int games = static_cast<int>(boards.size()) - tutorials;
   if (level <= tutorials) return GameSceneName(boards[static_cast<std::size_t>(std::max(level, 1) - 1)]);
@@ -457,6 +462,7 @@ std::optional<Main::Scripts::Sort::Randomizer::LevelDataReader::BoardLimits> Boa
   for (const auto& shelf : layout->shelves) {
     limits.largestShelf = std::max(limits.largestShelf, shelf.capacity);
     if (shelf.isLocked && !shelf.isTutorialLock) limits.highestLock = std::max(limits.highestLock, static_cast<float>(shelf.score));
+    if (!shelf.isLocked && !shelf.isWithNode) limits.openAtStart.push_back(shelf.capacity);
   }
   return limits;
 }

@@ -65,7 +65,8 @@ std::vector<LevelResult> AutoPlay(const AutoPlayOptions& options, std::ostream& 
 bool DragNodeOntoShelf(Main::Scripts::Sort::Node* node, Main::Scripts::Sort::Shelf::Shelf* shelf,
                        const std::function<void()>& eachFrame = {});
 
-// The scene of a level number: the tutorial board for level 1, then the game boards in turn.
+// The scene of a level number as the game chooses it from its scene settings: the tutorial board
+// for level 1, then the game boards in turn.
 std::string SceneForLevel(int level);
 
 // The largest shelf and the highest score lock of the board level number `level` is played on;

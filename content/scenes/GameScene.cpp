@@ -1,5 +1,7 @@
 #include "content/scenes/GameScene.h"
 
+#include <algorithm>
+
 #include "board/AlgoManager.h"
 #include "board/AllNodes.h"
 #include "board/InputHandler.h"
@@ -18,7 +20,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Application.h"
 #include "engine/io/AssetFaults.h"
+#include "engine/io/Files.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -34,6 +38,7 @@
 #include "level/ReferenceManager.h"
 #include "level/ScoreAnimationHandler.h"
 #include "level/SlotCreator.h"
+#include "shell/GameSettings.h"
 #include "shell/GameSounds.h"
 #include "shell/UIManager.h"
 #include "content/ui/InGameUIBuilder.h"
@@ -158,8 +163,22 @@ void BuildGoalUi(RectTransform* holder) {
 }
 }  // namespace
 
-const std::vector<std::string>& BoardNames() {
-  static const std::vector<std::string> names{"Tutorial", "Grid", "Cross", "Ladder", "Wide"};
+std::vector<std::string> BoardNames() {
+  // The boards the game was built with are always scenes (one whose layout is missing is a broken
+  // asset); any other board the scene settings name is a scene when its layout is there, else the
+  // settings name a scene the game does not have. Read anew each time: a level set may be swapped in.
+  std::vector<std::string> names{"Tutorial", "Grid", "Cross", "Ladder", "Wide"};
+  if (auto settings = Quarn::Loft::GameSettings::SelectedSceneLoadSettings()) {
+    const std::string prefix = GameSceneName("");
+    for (const auto* list : {&settings->tutorialScenes, &settings->gameSceneList})
+      for (const SceneReference& scene : *list) {
+        const std::string name = scene.Name();
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size()) continue;
+        const std::string board = name.substr(prefix.size());
+        if (std::find(names.begin(), names.end(), board) != names.end()) continue;
+        if (engine::Files::Exists(engine::Application::assetsPath() + "/boards/" + board + ".json")) names.push_back(board);
+      }
+  }
   return names;
 }
 
@@ -184,6 +203,7 @@ void BuildGameScene(const BoardLayout& layout) {
   services->AddComponent<sort::NodeCreator>();
   services->AddComponent<sort::Slot::SlotCreator>();
   services->AddComponent<sort::NodeItemCreator>();
+  services->AddComponent<ItemPaletteFollower>();
   services->AddComponent<Quarn::Loft::UI::UIManager>();
   RegisterSoundEffects();
   services->AddComponent<Quarn::Loft::Sound::GameSounds>();

@@ -1,5 +1,5 @@
 #pragma once
-// Game scenes: one per authored board layout, named "GameScene_<board>", each building the whole
+// Game scenes: one per board layout the scene settings name, named "GameScene_<board>", each building the whole
 // level from its layout and the current level record.
 #include <string>
 #include <vector>
@@ -8,8 +8,9 @@
 
 namespace content {
 
-// The authored boards, tutorial first.
-const std::vector<std::string>& BoardNames();
+// The boards that have game scenes: the five the game was built with, then every other board the
+// scene settings name ("GameScene_<board>") whose layout file is there, each once.
+std::vector<std::string> BoardNames();
 std::string GameSceneName(const std::string& board);
 
 // Builds a level in the current scene: camera, pools, registry, search and animation, shelves,

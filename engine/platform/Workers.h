@@ -16,8 +16,8 @@ class Workers {
     std::string failure;  // else why not: "crashed (signal 11)", "crashed (exit 3)"
   };
   // Runs job(i) for every i below `count`, at most `parallel` at a time; done(i, outcome) runs here,
-  // in this process, as each job ends. False with `error` set when a worker could not be started
-  // (the jobs not started then are not run).
+  // in this process, as each job ends. A worker that cannot be started leaves its jobs to those
+  // that run; false with `error` set when none can be (the jobs not started then are not run).
   static bool Run(std::size_t count, int parallel, const std::function<std::string(std::size_t)>& job,
                   const std::function<void(std::size_t, Outcome)>& done, std::string& error);
 };

@@ -6,10 +6,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <future>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Report {
   std::string detail;   // an error report's message
   double value = 0;     // a low frame-rate report's average
   std::string body;
+  std::string app_version;  // the game's version that made it
 };
 
 struct WriteOp {
@@ -59,6 +61,7 @@ struct WriteResult {
 
 struct StoreOptions {
   std::size_t maxBatch = 1024;
+  std::size_t readers = 4;  // connections for the dashboard's reads, each one query at a time
 };
 
 class Store {
@@ -72,8 +75,11 @@ class Store {
 
   // Blocks until the write is committed (ok) or has failed.
   WriteResult Write(WriteOp op);
+  // The same without waiting: `done` runs once, on the store's own thread, after the commit (or
+  // the failure), or at once when the store is closing. It must not block.
+  void WriteAsync(WriteOp op, std::function<void(WriteResult)> done);
 
-  // A read on the dashboard's own connection (one at a time).
+  // A read on one of the dashboard's own connections (as many at once as there are).
   std::vector<SqlRow> Read(const std::string& sql, const std::vector<SqlParam>& params = {});
 
   const char* Kind() const { return kind_; }
@@ -83,10 +89,10 @@ class Store {
   static const char* const kSchema[];
 
  private:
-  Store(std::unique_ptr<SqlDb> writer, std::unique_ptr<SqlDb> reader, StoreOptions options);
+  Store(std::unique_ptr<SqlDb> writer, std::vector<std::unique_ptr<SqlDb>> readers, StoreOptions options);
   struct Pending {
     WriteOp op;
-    std::promise<WriteResult> done;
+    std::function<void(WriteResult)> done;
   };
   struct Committed {
     std::vector<Pending> batch;
@@ -96,7 +102,7 @@ class Store {
   void NotifierLoop();
   WriteResult Apply(WriteOp& op);
 
-  std::unique_ptr<SqlDb> writer_, reader_;
+  std::unique_ptr<SqlDb> writer_;
   const char* kind_;
   StoreOptions options_;
   mutable std::mutex mutex_;
@@ -105,6 +111,8 @@ class Store {
   bool stopping_ = false;
   uint64_t batches_ = 0, writes_ = 0;
   std::mutex readMutex_;
+  std::condition_variable readFree_;
+  std::vector<std::unique_ptr<SqlDb>> readers_;  // the free ones
   std::mutex notifyMutex_;
   std::condition_variable notifyWake_;
   std::vector<Committed> notify_;
@@ -114,5 +122,8 @@ class Store {
 
 // "2026-12-23" for a time in ms since 1970 (UTC).
 std::string UtcDay(int64_t ms);
+// Days since 1970-01-01 of a "YYYY-MM-DD" text (0 for anything else), and back.
+int64_t DayNumber(std::string_view day);
+std::string DayText(int64_t dayNo);
 
 }  // namespace backend

@@ -15,6 +15,8 @@
 #include "shell/SettingsUI.h"
 #include "shell/UIManager.h"
 #include "content/scenes/GameScene.h"
+#include "content/prefabs/ShelfPrefab.h"
+#include "board/NodeSlot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneQuery.h"
@@ -180,6 +182,34 @@ TEST_F(GameSceneTest, TheGoalMarkerFollowsTheFillInsideTheBarAndBesideTheScore) 
     EXPECT_GE(m.x, barRect.x - 0.5f);
     EXPECT_LE(m.x + m.width, barRect.x + barRect.width + 0.5f) << "inside the bar, also when full";
     EXPECT_TRUE(m.x + m.width <= t.x || m.x >= t.x + t.width) << "never over the score";
+  }
+}
+}  // namespace
+
+namespace {
+// Every shelf shows its capacity as marks on the board, one under each place a node's slot takes.
+TEST_F(GameSceneTest, EveryShelfShowsItsCapacityAsMarksUnderItsSlots) {
+  for (const std::string& board : content::BoardNames()) {
+    SCOPED_TRACE(board);
+    engine::SceneManager::LoadSceneNow(content::GameSceneName(board));
+    RunFor(1.0f);
+    auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
+    ASSERT_NE(manager, nullptr);
+    for (auto& shelf : manager->Shelves()) {
+      auto* marks = shelf->transform()->Find(content::kSlotMarksName);
+      ASSERT_NE(marks, nullptr);
+      ASSERT_EQ(static_cast<int>(marks->childCount()), shelf->capacity) << shelf->gameObject()->name;
+      // On a shelf with a node, each of its slots stands on a mark.
+      if (sort::Node* node = shelf->ShelfNode()) {
+        ASSERT_EQ(node->NodeSlotsCount(), shelf->capacity);
+        for (int i = 0; i < node->NodeSlotsCount(); ++i) {
+          const glm::vec3 slot = node->nodeSlots[static_cast<std::size_t>(i)]->transform()->position();
+          const glm::vec3 mark = marks->GetChild(i)->position();
+          EXPECT_NEAR(slot.x, mark.x, 1e-3f);
+          EXPECT_NEAR(slot.z, mark.z, 1e-3f);
+        }
+      }
+    }
   }
 }
 }  // namespace

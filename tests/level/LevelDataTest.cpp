@@ -133,6 +133,40 @@ TEST_F(LevelDataTest, RecordsAreCheckedAgainstTheBoardsTheyArePlayedOn) {
   EXPECT_TRUE(LevelDataReader::ValidateBoards(list, [](int) { return std::optional<LevelDataReader::BoardLimits>(); }).empty());
 }
 
+// Two more rules of a record on its boards: enough open shelves at the start for the first nodes,
+// and, past the list's end where the records cycle without their tutorials, the boards each record
+// then meets.
+TEST_F(LevelDataTest, BoardsGiveRoomToStartAndLocksOpenPastTheListsEnd) {
+  LevelDataList list;
+  list.levels = {ValidLevel(1), ValidLevel(2), ValidLevel(3)};
+  list.levels[0].isTutorial = true;
+  list.levels[1].goal = 21;  // levels 2, 3 then 4, 5, 6, ... alternate records 2 and 3
+  list.levels[2].goal = 40;
+  using Limits = LevelDataReader::BoardLimits;
+  // Level n's board locks one shelf at 10 * n; the board of level 3 opens too few shelves.
+  const auto board = [](int level) {
+    Limits l{7, 10.0f * static_cast<float>(std::min(level, 3)), {7, 7, 7, 7}};
+    if (level == 3) l.openAtStart = {7, 7, 3};
+    return std::optional<Limits>(l);
+  };
+  auto faults = LevelDataReader::ValidateBoards(list, board);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("level record 2 (levelIndex 3) on level 3's board: only 2 shelves open at the start take a node "
+                           "of 4 items"),
+            std::string::npos)
+      << faults[0];
+  // Past the end: level 5 plays record 2 (goal 21) on a board locked at 30.
+  faults = LevelDataReader::ValidateBoards(list, board, 6);
+  std::vector<std::string> pastTheEnd;
+  for (const auto& f : faults)
+    if (f.find("not below the goal") != std::string::npos) pastTheEnd.push_back(f);
+  ASSERT_EQ(pastTheEnd.size(), 1u) << faults.size();
+  EXPECT_NE(pastTheEnd[0].find("level record 1 (levelIndex 2) on level 5's board: a shelf locked until score 30 is "
+                               "not below the goal 21"),
+            std::string::npos)
+      << pastTheEnd[0];
+}
+
 TEST_F(LevelDataTest, ReaderFillsMissingMembersWithNewRecordValues) {
   const std::string text = R"({"levels": [{"creatableItemTypes": [1, 6], "stationaryData": [{"items": [2]}, {}, {"items": []}],
                                 "minItemCount": 1, "maxItemCount": 3, "unknownKey": 5}]})";

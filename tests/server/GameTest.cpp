@@ -188,7 +188,8 @@ TEST(GameAgainstBackend, TheFunnelShowsExactlyTheLevelsPlayed) {
 
   // The dashboard, in a browser, shows that session's funnel (its picture is the README's).
   if (std::string chromium = FindChromium(); !chromium.empty()) {
-    const std::string page = url + "/dashboard?token=t";
+    AdminProxy proxy(service.port(), "t");
+    const std::string page = proxy.Url("/dashboard");
     auto dom = RunChromium(chromium, {"--dump-dom"}, page);
     ASSERT_TRUE(dom) << "chromium did not load the page";
     ASSERT_FALSE(deliveredNow.empty());

@@ -17,6 +17,16 @@
 
 namespace engine::platform {
 
+namespace {
+// A write past the file-size limit (ulimit -f) would end the process by SIGXFSZ without a word, in
+// the middle of whatever it wrote. Ignored, the write fails instead and is reported as a full disk
+// would be (the prefs store goes on in memory, a whole-file write keeps the old file).
+[[maybe_unused]] const bool g_fileSizeSignalIgnored = [] {
+  ::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
+}  // namespace
+
 std::string DataFolder::DefaultPath() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/shelfsort";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/shelfsort";

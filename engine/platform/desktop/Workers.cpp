@@ -24,29 +24,24 @@ struct Running {
 bool Workers::Run(std::size_t count, int parallel, const std::function<std::string(std::size_t)>& job,
                   const std::function<void(std::size_t, Outcome)>& done, std::string& error) {
   if (parallel < 1) parallel = 1;
-  std::fflush(nullptr);  // nothing buffered is written twice, by a worker as well
   std::vector<Running> running;
-  // On a failure the workers already started are let go: their pipe closed, their end awaited.
-  auto fail = [&](const char* what) {
-    error = std::string(what) + " (" + std::strerror(errno) + ")";
-    for (auto& w : running) {
-      ::close(w.fd);
-      ::waitpid(w.pid, nullptr, 0);
-    }
-    return false;
-  };
   std::size_t next = 0, ended = 0;
+  // What this process has buffered must not be written again by every child.
+  std::fflush(nullptr);
   while (ended < count) {
+    // A worker that cannot be started leaves the jobs to those that run.
     while (static_cast<int>(running.size()) < parallel && next < count) {
       int fds[2];
-      if (::pipe(fds) != 0) return fail("cannot start a worker");
+      if (::pipe(fds) != 0) {
+        error = std::string("cannot start a worker (") + std::strerror(errno) + ")";
+        break;
+      }
       const pid_t pid = ::fork();
       if (pid < 0) {
-        const int why = errno;
+        error = std::string("cannot start a worker (") + std::strerror(errno) + ")";
         ::close(fds[0]);
         ::close(fds[1]);
-        errno = why;
-        return fail("cannot start a worker");
+        break;
       }
       if (pid == 0) {
         ::close(fds[0]);
@@ -63,11 +58,18 @@ bool Workers::Run(std::size_t count, int parallel, const std::function<std::stri
       running.push_back({pid, fds[0], next, ""});
       ++next;
     }
+    if (running.empty()) return false;  // none could be started: `error` says why
     std::vector<pollfd> polls;
     for (const auto& w : running) polls.push_back({w.fd, POLLIN, 0});
     if (::poll(polls.data(), polls.size(), -1) < 0) {
       if (errno == EINTR) continue;
-      return fail("cannot wait for the workers");
+      error = std::string("cannot wait for the workers (") + std::strerror(errno) + ")";
+      // The workers already started are let go: their pipe closed, their end awaited.
+      for (auto& w : running) {
+        ::close(w.fd);
+        ::waitpid(w.pid, nullptr, 0);
+      }
+      return false;
     }
     for (std::size_t k = 0; k < running.size();) {
       Running& w = running[k];
@@ -77,20 +79,20 @@ bool Workers::Run(std::size_t count, int parallel, const std::function<std::stri
       }
       char buf[4096];
       const ssize_t n = ::read(w.fd, buf, sizeof buf);
-      if (n > 0) {
-        w.text.append(buf, static_cast<std::size_t>(n));
+      if (n > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) w.text.append(buf, static_cast<std::size_t>(n));
         ++k;
         continue;
       }
       ::close(w.fd);
       int status = 0;
-      ::waitpid(w.pid, &status, 0);
+      while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+      }
       Outcome o;
       o.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       o.text = std::move(w.text);
-      if (!o.finished)
-        o.failure = WIFSIGNALED(status) ? "crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                        : "crashed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
+      if (WIFSIGNALED(status)) o.failure = "crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+      else if (!o.finished) o.failure = "crashed (exit " + std::to_string(WEXITSTATUS(status)) + ")";
       const std::size_t which = w.job;
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
       polls.erase(polls.begin() + static_cast<std::ptrdiff_t>(k));
