@@ -1,7 +1,5 @@
 #include "playtest/Balance.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -24,6 +22,7 @@
 #include "engine/io/Json.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/DataFolder.h"
 #include "playtest/GameStatics.h"
 #include "playtest/Recording.h"
 #include "playtest/Workers.h"
@@ -143,11 +142,7 @@ std::string BarChart(const std::string& id, const std::string& title, const std:
   return o.str();
 }
 
-std::string TempDataDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "shelfsort-balance-XXXXXX").string();
-  if (char* p = ::mkdtemp(tmpl.data())) return p;
-  return "";
-}
+std::string TempDataDir() { return engine::platform::DataFolder::NewScratchFolder("shelfsort-balance"); }
 
 void Progress(std::ostream& err, std::size_t done, std::size_t total) {
   const int width = 30;

@@ -1,7 +1,5 @@
 #include "playtest/Generator.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/DataFolder.h"
 #include "level/LevelData.h"
 #include "level/LevelDataReader.h"
 #include "playtest/Balance.h"
@@ -654,11 +653,7 @@ std::string SceneSettingsText(const Context& c, const std::vector<std::string>& 
 
 std::string BoardText(const GeneratedBoard& b) { return b.layout.dump(1) + "\n"; }
 
-std::string MakeScratchDir() {
-  std::string tmpl = (fs::temp_directory_path() / "shelfsort-generate-XXXXXX").string();
-  if (char* p = ::mkdtemp(tmpl.data())) return p;
-  return "";
-}
+std::string MakeScratchDir() { return engine::platform::DataFolder::NewScratchFolder("shelfsort-generate"); }
 
 bool ReadBase(Context& c, std::string& error) {
   c.baseAssets = engine::Application::assetsPath();

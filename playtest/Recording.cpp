@@ -2,8 +2,6 @@
 
 #include "playtest/GameStatics.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +30,7 @@
 #include "engine/core/Time.h"
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
+#include "engine/platform/DataFolder.h"
 #include "level/BookHolder.h"
 #include "level/BookHolderHandler.h"
 #include "level/GoalBar.h"
@@ -526,8 +525,8 @@ int RunReplay(const std::string& path, std::ostream& out, std::ostream& err, con
     return 2;
   }
   // A data directory of its own, so that a replay never touches the player's store.
-  std::string dir = (std::filesystem::temp_directory_path() / "shelfsort-replay-XXXXXX").string();
-  if (!::mkdtemp(dir.data())) {
+  const std::string dir = engine::platform::DataFolder::NewScratchFolder("shelfsort-replay");
+  if (dir.empty()) {
     err << "shelfsort: cannot make a folder for the replay's data\n";
     return 1;
   }
