@@ -1,10 +1,12 @@
-// Costs of the telemetry client's hot paths: one progression report built, written and signed, the
-// queue file written with 1000 requests in it, and the SDK's share of a resting frame.
+// Costs of the telemetry client's hot paths: one progression report built, written and signed; the
+// queue: a report made and persisted, a save and rebuild and a launch's read with 1000 waiting, the
+// memory it holds while the backend cannot be reached; and the SDK's share of a resting frame.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -29,14 +31,26 @@
 // Every heap allocation of the process, counted (the resting frame must make none). GCC sees the
 // replaced pair as malloc/free against new/delete once inlined, and warns wrongly.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// The bytes still held are counted too: each block carries its size just before it.
 std::atomic<std::size_t> g_allocations{0};
+std::atomic<std::size_t> g_liveBytes{0};
+constexpr std::size_t kSizeSlot = alignof(std::max_align_t);
 void* operator new(std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  if (auto* p = static_cast<unsigned char*>(std::malloc(n + kSizeSlot))) {
+    *reinterpret_cast<std::size_t*>(p) = n;
+    g_liveBytes.fetch_add(n, std::memory_order_relaxed);
+    return p + kSizeSlot;
+  }
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  auto* block = static_cast<unsigned char*>(p) - kSizeSlot;
+  g_liveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
+  std::free(block);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -132,24 +146,89 @@ void BM_ProgressionBuildSerialiseAndSignReservingOrders(benchmark::State& state)
 }
 BENCHMARK(BM_ProgressionBuildSerialiseAndSignReservingOrders)->Unit(benchmark::kMicrosecond);
 
-// Focus lost and regained with 1000 unsent requests: the file written atomically, then read back.
+// A fresh queue: nothing in memory, no file.
+void EmptyQueue(const DataDir& dir) {
+  RequestQueueSystem::Reset_();
+  std::error_code ec;
+  std::filesystem::remove(dir.path + "/ORVO_REQUEST_QUEUE", ec);
+}
+
+// Reports made one per frame, each followed by the frame's end (where the queue reaches the file):
+// the cost per report with `range(0)` reports made, from an empty queue. Flat when a report costs
+// the same however many wait.
+void BM_QueueReportsOnePerFrame(benchmark::State& state) {
+  DataDir dir;
+  const OrvoRequest one(OrvoRequest::RequestType::PROGRESSION, Filled());
+  const auto count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyQueue(dir);
+    state.ResumeTiming();
+    for (int i = 0; i < count; ++i) {
+      RequestQueueSystem::AddToQueue(one);
+      RequestQueueSystem::WriteFileIfChanged();
+    }
+  }
+  state.counters["per_report"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QueueReportsOnePerFrame)->Arg(100)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Focus lost and regained with 1000 reports waiting (made as the game makes them, so already in
+// the file): the save and the rebuild.
 void BM_SaveAndRebuildQueue1000(benchmark::State& state) {
   DataDir dir;
-  std::vector<OrvoRequest> requests;
-  OrvoRequest one(OrvoRequest::RequestType::PROGRESSION, Filled());
-  for (int i = 0; i < 1000; ++i) requests.push_back(one);
-  std::size_t bytes = 0;
+  EmptyQueue(dir);
+  const OrvoRequest one(OrvoRequest::RequestType::PROGRESSION, Filled());
+  for (int i = 0; i < 1000; ++i) RequestQueueSystem::AddToQueue(one);
+  RequestQueueSystem::WriteFileIfChanged();
   for (auto _ : state) {
-    RequestQueueSystem::failedRequestQueue = requests;
     RequestQueueSystem::SaveQueues();
     RequestQueueSystem::RebuildQueue();
     if (RequestQueueSystem::failedRequestQueue.size() != 1000) state.SkipWithError("queue lost requests");
-    bytes = std::filesystem::file_size(dir.path + "/ORVO_REQUEST_QUEUE");
   }
-  state.counters["file_bytes"] = static_cast<double>(bytes);
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(dir.path + "/ORVO_REQUEST_QUEUE"));
 }
-BENCHMARK(BM_SaveAndRebuildQueue1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndRebuildQueue1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A launch reading 1000 waiting reports from the file.
+void BM_LaunchReadsQueue1000(benchmark::State& state) {
+  DataDir dir;
+  EmptyQueue(dir);
+  const OrvoRequest one(OrvoRequest::RequestType::PROGRESSION, Filled());
+  for (int i = 0; i < 1000; ++i) RequestQueueSystem::AddToQueue(one);
+  RequestQueueSystem::SaveQueues();
+  for (auto _ : state) {
+    RequestQueueSystem::Reset_();
+    RequestQueueSystem::RebuildQueue();
+    if (RequestQueueSystem::failedRequestQueue.size() != 1000) state.SkipWithError("queue lost requests");
+  }
+}
+BENCHMARK(BM_LaunchReadsQueue1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The heap the queue holds after `range(0)` reports made while the backend cannot be reached (the
+// open request failed, so nothing leaves), one per frame, and the file's size.
+void BM_MemoryWhileUnreachable(benchmark::State& state) {
+  DataDir dir;
+  const OrvoRequest one(OrvoRequest::RequestType::PROGRESSION, Filled());
+  Orvo::isInit = true;
+  OrvoNetwork::isOpenRequestSuccess = false;
+  std::size_t held = 0;
+  for (auto _ : state) {
+    EmptyQueue(dir);
+    const std::size_t before = g_liveBytes.load();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      RequestQueueSystem::AddToQueue(one);
+      RequestQueueSystem::ProcessQueues(false);
+      RequestQueueSystem::WriteFileIfChanged();
+    }
+    held = g_liveBytes.load() - before;
+  }
+  state.counters["heap_bytes"] = static_cast<double>(held);
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(dir.path + "/ORVO_REQUEST_QUEUE"));
+  EmptyQueue(dir);
+}
+BENCHMARK(BM_MemoryWhileUnreachable)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One resting frame of the SDK as the engine runs it: the frame-rate sampler and the queue's
 // per-frame work (send, retry scan, open retry, file check) with nothing queued, the SDK
@@ -164,7 +243,7 @@ void BM_RestingFrame(benchmark::State& state) {
   MonitoringSystem::ResetSystem();
   MonitoringSystem::StartFPSCheckSystem();
   MonitoringSystem::fpsRecords->reserve(4096);
-  RequestQueueSystem::WriteFileIfChanged();
+  orvo->LateUpdate();  // the first frame reads the queue's file
   const std::size_t before = g_allocations.load();
   std::size_t frames = 0;
   for (auto _ : state) {

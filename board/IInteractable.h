@@ -11,6 +11,9 @@ class IInteractable {
   virtual void OnPressDown() = 0;
   virtual void OnRelease() = 0;
   virtual void OnDrag(const glm::vec3& target) = 0;
+  // The pointer let go while play was held (a panel or the paused screen over the board): what was
+  // carried goes back where it came from, whatever lies under it.
+  virtual void OnCancel() { OnRelease(); }
 };
 
 }  // namespace Main::Scripts::Input

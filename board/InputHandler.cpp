@@ -36,6 +36,14 @@ void InputHandler::StopHandle() {
   _handlingObject = nullptr;
 }
 
+void InputHandler::CancelHandle() {
+  if (!_isHandling) return;
+  if (_handlingObject) _handlingInteractable->OnCancel();
+  _isHandling = false;
+  _handlingInteractable = nullptr;
+  _handlingObject = nullptr;
+}
+
 void InputHandler::Handle() {
   if (!_canHandle || !_isHandling) return;
   if (!_handlingObject) {
@@ -44,10 +52,14 @@ void InputHandler::Handle() {
     _handlingInteractable = nullptr;
     return;
   }
+  // While a layer holds play, the carried node waits where it is; let go then, it goes home.
+  const bool held = Sort::Shelf::ShelfLinks::IsPanelOpen();
   if (!engine::Input::GetMouseButton(0)) {
-    StopHandle();
+    if (held) CancelHandle();
+    else StopHandle();
     return;
   }
+  if (held) return;
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return;
   const engine::Ray ray = camera->ScreenPointToRay(engine::Input::mousePosition());

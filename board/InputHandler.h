@@ -29,6 +29,8 @@ class InputHandler : public Singleton<InputHandler> {
   void SetCanHandleFalse() { _canHandle = false; }
   void StartHandle(IInteractable* interactable);
   void StopHandle();
+  // Ends a drag without dropping: the node goes back to its holder.
+  void CancelHandle();
   void Handle();
 
  private:

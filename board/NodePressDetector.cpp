@@ -33,6 +33,10 @@ void NodePressDetector::OnRelease() {
   if (_pinHandler) _pinHandler->TryToPin();
 }
 
+void NodePressDetector::OnCancel() {
+  if (_pinHandler) _pinHandler->Reset();
+}
+
 void NodePressDetector::OnDrag(const glm::vec3& target) {
   if (_movement) _movement->Drag(target);
 }

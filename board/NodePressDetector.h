@@ -22,6 +22,7 @@ class NodePressDetector : public engine::Component, public IInteractable {
   void OnPressDown() override;
   void OnRelease() override;
   void OnDrag(const glm::vec3& target) override;
+  void OnCancel() override;
 
  private:
   engine::Ref<NodeMovement> _movement;

@@ -4,6 +4,7 @@
 #include "level/BookHolderHandler.h"
 #include "level/GoalBar.h"
 #include "level/NodeCreatorManager.h"
+#include "shell/BoardInputHold.h"
 #include "shell/HapticManager.h"
 #include "shell/LevelManager.h"
 #include "shell/PlayerPrefKeys.h"
@@ -39,6 +40,7 @@ void ShelfLinks::FailGame() {
 }
 
 bool ShelfLinks::IsPanelOpen() {
+  if (Quarn::Loft::UI::BoardInputHold::IsHeld()) return true;
   const auto* ui = Quarn::Loft::UI::UIManager::Instance();
   return ui && ui->IsFocusingPanel();
 }

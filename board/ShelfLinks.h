@@ -22,7 +22,8 @@ struct ShelfLinks {
   static bool IsTutorialFinished();
   // UIManager::FailGame().
   static void FailGame();
-  // A full-screen panel (settings, upgrades) is open over the board: no board input, no verdict.
+  // A full-screen layer (settings, upgrades, the paused screen, the QA panel) is over the board: no
+  // board input, no verdict.
   static bool IsPanelOpen();
   // LevelManager::LevelStart, and LevelComplete with LevelFail: when board input starts and ends.
   static void SubscribeToLevelInput(engine::Subscriptions& subscriptions, std::function<void()> onStart,

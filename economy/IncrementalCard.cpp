@@ -6,6 +6,7 @@
 #include "economy/GameEconomy.h"
 #include "economy/MoneyFormatter.h"
 #include "engine/core/Log.h"
+#include "engine/io/Prefs.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "shell/HapticManager.h"
 #include "shell/UIManager.h"
@@ -76,13 +77,17 @@ void IncrementalCard::CurrencyPurchase() {
     OnDisabledCardClicked();
     return;
   }
-  // The level only rises for money actually taken.
-  if (!counter->SpendMoney(static_cast<float>(incrementalData->CurrentPrice()), true)) {
-    UpdateCardData();
-    OnDisabledCardClicked();
-    return;
+  {
+    // The price taken and the level given are stored as one, as a win's counters and reward are: a
+    // crash between them keeps both or neither. The level only rises for money actually taken.
+    engine::PlayerPrefs::Batch stored;
+    if (!counter->SpendMoney(static_cast<float>(incrementalData->CurrentPrice()), true)) {
+      UpdateCardData();
+      OnDisabledCardClicked();
+      return;
+    }
+    incrementalData->SetCurrentIndex(incrementalData->CurrentIndex() + 1);
   }
-  incrementalData->SetCurrentIndex(incrementalData->CurrentIndex() + 1);
   UpdateCardData();
   SuccessClickAnim();
   if (OnCurrencyPurchase) OnCurrencyPurchase();

@@ -53,8 +53,13 @@ std::int32_t IncrementalData::CalculatePrice() const {
   const auto length = static_cast<std::int64_t>(priceValues.size());
   if (i < length) return priceValues[static_cast<std::size_t>(i)];
   const std::int64_t k = i - (length - 1);
-  // 64-bit so that a long run of purchases cannot wrap the price round to a negative one.
-  const std::int64_t price = priceValues.back() + static_cast<std::int64_t>(priceIncreaseValue) * (k * (k + 1) / 2);
+  // 64-bit so that a long run of purchases cannot wrap the price round to a negative one; past 64
+  // bits too (a stored level above ~1.36 billion) the price saturates rather than overflow.
+  const std::int64_t far = priceIncreaseValue < 0 ? std::numeric_limits<std::int64_t>::min()
+                                                  : std::numeric_limits<std::int64_t>::max();
+  std::int64_t grow = 0, price = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(priceIncreaseValue), k * (k + 1) / 2, &grow)) grow = far;
+  if (__builtin_add_overflow(static_cast<std::int64_t>(priceValues.back()), grow, &price)) price = far;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(price, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
 }

@@ -27,6 +27,8 @@ class GoalBar : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;
+  // The marker rides the fill as it grows, not only when a clear sets off.
+  void LateUpdate() override { SetTargetTransform(); }
 
   void FillImage(float value, float duration, engine::Ease ease);
   float Goal() const { return goal; }

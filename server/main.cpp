@@ -1,6 +1,9 @@
 // shelfsort-backend: the telemetry backend the game reports to.
 #include <CLI/CLI.hpp>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -36,11 +39,46 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   cli.add_option("--admin-token", options.adminToken, "token for /dashboard and /api (default: none, both off)")
       ->envname("SHELFSORT_ADMIN_TOKEN");
-  cli.add_option("--threads", options.threads, "request threads")->capture_default_str()->check(CLI::Range(1, 1024));
+  cli.add_option("--threads", options.threads, "threads serving every connection between them")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 256));
+  cli.add_option("--max-connections", options.maxConnections, "open connections at most; more are closed at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  int headTimeout = 10, bodyTimeout = 10, idleTimeout = 60;
+  cli.add_option("--head-timeout", headTimeout, "seconds a request's head may take to arrive")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
+  cli.add_option("--body-timeout", bodyTimeout, "seconds a request's body may take to arrive")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
+  cli.add_option("--idle-timeout", idleTimeout, "seconds a kept-alive connection may wait for its next request")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
   cli.add_option("--batch", batch, "most requests committed in one transaction")
       ->capture_default_str()
       ->check(CLI::Range(1, 100000));
   CLI11_PARSE(cli, argc, argv);
+  options.headTimeout = std::chrono::seconds(headTimeout);
+  options.bodyTimeout = std::chrono::seconds(bodyTimeout);
+  options.idleTimeout = std::chrono::seconds(idleTimeout);
+
+  // Every open connection is a descriptor: take what the system allows, and keep the connection
+  // limit under it (with room for the database and the log).
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+      getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 128 && options.maxConnections > files.rlim_cur - 64) {
+      options.maxConnections = files.rlim_cur - 64;
+      backend::Log(backend::LogLevel::Warning, "at most " + std::to_string(options.maxConnections) +
+                                                   " connections: the limit of open files is " +
+                                                   std::to_string(files.rlim_cur));
+    }
+  }
 
   std::string error;
   auto apps = backend::AppsConfig::Load(appsFile, error);

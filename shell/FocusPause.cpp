@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "shell/BoardInputHold.h"
 
 namespace Quarn::Loft::UI::InGame {
 
@@ -24,6 +25,7 @@ void FocusPause::Pause() {
   _paused = true;
   _timeScale = engine::Time::timeScale;
   engine::Time::timeScale = 0.0f;
+  BoardInputHold::Set(this, true);
   if (pausedScreen) pausedScreen->SetActive(true);
 }
 
@@ -31,6 +33,7 @@ void FocusPause::Resume() {
   if (!_paused) return;
   _paused = false;
   engine::Time::timeScale = _timeScale;
+  BoardInputHold::Set(this, false);
   if (pausedScreen) pausedScreen->SetActive(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Holds the game still while the window is in the background: game time stops (time scale 0) and
-// the paused screen shows; when the focus comes back the clock runs again at the scale it had.
+// the paused screen shows and the board takes no pointer; when the focus comes back the clock runs
+// again at the scale it had.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"

@@ -136,6 +136,12 @@ void InGameUI::TapToRetry() {
   LoadCurrentLevel();
 }
 
+void InGameUI::TapToLevelSelect() {
+  if (isTyringLoadScene) return;
+  isTyringLoadScene = true;
+  SceneManagement::GameManager::GetOrCreate()->LoadLevelSelectScene(false);
+}
+
 void InGameUI::OpenSuccessPanel() {
   if (successPanel) successPanel->SetActive(true);
 }

@@ -29,6 +29,8 @@ class InGameUI : public UIPanel {
   void TapToStart();
   void TapToContinue();
   void TapToRetry();
+  // The fail screen's way to the level select (the level's report went when it was lost).
+  void TapToLevelSelect();
   void OpenSuccessPanel();
   void OpenFailPanel();
   // The outcome's report, sent when the level is won or lost (not when its screen is left, so that

@@ -32,6 +32,9 @@ void PlayerPrefKeys::SetVibrationState(bool value) { SetSetting(VibrationStateKe
 bool PlayerPrefKeys::SoundState() { return ReadFlag(SoundStateKey, true); }
 void PlayerPrefKeys::SetSoundState(bool value) { SetSetting(SoundStateKey, value); }
 
+bool PlayerPrefKeys::ColorBlindMode() { return ReadFlag(ColorBlindModeKey, false); }
+void PlayerPrefKeys::SetColorBlindMode(bool value) { engine::PlayerPrefs::SetInt(ColorBlindModeKey, value ? 1 : 0); }
+
 int PlayerPrefKeys::GetPromptShownCount(const std::string& promptID) {
   return engine::PlayerPrefs::GetInt(PromptShownCountPrefix + promptID, 0);
 }

@@ -12,6 +12,7 @@ class PlayerPrefKeys {
   static constexpr const char* VibrationStateKey = "VibrationState";
   static constexpr const char* SoundStateKey = "SoundState";
   static constexpr const char* PromptShownCountPrefix = "prompt_shown_count_";
+  static constexpr const char* ColorBlindModeKey = "ColorBlindMode";
 
   static int ReachedLevel();
   static void SetReachedLevel(int value);
@@ -27,6 +28,10 @@ class PlayerPrefKeys {
   static void SetVibrationState(bool value);
   static bool SoundState();
   static void SetSoundState(bool value);
+
+  // Books in hues told apart without red and green, their symbols drawn in full contrast.
+  static bool ColorBlindMode();
+  static void SetColorBlindMode(bool value);
 
   static int GetPromptShownCount(const std::string& promptID);
   static void IncreasePromptShownCount(const std::string& promptID);

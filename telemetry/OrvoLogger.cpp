@@ -8,10 +8,13 @@ namespace {
 const char* TrueFalse(bool v) { return v ? "True" : "False"; }
 }  // namespace
 
-void OrvoLogger::Log(std::string_view str) {
+bool OrvoLogger::Enabled() {
   OrvoSDK::Orvo* orvo = OrvoSDK::Orvo::Instance();
-  bool on = orvo ? orvo->isLogModeActive : OrvoSDK::OrvoBase::isLogModeActive;
-  if (on) engine::Debug::Log(str);
+  return orvo ? orvo->isLogModeActive : OrvoSDK::OrvoBase::isLogModeActive;
+}
+
+void OrvoLogger::Log(std::string_view str) {
+  if (Enabled()) engine::Debug::Log(str);
 }
 
 void OrvoLogger::LogWarning(std::string_view str) { engine::Debug::LogError(str); }

@@ -9,6 +9,8 @@
 class OrvoLogger {
  public:
   static void Log(std::string_view str);
+  // Whether Log writes anything (so that a long line need not be built for nothing).
+  static bool Enabled();
   static void LogWarning(std::string_view str);
   static void PrintInitResponse(const OrvoSDK::DataModels::InitResponse& res);
   static void PrintUserResponse(const OrvoSDK::DataModels::UserResponse& res);

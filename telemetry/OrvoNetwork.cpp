@@ -172,7 +172,7 @@ bool GiveUser(OrvoRequest& r) {
 }
 }  // namespace
 
-engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
+engine::Routine OrvoNetwork::Post(QueuedRequest orvoRequest) {
   const int64_t now = Utilities::Timestamp();
   OrvoLogger::Log(std::to_string(orvoRequest.tryCount) + " - " + std::to_string(now - orvoRequest.lastTryTS) + " -> " +
                   orvoRequest.url);
@@ -180,9 +180,8 @@ engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
   orvoRequest.lastTryTS = now;
   if (orvoRequest.url.empty()) {
     // A request with no path (TEST, or a type this SDK does not know) has nowhere to go.
-    engine::Debug::LogWarning(std::string("(Orvo) A request without a path was dropped: ") +
-                              OrvoRequest::TypeName(orvoRequest.requestType));
-    RequestQueueSystem::MarkChanged();
+    RequestQueueSystem::Drop(orvoRequest, std::string("(Orvo) A request without a path was dropped: ") +
+                                              OrvoRequest::TypeName(orvoRequest.requestType));
     co_return;
   }
   if (!GiveUser(orvoRequest)) {
@@ -192,7 +191,10 @@ engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
   }
   if (NetworkCheckActive() && !Utilities::IsConnected()) {
     ShowNetworkOfflineDialog();
+    // Counted and kept (the file too) while it waits here.
+    RequestQueueSystem::AddInFlight(orvoRequest, "");
     while (!Utilities::IsConnected()) co_await engine::NextFrame();
+    if (!RequestQueueSystem::TakeBackWaiting(orvoRequest.journalId)) co_return;  // the queue was reset
   }
   if (!OrvoAndroidPlugin::HasController()) {
     // Nothing would ever answer for it: keep it for a later retry instead of losing it.

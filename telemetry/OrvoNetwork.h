@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/net/WebRequest.h"
 #include "engine/routine/Routine.h"
+#include "telemetry/RequestQueueSystem.h"
 #include "telemetry/models/BaseData.h"
 #include "telemetry/models/OrvoRequest.h"
 #include "telemetry/models/Responses.h"
@@ -49,7 +50,7 @@ class OrvoNetwork {
   static engine::Routine PostWithUserResponse(DataModels::BaseData _baseData);
   static engine::Routine PostWithInitResponse(DataModels::InitData _initData);
   static engine::Routine DirectPost(DataModels::OrvoRequest orvoRequest);
-  static engine::Routine Post(DataModels::OrvoRequest orvoRequest);
+  static engine::Routine Post(QueuedRequest orvoRequest);
 
   static engine::WebRequestAsyncOperation SendWebRequest(const DataModels::OrvoRequest& orvoRequest,
                                                          std::shared_ptr<engine::WebRequest>& request);

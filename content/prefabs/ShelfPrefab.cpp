@@ -48,6 +48,7 @@ struct ShelfLook {
   engine::MaterialPtr shackle = Shared("ShelfLockShackle", {0.72f, 0.74f, 0.8f, 1.0f});
   engine::MaterialPtr shade = Shared("ShelfLockedShade", {0.16f, 0.12f, 0.18f, 0.38f});
   engine::MaterialPtr hint = Shared("ShelfNeighbourHint", {1.0f, 0.95f, 0.62f, 0.42f});
+  engine::MaterialPtr slot = Shared("ShelfSlot", {0.28f, 0.16f, 0.08f, 0.26f});
 };
 const ShelfLook& Look() {
   static const ShelfLook look;
@@ -110,6 +111,15 @@ shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
 
   auto* place = engine::GameObject::Create("PlaceTransform", go->transform());
   place->transform()->SetLocalPosition({-static_cast<float>(p.capacity - 1) * kSlotSpacing * 0.5f, 0.0f, 0.0f});
+  // One sunk mark per place on the shelf, so that its capacity shows before anything stands on it
+  // (and why a longer node does not fit).
+  auto* slots = engine::GameObject::Create(kSlotMarksName, go->transform());
+  slots->transform()->SetLocalPosition(place->transform()->localPosition());
+  for (std::int32_t i = 0; i < p.capacity; ++i)
+    AddBoxPart(slots->transform(), "SlotMark", {kItemSize.x + 0.02f, 0.006f, kItemSize.z + 0.04f}, {0.0f, 0.003f, 0.0f},
+               Look().slot, kBoardLayer, false)
+        ->transform()
+        ->SetLocalPosition({static_cast<float>(i) * kSlotSpacing, 0.0f, 0.0f});
 
   auto* triggers = engine::GameObject::Create("Triggers", go->transform(), false);
   triggers->layer = kIgnoreRaycastLayer;

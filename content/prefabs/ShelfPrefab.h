@@ -47,6 +47,8 @@ void RegisterBoardLayers();
 inline constexpr const char* kShelfPrefab = "Shelf";
 // The shelf's child lit while a neighbouring shelf is hovered by a dragged node.
 inline constexpr const char* kNeighbourHintName = "NeighbourHint";
+// The shelf's child holding one mark per place ("SlotMark"), its capacity drawn on the board.
+inline constexpr const char* kSlotMarksName = "SlotMarks";
 inline constexpr const char* kShelfMaterialsAsset = "ShelfMaterials";
 // A node's slots stand this far apart along its row (X).
 inline constexpr float kSlotSpacing = 0.25f;

@@ -122,7 +122,11 @@ void BuildGoalUi(RectTransform* holder) {
   Rect(canvasGo)->SetAnchoredPosition({0, 0});
   Rect(canvasGo)->SetSizeDelta({0, 0});
 
-  auto* bar = UiObject("GoalBar", canvasGo->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  // The bar on the left, the score in a tab of its own on the right: the marker travels the bar
+  // only, so it never covers the numbers.
+  constexpr float kScoreTab = 112.0f, kGap = 8.0f, kMarker = 40.0f;
+  const float barWidth = holder->size().x - kScoreTab - kGap;
+  auto* bar = UiObject("GoalBar", canvasGo->transform(), AnchorPresets::VertStretchLeft, {0, 0}, {barWidth, 0});
   bar->AddComponent<engine::ui::Image>()->color = {0.25f, 0.22f, 0.3f, 0.9f};
   auto* fillGo = UiObject("Fill", bar->transform(), AnchorPresets::StretchAll, {0, 0}, {-8, -8});
   auto* fill = fillGo->AddComponent<engine::ui::Image>();
@@ -130,11 +134,15 @@ void BuildGoalUi(RectTransform* holder) {
   fill->type = engine::ui::Image::Type::Filled;
   fill->fillMethod = engine::ui::Image::FillMethod::Horizontal;
   fill->SetFillAmount(0.0f);
-  auto* marker = UiObject("Target", bar->transform(), AnchorPresets::MiddleLeft, {0, 0}, {56, 56});
+  // Centred on its place, which runs from one end of the fill to the other, inside the bar.
+  auto* marker = UiObject("Target", bar->transform(), AnchorPresets::MiddleLeft, {0, 0}, {kMarker, kMarker});
+  Rect(marker)->SetPivot({0.5f, 0.5f});
   auto* markerImage = marker->AddComponent<engine::ui::Image>();
   markerImage->sprite = "circle";
   markerImage->color = {1.0f, 0.85f, 0.3f, 1.0f};
-  auto* textGo = UiObject("GoalText", bar->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  auto* tab = UiObject("ScoreTab", canvasGo->transform(), AnchorPresets::VertStretchRight, {0, 0}, {kScoreTab, 0});
+  tab->AddComponent<engine::ui::Image>()->color = {0.25f, 0.22f, 0.3f, 0.9f};
+  auto* textGo = UiObject("GoalText", tab->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
   auto* text = textGo->AddComponent<engine::ui::Text>();
   text->fontSize = 28;
   text->alignment = engine::TextAnchor::MiddleCenter;
@@ -142,8 +150,8 @@ void BuildGoalUi(RectTransform* holder) {
 
   bar->AddComponentWith<sort::Goal::GoalBar>([&](sort::Goal::GoalBar& g) {
     g.target = Rect(marker);
-    g.startX = 0.0f;
-    g.endX = 520.0f;
+    g.startX = kMarker * 0.5f;
+    g.endX = barWidth - kMarker * 0.5f;
     g.fillImage = fill;
     g.goalText = text;
   });

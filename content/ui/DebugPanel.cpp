@@ -11,6 +11,7 @@
 #include "monetization/RWManager.h"
 #include "monetization/UserJourneyReporter.h"
 #include "shell/GameManager.h"
+#include "shell/BoardInputHold.h"
 #include "shell/PlayerPrefKeys.h"
 
 namespace content::ui {
@@ -46,6 +47,8 @@ std::string DebugPanel::JourneyLine() {
 void DebugPanel::Open() {
   if (!window) return;
   window->SetActive(true);
+  if (cover) cover->SetActive(true);
+  Quarn::Loft::UI::BoardInputHold::Set(this, true);
   targetLevel = PlayerPrefKeys::CurrentLevel();
   // Rewarded videos become available only once their status is checked.
   if (auto* m = ads::RWManager::Instance())
@@ -55,7 +58,11 @@ void DebugPanel::Open() {
 
 void DebugPanel::Close() {
   if (window) window->SetActive(false);
+  if (cover) cover->SetActive(false);
+  Quarn::Loft::UI::BoardInputHold::Set(this, false);
 }
+
+void DebugPanel::OnDisable() { Quarn::Loft::UI::BoardInputHold::Set(this, false); }
 
 void DebugPanel::Toggle() { IsOpen() ? Close() : Open(); }
 
@@ -97,6 +104,10 @@ std::vector<engine::ui::Button*> DebugPanel::AddButtonRow(
     rt->SetSizeDelta({kWindowWidth, height});
   }
   return made;
+}
+
+void DebugPanel::ListenToCover(engine::ui::Button* button) {
+  if (button) _clicks.Add(button->onClick, [this] { Close(); });
 }
 
 void DebugPanel::Refresh() {
@@ -179,6 +190,11 @@ DebugPanel* EnsureDebugPanel() {
   if (auto* existing = DebugPanel::Instance()) return existing;
   auto* root = CanvasObject("DebugPanel", 100);
   engine::DontDestroyOnLoad(root);
+  // Under the window, a faint cover over the rest of the screen: play is held while the panel is
+  // open, and a tap beside the window closes it.
+  auto* cover = UiObject("Cover", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}, false);
+  AddImage(cover, {0.06f, 0.05f, 0.09f, 0.35f});
+  auto* coverButton = cover->AddComponent<engine::ui::Button>();
   auto* window = UiObject("Window", root->transform(), AnchorPresets::TopCenter, {0, -150}, {kWindowWidth, 400}, false);
   AddImage(window, palette::ink);
   AddText(UiObject("Title", window->transform(), AnchorPresets::TopCenter, {0, -34}, {kWindowWidth - 40, 48}), "DEBUG", 36,
@@ -189,11 +205,13 @@ DebugPanel* EnsureDebugPanel() {
                          "", 22, palette::green);
   auto* panel = root->AddComponentWith<DebugPanel>([&](DebugPanel& d) {
     d.window = window;
+    d.cover = cover;
     d.rows = Rect(window);
     d.journeyText = journey;
     d.statusText = status;
   });
   BuildRows(panel);
+  panel->ListenToCover(coverButton);
   root->SetActive(true);
   return panel;
 }

@@ -29,6 +29,7 @@ class DebugPanel : public Singleton<DebugPanel> {
 
   // Authored by the builder.
   engine::Ref<engine::GameObject> window;
+  engine::Ref<engine::GameObject> cover;  // shown with the window, over the rest of the screen
   engine::Ref<engine::ui::RectTransform> rows;
   engine::Ref<engine::ui::Text> journeyText;
   engine::Ref<engine::ui::Text> statusText;
@@ -59,6 +60,9 @@ class DebugPanel : public Singleton<DebugPanel> {
   void ResetTutorial();
 
   void Update() override;
+  void OnDisable() override;
+  // A click on the cover closes the panel.
+  void ListenToCover(engine::ui::Button* button);
 
   // Texts the panel shows, for the tests: "ADS: ON", "Journey 2 (first interstitial): 34 / 60 s".
   static std::string JourneyLine();

@@ -111,7 +111,7 @@ UpgradesPanelParts BuildUpgradesPanel(engine::ui::Button* openButton, int sortin
   parts.root = root;
   AddImage(UiObject("Dim", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::dim);
   auto* window = UiObject("Window", root->transform(), AnchorPresets::MiddleCenter, {0, -20}, {600, 780});
-  AddImage(window, palette::panel);
+  AddImage(window, palette::card);
   AddText(UiObject("Title", window->transform(), AnchorPresets::TopCenter, {0, -36}, {560, 90}), "UPGRADES", 56,
           palette::gold);
   AddText(UiObject("Note", window->transform(), AnchorPresets::TopCenter, {0, -124}, {560, 44}), kUpgradesNote, 22,

@@ -20,13 +20,16 @@ struct ResultScreen {
   GameObject* root;
   engine::ui::Button* button;
   engine::ui::Text* levelLabel;
+  engine::ui::Button* levelsButton = nullptr;    // the fail card's other ways on
+  engine::ui::Button* upgradesButton = nullptr;
 };
 
 ResultScreen BuildResultScreen(engine::Transform* parent, const char* name, bool isSuccess) {
   auto* screen = UiObject(name, parent, AnchorPresets::StretchAll, {0, 0}, {0, 0}, false);
   AddImage(screen, palette::dim);  // takes the pointer, so the board under it stays still
-  auto* card = UiObject("Card", screen->transform(), AnchorPresets::MiddleCenter, {0, 40}, {600, 600});
-  AddImage(card, palette::panel);
+  auto* card = UiObject("Card", screen->transform(), AnchorPresets::MiddleCenter, {0, isSuccess ? 40.0f : -20.0f},
+                        {600, isSuccess ? 600.0f : 700.0f});
+  AddImage(card, palette::card);
 
   auto* levelGo = UiObject("LevelLabel", card->transform(), AnchorPresets::TopCenter, {0, -40}, {560, 80});
   auto* levelText = AddText(levelGo, "LEVEL", 52, palette::gold);
@@ -49,12 +52,21 @@ ResultScreen BuildResultScreen(engine::Transform* parent, const char* name, bool
   }
 
   auto* button = MakeButton(isSuccess ? kContinueButtonName : kRetryButtonName, card->transform(),
-                            AnchorPresets::BottomCenter, {0, 60}, {400, 120}, isSuccess ? palette::green : palette::orange,
-                            isSuccess ? "CONTINUE" : "RETRY", 48);
-  return {screen, button, levelText};
+                            AnchorPresets::BottomCenter, {0, isSuccess ? 60.0f : 160.0f}, {400, 120},
+                            isSuccess ? palette::green : palette::orange, isSuccess ? "CONTINUE" : "RETRY", 48);
+  ResultScreen result{screen, button, levelText};
+  if (!isSuccess) {
+    // A lost level also leads to the level select, or to the upgrades that make it easier.
+    result.levelsButton = MakeButton(kFailLevelsButtonName, card->transform(), AnchorPresets::BottomCenter, {-135, 40},
+                                     {250, 90}, palette::grey, "LEVELS", 36);
+    result.upgradesButton = MakeButton(kFailUpgradesButtonName, card->transform(), AnchorPresets::BottomCenter,
+                                       {135, 40}, {250, 90}, palette::grey, "UPGRADES", 36);
+  }
+  return result;
 }
 
 SwitchButton* BuildSwitch(engine::Transform* row) {
+  // The track behind the green overlay (the whole switch is one button).
   auto* track = UiObject("Switch", row, AnchorPresets::MiddleRight, {-30, 0}, {150, 70});
   AddImage(track, palette::grey);
   auto* button = track->AddComponent<engine::ui::Button>();
@@ -125,6 +137,8 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
   auto fail = BuildResultScreen(root->transform(), shellui::InGame::InGameUI::FailName, false);
   parts.continueButton = success.button;
   parts.retryButton = fail.button;
+  parts.failLevelsButton = fail.levelsButton;
+  parts.failUpgradesButton = fail.upgradesButton;
   parts.successLevelLabel = success.levelLabel;
   parts.failLevelLabel = fail.levelLabel;
   parts.inGameUI = root->AddComponent<shellui::InGame::InGameUI>();
@@ -135,20 +149,29 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
 
   // ---- the settings panel: hidden until its button focuses it ----
   auto* settingsRoot = CanvasObject(kSettingsCanvasName, kInGameSortingOrder + 10);
-  AddImage(UiObject("Dim", settingsRoot->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::dim);
-  auto* window = UiObject("Window", settingsRoot->transform(), AnchorPresets::MiddleCenter, {0, 0}, {600, 560});
-  AddImage(window, palette::panel);
+  auto* settingsDim = UiObject("Dim", settingsRoot->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
+  AddImage(settingsDim, palette::dim);
+  auto* outside = settingsDim->AddComponent<engine::ui::Button>();  // a tap beside the window closes it
+  auto* window = UiObject("Window", settingsRoot->transform(), AnchorPresets::MiddleCenter, {0, 0}, {600, 700});
+  AddImage(window, palette::card);
   AddText(UiObject("Title", window->transform(), AnchorPresets::TopCenter, {0, -40}, {560, 90}), "SETTINGS", 56,
           palette::gold);
   parts.closeButton = MakeButton("CloseButton", window->transform(), AnchorPresets::TopRight, {-20, -20}, {80, 80},
                                  palette::red, "X", 44);
-  parts.vibrationSwitch = BuildSwitch(BuildSettingsRow(window->transform(), "VibrationRow", "VIBRATION", 40)->transform());
-  parts.soundSwitch = BuildSwitch(BuildSettingsRow(window->transform(), "SoundRow", "SOUND", -100)->transform());
+  parts.vibrationSwitch = BuildSwitch(BuildSettingsRow(window->transform(), "VibrationRow", "VIBRATION", 150)->transform());
+  parts.soundSwitch = BuildSwitch(BuildSettingsRow(window->transform(), "SoundRow", "SOUND", 40)->transform());
+  parts.colorBlindSwitch =
+      BuildSwitch(BuildSettingsRow(window->transform(), "ColorBlindRow", "COLOUR-BLIND", -70)->transform());
+  parts.levelSelectButton = MakeButton(kLevelSelectButtonName, window->transform(), AnchorPresets::BottomCenter, {0, 50},
+                                       {400, 100}, palette::orange, "LEVELS", 44);
   parts.settingsUI = settingsRoot->AddComponentWith<SettingsUI>([&](SettingsUI& s) {
     s.settingsButton = parts.settingsButton;
     s.closeButton = parts.closeButton;
     s.vibrationSwitch = parts.vibrationSwitch;
     s.soundSwitch = parts.soundSwitch;
+    s.colorBlindSwitch = parts.colorBlindSwitch;
+    s.outsideButton = outside;
+    s.levelSelectButton = parts.levelSelectButton;
   });
   settingsRoot->GetComponent<engine::ui::Canvas>()->SetEnabled(false);
 
@@ -186,6 +209,10 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
   manager->InitializePanels();
   // The upgrades panel is not one of the manager's own panels; it finds the manager when initialised.
   parts.upgrades.panel->Initialize();
+  auto* inGame = parts.inGameUI;
+  auto* upgradesPanel = parts.upgrades.panel;
+  if (parts.failLevelsButton) parts.failLevelsButton->onClick.Add([inGame] { inGame->TapToLevelSelect(); });
+  if (parts.failUpgradesButton) parts.failUpgradesButton->onClick.Add([upgradesPanel] { upgradesPanel->Open(); });
   parts.manager = manager;
   return parts;
 }

@@ -29,6 +29,9 @@ inline constexpr const char* kRetryButtonName = "RetryButton";
 inline constexpr const char* kTapRingPrefab = "TapRing";
 inline constexpr const char* kRestartButtonName = "RestartButton";
 inline constexpr const char* kPausedCanvasName = "PausedUI";
+inline constexpr const char* kLevelSelectButtonName = "LevelSelectButton";  // in the settings panel
+inline constexpr const char* kFailLevelsButtonName = "FailLevelsButton";
+inline constexpr const char* kFailUpgradesButtonName = "FailUpgradesButton";
 // The in-game canvas's sorting order; the goal bar's canvas should sit below it so that the result
 // screens cover it.
 inline constexpr int kInGameSortingOrder = 5;
@@ -39,6 +42,10 @@ struct InGameUIParts {
   ::SettingsUI* settingsUI = nullptr;
   ::SwitchButton* vibrationSwitch = nullptr;
   ::SwitchButton* soundSwitch = nullptr;
+  ::SwitchButton* colorBlindSwitch = nullptr;
+  engine::ui::Button* levelSelectButton = nullptr;  // the settings panel's way to the level select
+  engine::ui::Button* failLevelsButton = nullptr;
+  engine::ui::Button* failUpgradesButton = nullptr;
   engine::ui::Button* settingsButton = nullptr;
   engine::ui::Button* restartButton = nullptr;  // reloads the level (RestartScene)
   engine::ui::Button* closeButton = nullptr;

@@ -23,6 +23,8 @@ inline constexpr float kHudHeight = 312.0f;
 namespace palette {
 inline constexpr engine::Color ink{0.16f, 0.13f, 0.2f, 1.0f};
 inline constexpr engine::Color panel{0.25f, 0.22f, 0.3f, 0.92f};
+// Cards and windows over the board: opaque, so that nothing of the board shows through them.
+inline constexpr engine::Color card{0.25f, 0.22f, 0.3f, 1.0f};
 inline constexpr engine::Color dim{0.06f, 0.05f, 0.09f, 0.82f};
 inline constexpr engine::Color cream{0.98f, 0.95f, 0.88f, 1.0f};
 inline constexpr engine::Color green{0.36f, 0.8f, 0.42f, 1.0f};

@@ -62,6 +62,28 @@ bool Files::WriteTextAtomic(const std::string& path, const std::string& text) {
   return true;
 }
 
+bool Files::AppendText(const std::string& path, const std::string& text, bool durable) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (ok && durable && ::fdatasync(fd) != 0) ok = false;
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok) Debug::LogError("Cannot add to " + std::filesystem::path(path).filename().string() + ": " + std::strerror(err));
+  return ok;
+}
+
 bool Files::Exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);

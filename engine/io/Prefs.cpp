@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -37,11 +41,18 @@ struct Store {
   bool opened = false;
   bool memoryOnly = false;
   std::map<std::string, Value, std::less<>> values;
+  // Keys whose stored row could not be read as its kind (or out of its range): absent in `values`,
+  // their row is kept aside before anything replaces or deletes it.
+  std::set<std::string, std::less<>> unreadable;
+  // Asked as another kind than they hold: logged once, and kept aside before they are replaced.
+  std::set<std::string, std::less<>> misread;
+  bool keylessRows = false;  // rows without a key, which only DeleteAll would touch
   int batchDepth = 0;
   bool inTransaction = false;
   // One per open Batch, outermost first: what to go back to if it is left by an exception.
   struct BatchLevel {
     std::map<std::string, Value, std::less<>> values;
+    std::set<std::string, std::less<>> unreadable, misread;
     int db = 0;              // the database it began in (see dbGeneration)
     bool savepoint = false;  // an inner batch with a savepoint of its own
   };
@@ -113,10 +124,35 @@ int ExecRc(const char* sql) {
   return rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(S().db);
 }
 
-// Reads every row into memory. Answers the SQLite result and how many rows were skipped (no key, or
-// a kind this store does not write). Rows read before a failure stay in memory.
+// A row's value as its kind holds it: a number stored as the other numeric kind reads as its value,
+// anything else (text for a number, a value past its kind's range) reads as nothing.
+std::optional<Value> ReadValue(sqlite3_stmt* st, int kind) {
+  const int type = sqlite3_column_type(st, 2);
+  const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+  if (kind == 0 && type == SQLITE_INTEGER) {
+    const sqlite3_int64 v = sqlite3_column_int64(st, 2);
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return static_cast<int>(v);
+  } else if (kind == 0 && type == SQLITE_FLOAT) {
+    const double v = sqlite3_column_double(st, 2);
+    if (std::trunc(v) == v && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+      return static_cast<int>(v);
+  } else if (kind == 1 && number) {
+    const double v = sqlite3_column_double(st, 2);
+    if (std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) return static_cast<float>(v);
+  } else if (kind == 2 && (type == SQLITE_TEXT || number)) {
+    const unsigned char* t = sqlite3_column_text(st, 2);
+    return std::string(t ? reinterpret_cast<const char*>(t) : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+  }
+  return std::nullopt;
+}
+
+// Reads every row into memory. Answers the SQLite result and how many rows were skipped (no key, a
+// kind this store does not write, or a value its kind cannot hold: those keys go to `unreadable`).
+// Rows read before a failure stay in memory.
 std::pair<int, int> Load(sqlite3* db) {
   auto& s = S();
+  s.unreadable.clear();
+  s.keylessRows = false;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
     return {sqlite3_extended_errcode(db), 0};
@@ -124,18 +160,22 @@ std::pair<int, int> Load(sqlite3* db) {
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const unsigned char* k = sqlite3_column_text(st, 0);
-    int kind = sqlite3_column_int(st, 1);
-    if (!k || sqlite3_column_type(st, 1) != SQLITE_INTEGER || kind < 0 || kind > 2) {
+    if (!k) {
       ++skipped;
+      s.keylessRows = true;
       continue;
     }
-    std::string key = reinterpret_cast<const char*>(k);
-    if (kind == 0) s.values[key] = sqlite3_column_int(st, 2);
-    else if (kind == 1) s.values[key] = static_cast<float>(sqlite3_column_double(st, 2));
-    else {
-      const unsigned char* t = sqlite3_column_text(st, 2);
-      s.values[key] = std::string(t ? reinterpret_cast<const char*>(t) : "");
+    std::string key(reinterpret_cast<const char*>(k), static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+    const sqlite3_int64 kind = sqlite3_column_int64(st, 1);
+    std::optional<Value> v;
+    if (sqlite3_column_type(st, 1) == SQLITE_INTEGER && kind >= 0 && kind <= 2) v = ReadValue(st, static_cast<int>(kind));
+    if (!v) {
+      ++skipped;
+      s.values.erase(key);
+      s.unreadable.insert(std::move(key));
+      continue;
     }
+    s.values[key] = std::move(*v);
   }
   sqlite3_finalize(st);
   return {rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db), skipped};
@@ -181,6 +221,7 @@ std::string UriOf(const std::string& path) {
 bool LoadReadOnly(const std::string& path, int& skipped) {
   for (const char* mode : {"?mode=ro", "?immutable=1"}) {
     S().values.clear();
+    S().unreadable.clear();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2((UriOf(path) + mode).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK) {
@@ -191,6 +232,7 @@ bool LoadReadOnly(const std::string& path, int& skipped) {
     if (rc == SQLITE_OK) return true;
   }
   S().values.clear();
+  S().unreadable.clear();
   return false;
 }
 
@@ -323,9 +365,17 @@ Store& Open() {
       }
     }
   }
-  if (skipped > 0)
-    Say(LogType::Warning,
-        "Prefs store: skipped " + std::to_string(skipped) + " unreadable row(s) (no key or an unknown kind)");
+  if (skipped > 0) {
+    std::string keys;
+    int named = 0;
+    for (const auto& key : s.unreadable)
+      if (named++ < 8) keys += (keys.empty() ? "" : ", ") + ("\"" + key + "\"");
+    if (named > 8) keys += ", ...";
+    Say(LogType::Warning, "Prefs store: skipped " + std::to_string(skipped) +
+                              " unreadable row(s) (no key, an unknown kind, or a value out of its kind's range" +
+                              (keys.empty() ? "" : ": " + keys) +
+                              "); they read as absent, and each is kept aside before its key is written again");
+  }
   return s;
 }
 
@@ -352,10 +402,51 @@ bool WriteRow(std::string_view key, const Value& v, int& rc) {
   return false;
 }
 
+// Copies rows (of `key`, or every row without a key) into "prefs_kept" before they are replaced or
+// deleted; false when that failed (handled, the store is then in memory or fresh).
+bool KeepAside(std::optional<std::string_view> key) {
+  auto& s = S();
+  int rc = ExecRc("CREATE TABLE IF NOT EXISTS prefs_kept (key TEXT, kind, value, kept_at TEXT)");
+  sqlite3_stmt* st = nullptr;
+  if (rc == SQLITE_OK) {
+    const std::string sql = std::string("INSERT INTO prefs_kept (key, kind, value, kept_at) SELECT key, kind, value, "
+                                        "strftime('%Y-%m-%dT%H:%M:%SZ', 'now') FROM prefs WHERE ") +
+                            (key ? "key = ?1" : "key IS NULL");
+    rc = sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK && key) sqlite3_bind_text(st, 1, key->data(), static_cast<int>(key->size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(s.db);
+    else rc = sqlite3_extended_errcode(s.db);
+    sqlite3_finalize(st);
+  }
+  if (rc != SQLITE_OK) {
+    Failed(rc, "cannot keep a stored value aside");
+    return false;
+  }
+  if (key && sqlite3_changes(s.db) > 0)
+    Say(LogType::Warning, "Prefs store: the stored row of \"" + std::string(*key) +
+                              "\" could not be read as asked; it is kept aside in \"prefs_kept\" before being replaced");
+  return true;
+}
+
+bool Numeric(const Value& v) { return !std::holds_alternative<std::string>(v); }
+
+// Removes `key` from `keys`; whether it was there.
+bool Take(std::set<std::string, std::less<>>& keys, std::string_view key) {
+  auto it = keys.find(key);
+  if (it == keys.end()) return false;
+  keys.erase(it);
+  return true;
+}
+
 void Persist(std::string_view key, const Value& v) {
   auto& s = Open();
+  // A row that did not read, or one of another kind that was never read as its value (text where a
+  // number goes, or the other way), is kept aside: no stored value is ever overwritten unseen.
+  bool keep = Take(s.unreadable, key) | Take(s.misread, key);
+  if (auto it = s.values.find(key); it != s.values.end() && Numeric(it->second) != Numeric(v)) keep = true;
   s.values[std::string(key)] = v;  // first, so that a fresh store made on a failure gets it too
   if (s.memoryOnly || !s.db) return;
+  if (keep && !KeepAside(key)) return;
   int rc = SQLITE_OK;
   if (!WriteRow(key, v, rc)) Failed(rc, "cannot write");
 }
@@ -374,12 +465,20 @@ void Erase(const char* sql, std::string_view key, bool withKey) {
   if (rc != SQLITE_DONE) Failed(sqlite3_extended_errcode(s.db), "cannot delete");
 }
 
-template <class T>
-const T* Find(std::string_view key) {
+const Value* Find(std::string_view key) {
   auto& s = Open();
   auto it = s.values.find(key);
-  if (it == s.values.end()) return nullptr;
-  return std::get_if<T>(&it->second);
+  return it == s.values.end() ? nullptr : &it->second;
+}
+
+// A value asked for as another kind than it holds, that is not a number asked as the other numeric
+// kind: the caller gets its default, and the key is named once in the log.
+void Misread(std::string_view key, const Value& v, const char* asked) {
+  auto& s = S();
+  if (!s.misread.emplace(key).second) return;
+  const char* held = std::holds_alternative<int>(v) ? "an integer" : std::holds_alternative<float>(v) ? "a float" : "a text";
+  Say(LogType::Warning, "Prefs store: \"" + std::string(key) + "\" holds " + held + ", not " + asked +
+                            "; it reads as the default, and is kept aside before anything replaces it");
 }
 
 // Brings the rows of the keys that differ between `now` and `target` to `target`, inside the open
@@ -422,6 +521,8 @@ bool Reconcile(const std::map<std::string, Value, std::less<>>& now,
 void RollBack(Store::BatchLevel& level, bool outermost) {
   auto& s = S();
   auto now = std::exchange(s.values, std::move(level.values));
+  s.unreadable = std::move(level.unreadable);
+  s.misread = std::move(level.misread);
   Say(LogType::Warning, "Prefs store: grouped writes were left by an exception and are undone");
   if (s.memoryOnly || !s.db) {
     if (outermost) s.inTransaction = false;
@@ -454,8 +555,13 @@ bool g_hooked = [] {
 
 int PlayerPrefs::GetInt(std::string_view key, int def) {
   Hold hold;
-  const int* v = Find<int>(key);
-  return v ? *v : def;
+  const Value* v = Find(key);
+  if (!v) return def;
+  if (const int* i = std::get_if<int>(v)) return *i;
+  const float* f = std::get_if<float>(v);
+  if (f && std::trunc(*f) == *f && *f >= -2147483648.0f && *f < 2147483648.0f) return static_cast<int>(*f);
+  Misread(key, *v, f ? "an integer (it is not a whole number in range)" : "an integer");
+  return def;
 }
 void PlayerPrefs::SetInt(std::string_view key, int value) {
   Hold hold;
@@ -464,8 +570,12 @@ void PlayerPrefs::SetInt(std::string_view key, int value) {
 
 float PlayerPrefs::GetFloat(std::string_view key, float def) {
   Hold hold;
-  const float* v = Find<float>(key);
-  return v ? *v : def;
+  const Value* v = Find(key);
+  if (!v) return def;
+  if (const float* f = std::get_if<float>(v)) return *f;
+  if (const int* i = std::get_if<int>(v)) return static_cast<float>(*i);
+  Misread(key, *v, "a number");
+  return def;
 }
 void PlayerPrefs::SetFloat(std::string_view key, float value) {
   Hold hold;
@@ -474,8 +584,11 @@ void PlayerPrefs::SetFloat(std::string_view key, float value) {
 
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view def) {
   Hold hold;
-  const std::string* v = Find<std::string>(key);
-  return v ? *v : std::string(def);
+  const Value* v = Find(key);
+  if (!v) return std::string(def);
+  if (const std::string* t = std::get_if<std::string>(v)) return *t;
+  Misread(key, *v, "a text");
+  return std::string(def);
 }
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
   Hold hold;
@@ -492,12 +605,23 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
   Hold hold;
   auto& s = Open();
   if (auto it = s.values.find(key); it != s.values.end()) s.values.erase(it);
+  const bool unread = Take(s.unreadable, key) | Take(s.misread, key);
+  if (unread && !s.memoryOnly && s.db && !KeepAside(key)) return;
   Erase("DELETE FROM prefs WHERE key = ?1", key, true);
 }
 
 void PlayerPrefs::DeleteAll() {
   Hold hold;
-  Open().values.clear();
+  auto& s = Open();
+  s.values.clear();
+  // Rows that never read are not the game's to delete: they are kept aside first.
+  auto unread = std::exchange(s.unreadable, {});
+  unread.merge(std::exchange(s.misread, {}));
+  if (!s.memoryOnly && s.db) {
+    for (const auto& key : unread)
+      if (!KeepAside(key)) return;
+    if (std::exchange(s.keylessRows, false) && !KeepAside(std::nullopt)) return;
+  }
   Erase("DELETE FROM prefs", {}, false);
 }
 
@@ -548,7 +672,7 @@ bool PlayerPrefs::Set(const PrefEntry& e) {
 PlayerPrefs::Batch::Batch() : uncaught_(std::uncaught_exceptions()) {
   Hold hold;
   auto& s = Open();
-  s.batches.push_back({s.values, s.dbGeneration, false});
+  s.batches.push_back({s.values, s.unreadable, s.misread, s.dbGeneration, false});
   if (s.batchDepth++ > 0) {
     if (s.inTransaction && s.db && ExecRc("SAVEPOINT batch") == SQLITE_OK) s.batches.back().savepoint = true;
     return;
@@ -594,6 +718,8 @@ void PlayerPrefs::Close_() {
   s.memoryOnly = false;
   s.openedFor.clear();
   s.values.clear();
+  s.unreadable.clear();
+  s.misread.clear();
   s.batchDepth = 0;
   s.batches.clear();
   s.notice.clear();

@@ -1,13 +1,11 @@
 #include "server/service/Backend.h"
 
-#include <httplib.h>
-
-#include <sys/socket.h>
-
 #include <chrono>
+#include <future>
 #include <random>
 
 #include "server/core/Hmac.h"
+#include "server/core/Records.h"
 #include "server/core/RequestCheck.h"
 #include "server/service/Dashboard.h"
 #include "server/service/Log.h"
@@ -80,6 +78,7 @@ Report ReportOf(const AppConfig& app, const Endpoint& ep, const json& j, std::st
   r.session_id = Int(j, "session_id");
   r.type = Str(j, "type");
   r.level = Str(j, "level");
+  r.app_version = Str(j, "app_version");
   int64_t when = r.created_at;
   switch (ep.type) {
     case RequestType::PROGRESSION:
@@ -136,12 +135,6 @@ ordered_json InitAnswer(const AppConfig& app, const WriteResult& w, const std::s
   return j;
 }
 
-void Send(httplib::Response& res, const Answer& a) {
-  res.status = a.status;
-  for (const auto& [k, v] : a.headers) res.set_header(k, v);
-  res.set_content(a.body, a.contentType.c_str());
-}
-
 // A text the sender chose, fit for one log line: printable ASCII only, and short.
 std::string ForLog(std::string_view text) {
   std::string out;
@@ -169,7 +162,9 @@ std::string StatusError(int status) {
   switch (status) {
     case 404: return "unknown path";
     case 405: return "method not allowed";
+    case 408: return "body too slow";
     case 413: return "body over the size limit";
+    case 431: return "head over the size limit";
     case 400: return "bad request";
     default: return "error";
   }
@@ -182,20 +177,15 @@ Backend::Backend(AppsConfig apps, Store& store, BackendOptions options)
 
 Backend::~Backend() { Stop(); }
 
-Answer Backend::HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
-                             std::string_view body, std::string_view origin) {
-  Answer a = Decide(path, appId, authorization, body);
+// The report's whole way: checked, then stored; `done` gets the answer once it is committed.
+void Backend::Report(std::string_view path, std::string_view appId, std::string_view authorization,
+                     std::string_view body, std::string_view origin, std::function<void(Answer)> done) {
   // The browser build reads the answer only with these; other origins get none.
-  a.headers = CorsHeaders(apps_.Find(appId), origin);
-  return a;
-}
-
-Answer Backend::Decide(std::string_view path, std::string_view appId, std::string_view authorization,
-                       std::string_view body) {
+  HeaderList cors = CorsHeaders(apps_.Find(appId), origin);
   Verdict v = CheckRequest(apps_, path, appId, authorization, body);
   if (v.status != 200) {
     LogRefusal("POST", path, v.status, v.error + (v.member.empty() ? "" : " (" + v.member + ")"), v.app);
-    return {v.status, ErrorBody(v.error, v.member)};
+    return done({v.status, ErrorBody(v.error, v.member), "application/json", std::move(cors)});
   }
   const AppConfig& app = *v.app;
   const Endpoint& ep = *v.endpoint;
@@ -214,194 +204,284 @@ Answer Backend::Decide(std::string_view path, std::string_view appId, std::strin
     const AbVariant* var = app.VariantAt(u(Rng()));
     op.newVariant = var ? var->name : std::string();
   }
-  WriteResult w = store_.Write(std::move(op));
-  if (!w.ok) {
-    Log(LogLevel::Error, std::string("storing a ") + ep.name + " report failed: " + w.error);
-    return {503, ErrorBody("storage unavailable")};
-  }
-  switch (ep.type) {
-    case RequestType::USER: return {200, Dump(UserAnswer(app, w))};
-    case RequestType::INIT: return {200, Dump(InitAnswer(app, w, Str(v.json, "idfv")))};
-    default: {
-      ordered_json j;
-      j["ok"] = true;
-      if (w.duplicate) j["duplicate"] = true;
-      return {200, Dump(j)};
+  std::string idfv = ep.type == RequestType::INIT ? Str(v.json, "idfv") : std::string();
+  store_.WriteAsync(std::move(op), [&app, &ep, idfv = std::move(idfv), cors = std::move(cors),
+                                    done = std::move(done)](WriteResult w) mutable {
+    if (!w.ok) {
+      Log(LogLevel::Error, std::string("storing a ") + ep.name + " report failed: " + w.error);
+      return done({503, ErrorBody("storage unavailable"), "application/json", std::move(cors)});
     }
-  }
+    Answer a;
+    a.headers = std::move(cors);
+    switch (ep.type) {
+      case RequestType::USER: a.body = Dump(UserAnswer(app, w)); break;
+      case RequestType::INIT: a.body = Dump(InitAnswer(app, w, idfv)); break;
+      default: {
+        ordered_json j;
+        j["ok"] = true;
+        if (w.duplicate) j["duplicate"] = true;
+        a.body = Dump(j);
+      }
+    }
+    done(std::move(a));
+  });
 }
 
-bool Backend::Authorized(std::string_view header, std::string_view query) const {
+Answer Backend::HandleReport(std::string_view path, std::string_view appId, std::string_view authorization,
+                             std::string_view body, std::string_view origin) {
+  std::promise<Answer> promise;
+  auto answer = promise.get_future();
+  Report(path, appId, authorization, body, origin, [&promise](Answer a) { promise.set_value(std::move(a)); });
+  return answer.get();
+}
+
+namespace {
+
+constexpr const char* kCookie = "shelfsort_admin";
+constexpr int64_t kLoginSeconds = 12 * 3600;
+
+// Two secrets compared in constant time: both sides are hashed (with a key of this process) first,
+// so neither their contents nor their lengths show in the time taken.
+bool SameSecret(std::string_view given, std::string_view expected) {
+  static const std::string key = NewUserId() + NewUserId();
+  return ConstantTimeEquals(HmacSha256Hex(key, given), HmacSha256Hex(key, expected));
+}
+
+// The login cookie: its expiry and a MAC of it under the admin token. Any instance with the same
+// token accepts it (nothing is kept in memory), it reveals nothing of the token, and a new token
+// ends every login.
+std::string LoginCookieValue(const std::string& token, int64_t expiry) {
+  std::string e = std::to_string(expiry);
+  return e + "." + HmacSha256Hex(token, "dashboard-login:" + e);
+}
+
+std::string CookieOf(const HttpRequest& req, std::string_view name) {
+  std::string_view all = req.Header("cookie");
+  while (!all.empty()) {
+    std::size_t semi = all.find(';');
+    std::string_view part = all.substr(0, semi);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    if (part.substr(0, name.size()) == name && part.size() > name.size() && part[name.size()] == '=')
+      return std::string(part.substr(name.size() + 1));
+    if (semi == std::string_view::npos) break;
+    all.remove_prefix(semi + 1);
+  }
+  return {};
+}
+
+std::string FormField(std::string_view body, std::string_view name) {
+  HttpRequest form;
+  form.query = std::string(body);
+  return form.Param(name);
+}
+
+}  // namespace
+
+bool Backend::Authorized(const HttpRequest& req) const {
   if (options_.adminToken.empty()) return false;
-  std::string_view given = query;
+  // Never from the address: a token there ends up in histories, logs and shared links.
   constexpr std::string_view kBearer = "Bearer ";
-  if (header.substr(0, kBearer.size()) == kBearer) given = header.substr(kBearer.size());
-  return ConstantTimeEquals(given, options_.adminToken);
+  std::string_view header = req.Header("authorization");
+  if (header.substr(0, kBearer.size()) == kBearer) return SameSecret(header.substr(kBearer.size()), options_.adminToken);
+  std::string cookie = CookieOf(req, kCookie);
+  std::size_t dot = cookie.find('.');
+  if (dot == std::string::npos || dot == 0 || dot > 12) return false;
+  int64_t expiry = 0;
+  for (char c : cookie.substr(0, dot)) {
+    if (c < '0' || c > '9') return false;
+    expiry = expiry * 10 + (c - '0');
+  }
+  if (expiry < NowMs() / 1000) return false;
+  return SameSecret(cookie, LoginCookieValue(options_.adminToken, expiry));
 }
 
-bool Backend::Bind() {
-  server_ = std::make_unique<httplib::Server>();
-  auto& s = *server_;
-  int threads = options_.threads > 0 ? options_.threads : 1;
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  s.set_payload_max_length(options_.maxBody);
-  s.set_keep_alive_max_count(100000);
-  // Answers go out in two writes (head, body); without this the body waits for a delayed ACK.
-  s.set_tcp_nodelay(true);
-  s.set_read_timeout(10, 0);
-  s.set_write_timeout(10, 0);
+namespace {
 
-  auto notAllowed = [](const httplib::Request& req, httplib::Response& res) {
-    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
-    res.set_header("Allow", "POST");
-    Send(res, {405, ErrorBody("method not allowed")});
-  };
-  for (const Endpoint& ep : Endpoints()) {
-    std::string path = ep.path;
-    s.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) {
-      Send(res, HandleReport(path, req.get_header_value("x-app-id"), req.get_header_value("x-authorization"),
-                             req.body, req.get_header_value("Origin")));
-    });
-    s.Options(path, [this, path](const httplib::Request& req, httplib::Response& res) {
-      Preflight p = AnswerPreflight(apps_, req.get_header_value("Origin"),
-                                    req.get_header_value("Access-Control-Request-Method"));
-      if (!p.isPreflight) {
-        LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
-        res.set_header("Allow", "POST, OPTIONS");
-        Send(res, {405, ErrorBody("method not allowed")});
-        return;
-      }
-      if (p.status != 204) {
-        LogRefusal(req.method, req.path, 403, "origin not allowed", nullptr);
-        Send(res, {p.status, ErrorBody("origin not allowed")});
-        return;
-      }
-      res.status = p.status;
-      for (const auto& [k, v] : p.headers) res.set_header(k, v);
-    });
-    s.Get(path, notAllowed);
-    s.Put(path, notAllowed);
-    s.Delete(path, notAllowed);
-    s.Patch(path, notAllowed);
-  }
+// What every dashboard answer carries: it shows texts that clients sent; nothing in it may run or
+// load, and nothing of it is kept by a cache.
+Answer Guarded(Answer a) {
+  a.headers.emplace_back("Cache-Control", "no-store");
+  a.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+  a.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  a.headers.emplace_back("X-Frame-Options", "DENY");
+  return a;
+}
 
-  auto guarded = [this](auto figures) {
-    return [this, figures](const httplib::Request& req, httplib::Response& res) {
-      res.set_header("Cache-Control", "no-store");
-      // The page shows texts that clients sent; nothing in it may run or load.
-      res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-      res.set_header("X-Content-Type-Options", "nosniff");
-      if (options_.adminToken.empty()) {
-        Send(res, {403, ErrorBody("the dashboard is off: start the backend with an admin token")});
-        return;
-      }
-      if (!Authorized(req.get_header_value("Authorization"), req.get_param_value("token"))) {
-        LogRefusal(req.method, req.path, 401, "admin token required", nullptr);
-        res.set_header("WWW-Authenticate", "Bearer");
-        Send(res, {401, ErrorBody("admin token required")});
-        return;
-      }
-      try {
-        Send(res, figures(req));
-      } catch (const std::exception& e) {
-        Log(LogLevel::Error, std::string("dashboard query failed: ") + e.what());
-        Send(res, {503, ErrorBody("storage unavailable")});
-      }
-    };
-  };
-  auto getOnly = [](const httplib::Request& req, httplib::Response& res) {
-    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
-    res.set_header("Allow", "GET");
-    Send(res, {405, ErrorBody("method not allowed")});
-  };
-  auto appOf = [this](const httplib::Request& req) -> const AppConfig* {
-    const AppConfig* app = apps_.Find(req.get_param_value("app"));
-    return app ? app : &apps_.apps().front();
-  };
-  struct Route {
-    const char* path;
-    std::function<Answer(const httplib::Request&)> figures;
-  };
-  std::vector<Route> routes = {
-      {"/dashboard",
-       [this, appOf](const httplib::Request& req) {
-         Answer a{200, DashboardHtml(store_, apps_, *appOf(req)), "text/html; charset=utf-8"};
-         return a;
-       }},
-      {"/api/apps", [this](const httplib::Request&) { return Answer{200, Dump(AppsJson(apps_))}; }},
-      {"/api/daily",
-       [this, appOf](const httplib::Request& req) { return Answer{200, Dump(DailyJson(store_, *appOf(req)))}; }},
-      {"/api/funnel",
-       [this, appOf](const httplib::Request& req) { return Answer{200, Dump(FunnelJson(store_, *appOf(req)))}; }},
-      {"/api/errors",
-       [this, appOf](const httplib::Request& req) { return Answer{200, Dump(ErrorsJson(store_, *appOf(req)))}; }},
-      {"/api/lowfps",
-       [this, appOf](const httplib::Request& req) { return Answer{200, Dump(LowFpsJson(store_, *appOf(req)))}; }},
-  };
-  for (auto& r : routes) {
-    s.Get(r.path, guarded(r.figures));
-    s.Post(r.path, getOnly);
-    s.Put(r.path, getOnly);
-    s.Delete(r.path, getOnly);
-    s.Patch(r.path, getOnly);
-  }
-  s.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
-    Send(res, {200, std::string("{\"ok\":true,\"store\":\"") + store_.Kind() + "\"}"});
-  });
+Answer Refused(int status, std::string_view error, HeaderList headers = {}) {
+  return {status, ErrorBody(error), "application/json", std::move(headers)};
+}
 
-  // Statuses the router or the body reader set on their own (404, 413) get the same JSON form.
-  s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (res.body.empty()) {
-      LogRefusal(req.method, req.path, res.status, StatusError(res.status), nullptr);
-      res.set_content(ErrorBody(StatusError(res.status)), "application/json");
-    }
-  });
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Log(LogLevel::Error, "a request handler failed");
-    res.status = 500;
-    res.set_content(ErrorBody("internal error"), "application/json");
-  });
-
-  // The HTTP library listens with a backlog of 5: a burst of new connections would have its SYNs
-  // dropped and wait a second or more. The listening socket is noted here and given a deep queue
-  // once bound (listen again only changes the backlog).
-  int listenFd = -1;
-  s.set_socket_options([&listenFd](int fd) {
-    httplib::default_socket_options(fd);
-    listenFd = fd;
-  });
-  if (options_.port == 0) {
-    port_ = s.bind_to_any_port(options_.host);
-  } else if (s.bind_to_port(options_.host, options_.port)) {
-    port_ = options_.port;
-  } else {
-    port_ = -1;
-  }
-  s.set_socket_options(httplib::default_socket_options);
-  if (port_ <= 0) {
-    Log(LogLevel::Error, "cannot listen on " + options_.host + ":" + std::to_string(options_.port));
-    port_ = 0;
-    return false;
-  }
-  if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
+bool IsFigurePath(std::string_view path, std::string* name, bool* csv) {
+  constexpr std::string_view kApi = "/api/";
+  if (path.substr(0, kApi.size()) != kApi) return false;
+  std::string n(path.substr(kApi.size()));
+  bool isCsv = n.size() > 4 && n.substr(n.size() - 4) == ".csv";
+  if (isCsv) n.resize(n.size() - 4);
+  const auto& names = FigureNames();
+  if (std::find(names.begin(), names.end(), n) == names.end() && !(n == "apps" && !isCsv)) return false;
+  if (name) *name = n;
+  if (csv) *csv = isCsv;
   return true;
 }
 
-void Backend::Serve() {
-  if (server_) server_->listen_after_bind();
+}  // namespace
+
+std::optional<Answer> Backend::CheckHead(const HttpRequest& req) {
+  if (const Endpoint* ep = FindEndpoint(req.path)) {
+    if (req.method == "OPTIONS") {
+      Preflight p = AnswerPreflight(apps_, req.Header("origin"), req.Header("access-control-request-method"));
+      if (!p.isPreflight) {
+        LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+        return Refused(405, "method not allowed", {{"Allow", "POST, OPTIONS"}});
+      }
+      if (p.status != 204) {
+        LogRefusal(req.method, req.path, 403, "origin not allowed", nullptr);
+        return Refused(p.status, "origin not allowed");
+      }
+      return Answer{p.status, "", "text/plain", std::move(p.headers)};
+    }
+    if (req.method != "POST") {
+      LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+      return Refused(405, "method not allowed", {{"Allow", "POST, OPTIONS"}});
+    }
+    // An unknown app's body is never read: the answer is the same whatever it holds.
+    std::string_view appId = req.Header("x-app-id");
+    const AppConfig* app = apps_.Find(appId);
+    if (!app) {
+      const char* why = appId.empty() ? "missing x-app-id" : "unknown app";
+      LogRefusal(req.method, ep->path, 401, why, nullptr);
+      return Refused(401, why);
+    }
+    if (req.Header("x-authorization").empty()) {
+      LogRefusal(req.method, ep->path, 401, "missing x-authorization", app);
+      return Refused(401, "missing x-authorization", CorsHeaders(app, req.Header("origin")));
+    }
+    return std::nullopt;
+  }
+  if (req.path == "/health") {
+    if (req.method == "GET") return std::nullopt;
+    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+    return Refused(405, "method not allowed", {{"Allow", "GET"}});
+  }
+  const bool login = req.path == "/login", logout = req.path == "/logout";
+  if (!login && !logout && req.path != "/dashboard" && !IsFigurePath(req.path, nullptr, nullptr)) {
+    LogRefusal(req.method, req.path, 404, "unknown path", nullptr);
+    return Refused(404, "unknown path");
+  }
+  const char* allowed = login ? "GET, POST" : logout ? "POST" : "GET";
+  if (!(req.method == "GET" && !logout) && !(req.method == "POST" && (login || logout))) {
+    LogRefusal(req.method, req.path, 405, "method not allowed", nullptr);
+    return Guarded(Refused(405, "method not allowed", {{"Allow", allowed}}));
+  }
+  if (options_.adminToken.empty())
+    return Guarded(Refused(403, "the dashboard is off: start the backend with an admin token"));
+  if (login || logout) return std::nullopt;
+  if (!Authorized(req)) {
+    LogRefusal(req.method, req.path, 401, "admin token required", nullptr);
+    if (req.path == "/dashboard")
+      return Guarded(Answer{401, LoginHtml(""), "text/html; charset=utf-8", {{"WWW-Authenticate", "Bearer"}}});
+    return Guarded(Refused(401, "admin token required", {{"WWW-Authenticate", "Bearer"}}));
+  }
+  return std::nullopt;
+}
+
+Answer Backend::Login(const HttpRequest& req) {
+  const char* html = "text/html; charset=utf-8";
+  if (req.path == "/logout")
+    return Answer{303, "", "text/plain", {{"Location", "/login"}, {"Set-Cookie", std::string(kCookie) +
+                                                                                  "=; HttpOnly; SameSite=Strict; Path=/; Max-Age=0"}}};
+  if (req.method == "GET") return Answer{200, LoginHtml(""), html};
+  if (!SameSecret(FormField(req.body, "token"), options_.adminToken)) {
+    LogRefusal(req.method, req.path, 401, "wrong admin token", nullptr);
+    return Answer{401, LoginHtml("That is not the admin token."), html};
+  }
+  int64_t expiry = NowMs() / 1000 + kLoginSeconds;
+  std::string cookie = std::string(kCookie) + "=" + LoginCookieValue(options_.adminToken, expiry) +
+                       "; HttpOnly; SameSite=Strict; Path=/; Max-Age=" + std::to_string(kLoginSeconds);
+  // Behind a balancer that ends TLS, the browser must send it back over TLS only.
+  if (req.Header("x-forwarded-proto") == "https") cookie += "; Secure";
+  return Answer{303, "", "text/plain", {{"Location", "/dashboard"}, {"Set-Cookie", cookie}}};
+}
+
+Answer Backend::FiguresAnswer(const HttpRequest& req) {
+  if (req.path == "/login" || req.path == "/logout") return Login(req);
+  if (req.path == "/api/apps") return Answer{200, Dump(AppsJson(apps_))};
+  std::string appId = req.Param("app");
+  const AppConfig* app = appId.empty() ? &apps_.apps().front() : apps_.Find(appId);
+  if (!app) return Refused(400, "unknown app");
+  std::string error;
+  auto range = ParseRange(store_, *app, req.Param("from"), req.Param("to"), error);
+  if (!range) return Refused(400, error);
+  FigureQuery q{store_, *app, *range, DayNumber(UtcDay(NowMs()))};
+  if (req.path == "/dashboard") return Answer{200, DashboardHtml(q, apps_), "text/html; charset=utf-8"};
+  std::string name;
+  bool csv = false;
+  IsFigurePath(req.path, &name, &csv);
+  FigureTable t = *Figures(name, q);
+  if (!csv) return Answer{200, Dump(TableJson(t))};
+  return Answer{200, TableCsv(t), "text/csv; charset=utf-8",
+                {{"Content-Disposition", "attachment; filename=\"" + app->id + "-" + name + "-" + DayText(range->from) +
+                                             "-" + DayText(range->to) + ".csv\""}}};
+}
+
+void Backend::Handle(HttpRequest&& req, HttpServer::Respond respond) {
+  if (FindEndpoint(req.path)) {
+    std::string path = req.path;
+    Report(path, req.Header("x-app-id"), req.Header("x-authorization"), req.body, req.Header("origin"),
+           std::move(respond));
+    return;
+  }
+  if (req.path == "/health")
+    return respond(Answer{200, std::string("{\"ok\":true,\"store\":\"") + store_.Kind() + "\"}"});
+  // The figures are read from the database: on the dashboard's own threads, never the ones that
+  // serve the connections.
+  figures_.Post([this, req = std::move(req), respond = std::move(respond)] {
+    try {
+      respond(Guarded(FiguresAnswer(req)));
+    } catch (const std::exception& e) {
+      Log(LogLevel::Error, std::string("dashboard query failed: ") + e.what());
+      respond(Guarded(Refused(503, "storage unavailable")));
+    }
+  });
+}
+
+bool Backend::Bind() {
+  HttpLimits limits;
+  limits.threads = std::max(1, options_.threads);
+  limits.maxBody = options_.maxBody;
+  limits.maxConnections = options_.maxConnections;
+  limits.headTimeout = options_.headTimeout;
+  limits.bodyTimeout = options_.bodyTimeout;
+  limits.idleTimeout = options_.idleTimeout;
+  server_ = std::make_unique<HttpServer>(
+      limits, [this](const HttpRequest& req) { return CheckHead(req); },
+      [this](HttpRequest&& req, HttpServer::Respond respond) { Handle(std::move(req), std::move(respond)); },
+      [](const HttpRequest& head, int status) {
+        LogRefusal(head.method, head.path.empty() ? "?" : head.path, status, StatusError(status), nullptr);
+        return Refused(status, StatusError(status));
+      });
+  std::string error;
+  if (!server_->Listen(options_.host, options_.port, error)) {
+    Log(LogLevel::Error, error);
+    server_.reset();
+    port_ = 0;
+    return false;
+  }
+  port_ = server_->port();
+  return true;
 }
 
 bool Backend::Start() {
-  if (!Bind()) return false;
-  thread_ = std::thread([this] { Serve(); });
-  // A stop that comes before the accept loop runs would be missed; wait until it runs.
-  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return server_->is_running();
+  if (!server_ && !Bind()) return false;
+  server_->Start();
+  return true;
 }
 
 void Backend::Stop() {
-  if (server_) server_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (server_) server_->Stop();
+  figures_.Stop();
 }
+
+std::size_t Backend::OpenConnections() const { return server_ ? server_->OpenConnections() : 0; }
 
 }  // namespace backend

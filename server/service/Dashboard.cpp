@@ -10,6 +10,7 @@ namespace backend {
 namespace {
 
 using nlohmann::ordered_json;
+using Row = std::vector<ordered_json>;
 
 int64_t ToInt(const std::string& s) {
   try {
@@ -47,22 +48,308 @@ double Round(double v, int digits) {
   return std::round(v * f) / f;
 }
 
+ordered_json Share(int64_t k, int64_t n) { return n > 0 ? ordered_json(Round(double(k) / double(n), 4)) : ordered_json(); }
+
 std::string Fmt(const char* format, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, v);
   return buf;
 }
 
-std::string OrDash(const ordered_json& v, const char* format, double scale = 1.0) {
-  return v.is_null() ? "&ndash;" : Fmt(format, v.get<double>() * scale);
+bool Postgres(const Store& s) { return std::string(s.Kind()) == "postgres"; }
+
+// The level as a number when it is one (up to 15 digits), else NULL; in either database's SQL.
+std::string LevelNumberSql(const Store& s) {
+  return Postgres(s) ? "CASE WHEN level ~ '^[0-9]{1,15}$' THEN CAST(level AS BIGINT) END"
+                     : "CASE WHEN level <> '' AND length(level) <= 15 AND level NOT GLOB '*[^0-9]*'"
+                       " THEN CAST(level AS INTEGER) END";
+}
+
+// PostgreSQL wants every parameter used, so a query gets the range either as day numbers (the
+// dashboard's tables) or as day texts (reports.day): $1 the app, $2 and $3 the range, then `more`.
+std::vector<SqlParam> Days(const FigureQuery& q, std::vector<SqlParam> more = {}) {
+  std::vector<SqlParam> p = {q.app.id, q.range.from, q.range.to};
+  p.insert(p.end(), more.begin(), more.end());
+  return p;
+}
+std::vector<SqlParam> DayTexts(const FigureQuery& q, std::vector<SqlParam> more = {}) {
+  std::vector<SqlParam> p = {q.app.id, DayText(q.range.from), DayText(q.range.to)};
+  p.insert(p.end(), more.begin(), more.end());
+  return p;
+}
+constexpr const char* kReportsInRange = " app_id = $1 AND day BETWEEN $2 AND $3";
+
+// Whether the player p (of table players) was active on day p.first_day + n.
+std::string ActiveOn(int n) {
+  return "EXISTS (SELECT 1 FROM activity a WHERE a.app_id = p.app_id AND a.device_key = p.device_key"
+         " AND a.day_no = p.first_day + " + std::to_string(n) + ")";
+}
+
+FigureTable Daily(const FigureQuery& q) {
+  FigureTable t{"daily", "Players and sessions per day",
+                {"day", "users", "new_users", "returning_users", "sessions", "median_session_seconds"}, {}};
+  std::map<int64_t, Row> days;
+  auto rowOf = [&](int64_t day) -> Row& {
+    Row& r = days[day];
+    if (r.empty()) r = {DayText(day), 0, 0, 0, 0, nullptr};
+    return r;
+  };
+  for (const auto& r : q.store.Read(
+           "SELECT a.day_no, COUNT(*), SUM(CASE WHEN p.first_day = a.day_no THEN 1 ELSE 0 END) FROM activity a"
+           " JOIN players p ON p.app_id = a.app_id AND p.device_key = a.device_key"
+           " WHERE a.app_id = $1 AND a.day_no BETWEEN $2 AND $3 GROUP BY a.day_no",
+           Days(q))) {
+    Row& row = rowOf(ToInt(r[0]));
+    int64_t users = ToInt(r[1]), fresh = ToInt(r[2]);
+    row[1] = users;
+    row[2] = fresh;
+    row[3] = users - fresh;
+  }
+  // The median as the database finds it: the middle row, or the mean of the middle two.
+  for (const auto& r : q.store.Read(
+           "SELECT day, MAX(n), AVG(duration) FROM (SELECT day, duration,"
+           " ROW_NUMBER() OVER (PARTITION BY day ORDER BY duration) AS i, COUNT(*) OVER (PARTITION BY day) AS n"
+           " FROM reports WHERE kind = 'SESSION' AND" + std::string(kReportsInRange) + ") s"
+           " WHERE 2 * i IN (n, n + 1, n + 2) GROUP BY day",
+           DayTexts(q))) {
+    Row& row = rowOf(DayNumber(r[0]));
+    row[4] = ToInt(r[1]);
+    row[5] = Round(ToNum(r[2]), 1);
+  }
+  for (auto& [day, row] : days) t.rows.push_back(std::move(row));
+  return t;
+}
+
+FigureTable Retention(const FigureQuery& q) {
+  FigureTable t{"retention", "Retention by install cohort (share of the day's new players active on day N)",
+                {"cohort", "installs", "d1", "d7", "d30"}, {}};
+  for (const auto& r : q.store.Read(
+           "SELECT p.first_day, COUNT(*), SUM(CASE WHEN " + ActiveOn(1) + " THEN 1 ELSE 0 END),"
+           " SUM(CASE WHEN " + ActiveOn(7) + " THEN 1 ELSE 0 END), SUM(CASE WHEN " + ActiveOn(30) + " THEN 1 ELSE 0 END)"
+           " FROM players p WHERE p.app_id = $1 AND p.first_day BETWEEN $2 AND $3 GROUP BY p.first_day ORDER BY p.first_day",
+           Days(q))) {
+    int64_t cohort = ToInt(r[0]), installs = ToInt(r[1]);
+    Row row = {DayText(cohort), installs};
+    int col = 2;
+    for (int n : {1, 7, 30}) {
+      // A cohort younger than N days has no day-N figure yet.
+      row.push_back(cohort + n <= q.today ? Share(ToInt(r[col]), installs) : ordered_json());
+      ++col;
+    }
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+FigureTable Funnel(const FigureQuery& q) {
+  FigureTable t{"funnel", "Level funnel",
+                {"level", "starts", "completes", "fails", "completion_rate", "median_duration", "mean_try_count",
+                 "players_reached", "players_completed", "players_stopped"},
+                {}};
+  // Bounded: a client could name a million levels.
+  std::vector<SqlRow> levels = q.store.Read(
+      "SELECT level, SUM(CASE WHEN type = 'start' THEN 1 ELSE 0 END), SUM(CASE WHEN type = 'complete' THEN 1 ELSE 0 END),"
+      " SUM(CASE WHEN type = 'fail' THEN 1 ELSE 0 END), SUM(CASE WHEN type = 'complete' THEN try_count ELSE 0 END),"
+      " COUNT(DISTINCT device_key), COUNT(DISTINCT CASE WHEN type = 'complete' THEN device_key END)"
+      " FROM reports WHERE kind = 'PROGRESSION' AND" + std::string(kReportsInRange) +
+      " GROUP BY level ORDER BY COUNT(DISTINCT device_key) DESC, level LIMIT 1000",
+      DayTexts(q));
+  std::map<std::string, double> medians;
+  for (const auto& r : q.store.Read(
+           "SELECT level, AVG(duration) FROM (SELECT level, duration,"
+           " ROW_NUMBER() OVER (PARTITION BY level ORDER BY duration) AS i, COUNT(*) OVER (PARTITION BY level) AS n"
+           " FROM reports WHERE kind = 'PROGRESSION' AND type IN ('complete', 'fail') AND" +
+               std::string(kReportsInRange) + ") s WHERE 2 * i IN (n, n + 1, n + 2) GROUP BY level",
+           DayTexts(q)))
+    medians[r[0]] = ToNum(r[1]);
+  // Where players stopped: the furthest numbered level each one reached.
+  std::map<std::string, int64_t> stopped;
+  for (const auto& r : q.store.Read(
+           "SELECT top, COUNT(*) FROM (SELECT device_key, MAX(" + LevelNumberSql(q.store) + ") AS top FROM reports"
+           " WHERE kind = 'PROGRESSION' AND" + std::string(kReportsInRange) + " GROUP BY device_key) s"
+           " WHERE top IS NOT NULL GROUP BY top",
+           DayTexts(q)))
+    stopped[r[0]] = ToInt(r[1]);
+  std::sort(levels.begin(), levels.end(), [](const SqlRow& a, const SqlRow& b) { return LevelLess(a[0], b[0]); });
+  for (const auto& r : levels) {
+    int64_t starts = ToInt(r[1]), completes = ToInt(r[2]), fails = ToInt(r[3]), winTries = ToInt(r[4]);
+    auto m = medians.find(r[0]);
+    auto s = stopped.find(r[0]);
+    t.rows.push_back({r[0], starts, completes, fails, Share(completes, starts),
+                      m == medians.end() ? ordered_json() : ordered_json(Round(m->second, 1)),
+                      // Tries it takes to win: the try count reported with each completion.
+                      completes ? ordered_json(Round(double(winTries) / double(completes), 2)) : ordered_json(),
+                      ToInt(r[5]), ToInt(r[6]), s == stopped.end() ? 0 : s->second});
+  }
+  return t;
+}
+
+ordered_json Interval(int64_t k, int64_t n) {
+  if (n <= 0) return nullptr;
+  auto [lo, hi] = Wilson95(k, n);
+  return ordered_json::array({Round(lo, 4), Round(hi, 4)});
+}
+
+FigureTable AbTest(const FigureQuery& q) {
+  FigureTable t{"ab", "A/B test " + q.app.ab_test + " (players who installed in the range; 95% intervals)",
+                {"variant", "players", "d1", "d1_ci95", "d7", "d7_ci95", "d30", "d30_ci95", "level_completion",
+                 "level_completion_ci95", "finished_tries"},
+                {}};
+  if (q.app.ab_test.empty()) return t;
+  std::string sql = "SELECT b.variant, COUNT(*)";
+  for (int n : {1, 7, 30})
+    sql += ", SUM(CASE WHEN p.first_day + " + std::to_string(n) + " <= $4 THEN 1 ELSE 0 END), SUM(CASE WHEN p.first_day + " +
+           std::to_string(n) + " <= $4 AND " + ActiveOn(n) + " THEN 1 ELSE 0 END)";
+  sql += " FROM ab_assignments b JOIN players p ON p.app_id = b.app_id AND p.device_key = b.device_key"
+         " WHERE b.app_id = $1 AND b.test_id = $5 AND p.first_day BETWEEN $2 AND $3 GROUP BY b.variant ORDER BY b.variant";
+  std::map<std::string, std::pair<int64_t, int64_t>> wins;
+  for (const auto& r : q.store.Read(
+           "SELECT b.variant, SUM(CASE WHEN r.type = 'complete' THEN 1 ELSE 0 END), COUNT(*) FROM reports r"
+           " JOIN ab_assignments b ON b.app_id = r.app_id AND b.device_key = r.device_key AND b.test_id = $4"
+           " WHERE r.app_id = $1 AND r.kind = 'PROGRESSION' AND r.type IN ('complete', 'fail') AND r.day BETWEEN $2 AND $3"
+           " GROUP BY b.variant",
+           DayTexts(q, {q.app.ab_test})))
+    wins[r[0]] = {ToInt(r[1]), ToInt(r[2])};
+  for (const auto& r : q.store.Read(sql, Days(q, {q.today, q.app.ab_test}))) {
+    Row row = {r[0], ToInt(r[1])};
+    for (int i = 0; i < 3; ++i) {
+      int64_t eligible = ToInt(r[2 + 2 * i]), active = ToInt(r[3 + 2 * i]);
+      row.push_back(Share(active, eligible));
+      row.push_back(Interval(active, eligible));
+    }
+    auto w = wins[r[0]];
+    row.push_back(Share(w.first, w.second));
+    row.push_back(Interval(w.first, w.second));
+    row.push_back(w.second);
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+FigureTable Tutorial(const FigureQuery& q) {
+  FigureTable t{"tutorial", "Tutorial funnel (players who installed in the range)", {"step", "players", "share"}, {}};
+  auto did = [](const char* kind, const char* type) {
+    return std::string("SUM(CASE WHEN EXISTS (SELECT 1 FROM reports r WHERE r.app_id = p.app_id AND r.kind = '") + kind +
+           "' AND r.type = '" + type + "' AND r.device_key = p.device_key) THEN 1 ELSE 0 END)";
+  };
+  auto rows = q.store.Read("SELECT COUNT(*), " + did("EVENT", "tutorial_start") + ", " + did("EVENT", "tutorial_complete") +
+                               ", " + did("PROGRESSION", "complete") +
+                               " FROM players p WHERE p.app_id = $1 AND p.first_day BETWEEN $2 AND $3",
+                           Days(q));
+  if (rows.empty()) return t;
+  int64_t installs = ToInt(rows[0][0]);
+  const char* steps[] = {"installed", "tutorial started", "tutorial completed", "a level won"};
+  for (int i = 0; i < 4; ++i) t.rows.push_back({steps[i], ToInt(rows[0][i]), Share(ToInt(rows[0][i]), installs)});
+  return t;
+}
+
+FigureTable Crashes(const FigureQuery& q) {
+  // A session whose session report never came although the device started a later one ended
+  // without the app losing focus: it crashed (or was killed in the foreground).
+  FigureTable t{"crashes", "Sessions that ended in a crash", {"day", "sessions", "crashed", "crash_rate"}, {}};
+  for (const auto& r : q.store.Read(
+           "SELECT s.day_no, COUNT(*), SUM(CASE WHEN s.ended = 0 AND EXISTS (SELECT 1 FROM sessions n"
+           " WHERE n.app_id = s.app_id AND n.device_key = s.device_key AND n.session_id > s.session_id) THEN 1 ELSE 0 END)"
+           " FROM sessions s WHERE s.app_id = $1 AND s.day_no BETWEEN $2 AND $3 GROUP BY s.day_no ORDER BY s.day_no",
+           Days(q))) {
+    int64_t sessions = ToInt(r[1]), crashed = ToInt(r[2]);
+    t.rows.push_back({DayText(ToInt(r[0])), sessions, crashed, Share(crashed, sessions)});
+  }
+  return t;
+}
+
+FigureTable Errors(const FigureQuery& q) {
+  FigureTable t{"errors", "Most frequent error reports",
+                {"type", "message", "level", "app_version", "count", "players"},
+                {}};
+  for (const auto& r : q.store.Read(
+           "SELECT type, detail, level, app_version, COUNT(*) AS n, COUNT(DISTINCT device_key) FROM reports"
+           " WHERE kind = 'MONITORING' AND type IN ('error', 'exception') AND" + std::string(kReportsInRange) +
+           " GROUP BY type, detail, level, app_version ORDER BY n DESC, detail, level, app_version LIMIT 50",
+           DayTexts(q)))
+    t.rows.push_back({r[0], r[1], r[2], r[3], ToInt(r[4]), ToInt(r[5])});
+  return t;
+}
+
+FigureTable LowFps(const FigureQuery& q) {
+  FigureTable t{"lowfps", "Levels with low frame-rate reports", {"level", "reports", "min_fps", "mean_fps"}, {}};
+  std::vector<SqlRow> rows = q.store.Read(
+      "SELECT level, COUNT(*), MIN(value), AVG(value) FROM reports WHERE kind = 'MONITORING' AND type = 'low_avg_fps'"
+      " AND" + std::string(kReportsInRange) + " GROUP BY level ORDER BY COUNT(*) DESC, level LIMIT 1000",
+      DayTexts(q));
+  std::sort(rows.begin(), rows.end(), [](const SqlRow& a, const SqlRow& b) { return LevelLess(a[0], b[0]); });
+  for (const auto& r : rows) t.rows.push_back({r[0], ToInt(r[1]), Round(ToNum(r[2]), 1), Round(ToNum(r[3]), 1)});
+  return t;
 }
 
 }  // namespace
+
+std::optional<DayRange> ParseRange(Store& store, const AppConfig& app, const std::string& from, const std::string& to,
+                                   std::string& error) {
+  auto day = [&](const std::string& text, const char* what, int64_t& out) {
+    if (text.empty()) return true;
+    out = DayNumber(text);
+    if (out == 0 && text != "1970-01-01") {
+      error = std::string(what) + " must be a day written YYYY-MM-DD";
+      return false;
+    }
+    if (DayText(out) != text) {
+      error = std::string(what) + " is not a day of the calendar";
+      return false;
+    }
+    return true;
+  };
+  DayRange r;
+  bool hasTo = !to.empty(), hasFrom = !from.empty();
+  if (!day(to, "to", r.to) || !day(from, "from", r.from)) return std::nullopt;
+  if (!hasTo) {
+    auto latest = store.Read("SELECT MAX(day_no) FROM activity WHERE app_id = $1", {app.id});
+    r.to = latest.empty() || latest[0][0].empty() ? DayNumber(UtcDay(int64_t(std::time(nullptr)) * 1000))
+                                                  : ToInt(latest[0][0]);
+    if (hasFrom && r.to < r.from) r.to = r.from;
+  }
+  if (!hasFrom) r.from = r.to - 29;
+  if (r.from > r.to) {
+    error = "from is after to";
+    return std::nullopt;
+  }
+  if (r.to - r.from + 1 > kMaxRangeDays) {
+    error = "at most " + std::to_string(kMaxRangeDays) + " days at once";
+    return std::nullopt;
+  }
+  return r;
+}
+
+const std::vector<std::string>& FigureNames() {
+  static const std::vector<std::string> names = {"daily", "retention", "funnel", "ab", "tutorial", "crashes", "errors", "lowfps"};
+  return names;
+}
+
+std::optional<FigureTable> Figures(const std::string& name, const FigureQuery& q) {
+  if (name == "daily") return Daily(q);
+  if (name == "retention") return Retention(q);
+  if (name == "funnel") return Funnel(q);
+  if (name == "ab") return AbTest(q);
+  if (name == "tutorial") return Tutorial(q);
+  if (name == "crashes") return Crashes(q);
+  if (name == "errors") return Errors(q);
+  if (name == "lowfps") return LowFps(q);
+  return std::nullopt;
+}
 
 double Median(const std::vector<double>& v) {
   if (v.empty()) return 0;
   std::size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+std::pair<double, double> Wilson95(int64_t k, int64_t n) {
+  if (n <= 0) return {0, 0};
+  const double z = 1.959963984540054, p = double(k) / double(n), nn = double(n);
+  const double denom = 1 + z * z / nn;
+  const double centre = (p + z * z / (2 * nn)) / denom;
+  const double half = z * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn)) / denom;
+  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
 std::string HtmlEscape(const std::string& text) {
@@ -92,100 +379,11 @@ ordered_json AppsJson(const AppsConfig& apps) {
   return out;
 }
 
-ordered_json DailyJson(Store& store, const AppConfig& app) {
-  std::map<std::string, ordered_json> days;
-  for (const auto& r : store.Read("SELECT day, COUNT(DISTINCT device_key) FROM reports WHERE app_id = $1"
-                                  " GROUP BY day ORDER BY day",
-                                  {app.id})) {
-    auto& d = days[r[0]];
-    d["day"] = r[0];
-    d["users"] = ToInt(r[1]);
-    d["sessions"] = 0;
-    d["median_session_seconds"] = nullptr;
-  }
-  std::map<std::string, std::vector<double>> durations;
-  for (const auto& r : store.Read("SELECT day, duration FROM reports WHERE app_id = $1 AND kind = 'SESSION'"
-                                  " ORDER BY day, duration",
-                                  {app.id}))
-    durations[r[0]].push_back(ToNum(r[1]));
-  for (auto& [day, list] : durations) {
-    auto& d = days[day];
-    if (!d.contains("day")) {
-      d["day"] = day;
-      d["users"] = 0;
-    }
-    d["sessions"] = list.size();
-    d["median_session_seconds"] = Round(Median(list), 1);
-  }
+ordered_json TableJson(const FigureTable& t) {
   ordered_json out = ordered_json::array();
-  for (auto& [day, d] : days) out.push_back(std::move(d));
-  return out;
-}
-
-ordered_json FunnelJson(Store& store, const AppConfig& app) {
-  struct Level {
-    int64_t starts = 0, completes = 0, fails = 0, tries = 0;
-    std::vector<double> durations;
-  };
-  std::map<std::string, Level, decltype(&LevelLess)> levels(&LevelLess);
-  for (const auto& r : store.Read("SELECT level, type, try_count, duration FROM reports"
-                                  " WHERE app_id = $1 AND kind = 'PROGRESSION'",
-                                  {app.id})) {
-    Level& l = levels[r[0]];
-    const std::string& type = r[1];
-    if (type == "start") {
-      ++l.starts;
-    } else if (type == "complete" || type == "fail") {
-      (type == "complete" ? l.completes : l.fails) += 1;
-      if (type == "complete") l.tries += ToInt(r[2]);
-      l.durations.push_back(ToNum(r[3]));
-    }
-  }
-  ordered_json out = ordered_json::array();
-  for (auto& [name, l] : levels) {
-    std::sort(l.durations.begin(), l.durations.end());
-    ordered_json j;
-    j["level"] = name;
-    j["starts"] = l.starts;
-    j["completes"] = l.completes;
-    j["fails"] = l.fails;
-    j["completion_rate"] = l.starts ? ordered_json(Round(double(l.completes) / double(l.starts), 4)) : ordered_json();
-    j["median_duration"] = l.durations.empty() ? ordered_json() : ordered_json(Round(Median(l.durations), 1));
-    // Tries it takes to win: the try count reported with each completion.
-    j["mean_try_count"] = l.completes ? ordered_json(Round(double(l.tries) / double(l.completes), 2)) : ordered_json();
-    out.push_back(std::move(j));
-  }
-  return out;
-}
-
-ordered_json ErrorsJson(Store& store, const AppConfig& app) {
-  ordered_json out = ordered_json::array();
-  for (const auto& r : store.Read("SELECT type, detail, COUNT(*) AS n FROM reports WHERE app_id = $1"
-                                  " AND kind = 'MONITORING' AND type IN ('error', 'exception')"
-                                  " GROUP BY type, detail ORDER BY n DESC, detail LIMIT 20",
-                                  {app.id})) {
-    ordered_json j;
-    j["type"] = r[0];
-    j["message"] = r[1];
-    j["count"] = ToInt(r[2]);
-    out.push_back(std::move(j));
-  }
-  return out;
-}
-
-ordered_json LowFpsJson(Store& store, const AppConfig& app) {
-  std::vector<SqlRow> rows = store.Read(
-      "SELECT level, COUNT(*), MIN(value), AVG(value) FROM reports WHERE app_id = $1"
-      " AND kind = 'MONITORING' AND type = 'low_avg_fps' GROUP BY level",
-      {app.id});
-  std::sort(rows.begin(), rows.end(), [](const SqlRow& a, const SqlRow& b) { return LevelLess(a[0], b[0]); });
-  ordered_json out = ordered_json::array();
-  for (const auto& r : rows) {
-    ordered_json j;
-    j["level"] = r[0];
-    j["reports"] = ToInt(r[1]);
-    j["min_fps"] = Round(ToNum(r[2]), 1);
-    j["mean_fps"] = Round(ToNum(r[3]), 1);
+  for (const auto& row : t.rows) {
+    ordered_json j = ordered_json::object();
+    for (std::size_t c = 0; c < t.columns.size(); ++c) j[t.columns[c]] = row[c];
     out.push_back(std::move(j));
   }
   return out;
@@ -193,16 +391,70 @@ ordered_json LowFpsJson(Store& store, const AppConfig& app) {
 
 namespace {
 
+std::string CellText(const ordered_json& v) {
+  if (v.is_null()) return "";
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_array() && v.size() == 2) return CellText(v[0]) + " - " + CellText(v[1]);
+  if (v.is_number_float()) {
+    std::string s = Fmt("%.4f", v.get<double>());
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  }
+  return v.dump();
+}
+
+std::string CsvCell(const ordered_json& v) {
+  std::string s = CellText(v);
+  // Texts that clients sent: a spreadsheet must not run one as a formula.
+  if (v.is_string() && !s.empty() && std::string("=+-@\t\r").find(s[0]) != std::string::npos) s = "'" + s;
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+}  // namespace
+
+std::string TableCsv(const FigureTable& t) {
+  std::string out;
+  for (std::size_t c = 0; c < t.columns.size(); ++c) out += (c ? "," : "") + t.columns[c];
+  out += "\r\n";
+  for (const auto& row : t.rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) out += (c ? "," : "") + CsvCell(row[c]);
+    out += "\r\n";
+  }
+  return out;
+}
+
+namespace {
+
+const char* kStyle =
+    "body{font-family:sans-serif;margin:24px;color:#222;background:#fafafa}"
+    "h1{font-size:22px}h2{font-size:17px;margin-top:28px}"
+    "table{border-collapse:collapse;background:#fff}td,th{border:1px solid #ccc;padding:4px 10px;text-align:right}"
+    "th{background:#eee}td.t{text-align:left}.none{color:#777}nav a{margin-right:12px}form{margin:8px 0}"
+    "a.csv{font-size:12px;margin-left:10px;font-weight:normal}"
+    ".grid{stroke:#ddd}.axis{font-size:11px;text-anchor:end;fill:#555}.label{font-size:12px;text-anchor:middle}"
+    ".legend{font-size:12px}.starts{fill:#4a7bd0}.completes{fill:#3aa657}.fails{fill:#d0504a}"
+    ".starts-t{fill:#4a7bd0}.completes-t{fill:#3aa657}.fails-t{fill:#d0504a}";
+
+std::string Head(const std::string& title) {
+  return "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
+         "</title><style>" + kStyle + "</style></head><body>";
+}
+
 // Starts, completes and fails per level as grouped bars, drawn on the server: the page needs no
 // script.
-std::string FunnelChart(const ordered_json& funnel) {
-  if (funnel.empty()) return "<p class=\"none\">No level played yet.</p>";
+std::string FunnelChart(const FigureTable& funnel) {
+  if (funnel.rows.empty()) return "";
   const int group = 54, barW = 14, height = 200, top = 16, left = 40;
   int64_t maxV = 1;
-  for (const auto& l : funnel)
-    maxV = std::max({maxV, l["starts"].get<int64_t>(), l["completes"].get<int64_t>(), l["fails"].get<int64_t>()});
+  for (const auto& l : funnel.rows)
+    maxV = std::max({maxV, l[1].get<int64_t>(), l[2].get<int64_t>(), l[3].get<int64_t>()});
   maxV = (maxV + 3) / 4 * 4;  // whole numbers on the four grid lines
-  int width = std::max(left + group * static_cast<int>(funnel.size()) + 10, 360);
+  const std::size_t shown = std::min<std::size_t>(funnel.rows.size(), 60);
+  int width = std::max(left + group * static_cast<int>(shown) + 10, 360);
   std::string s = "<svg id=\"funnel-chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
                   "\" height=\"" + std::to_string(height + top + 40) + "\" role=\"img\" aria-label=\"level funnel\">";
   for (int i = 0; i <= 4; ++i) {
@@ -214,16 +466,17 @@ std::string FunnelChart(const ordered_json& funnel) {
   }
   const char* kinds[] = {"starts", "completes", "fails"};
   int x = left + 6;
-  for (const auto& l : funnel) {
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto& l = funnel.rows[i];
     for (int k = 0; k < 3; ++k) {
-      int64_t v = l[kinds[k]].get<int64_t>();
+      int64_t v = l[1 + k].get<int64_t>();
       int h = static_cast<int>(double(height) * double(v) / double(maxV));
       s += "<rect class=\"" + std::string(kinds[k]) + "\" x=\"" + std::to_string(x + k * barW) + "\" y=\"" +
            std::to_string(top + height - h) + "\" width=\"" + std::to_string(barW - 2) + "\" height=\"" +
            std::to_string(h) + "\"><title>" + kinds[k] + ": " + std::to_string(v) + "</title></rect>";
     }
     s += "<text x=\"" + std::to_string(x + barW * 3 / 2) + "\" y=\"" + std::to_string(top + height + 18) +
-         "\" class=\"label\">" + HtmlEscape(l["level"].get<std::string>()) + "</text>";
+         "\" class=\"label\">" + HtmlEscape(l[0].get<std::string>()) + "</text>";
     x += group;
   }
   s += "<text x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(top + height + 36) +
@@ -233,80 +486,73 @@ std::string FunnelChart(const ordered_json& funnel) {
   return s;
 }
 
+// Shares as percentages, intervals as "lo–hi %", missing figures as a dash.
+std::string HtmlCell(const std::string& column, const ordered_json& v) {
+  if (v.is_null()) return "<td>&ndash;</td>";
+  if (v.is_string()) return "<td class=\"t\">" + HtmlEscape(v.get<std::string>()) + "</td>";
+  bool share = column == "completion_rate" || column == "crash_rate" || column == "share" || column == "d1" ||
+               column == "d7" || column == "d30" || column == "level_completion";
+  if (v.is_array() && v.size() == 2)
+    return "<td>" + Fmt("%.0f", v[0].get<double>() * 100) + "&ndash;" + Fmt("%.0f%%", v[1].get<double>() * 100) + "</td>";
+  if (share) return "<td>" + Fmt("%.0f%%", v.get<double>() * 100) + "</td>";
+  if (column == "mean_try_count") return "<td>" + Fmt("%.2f", v.get<double>()) + "</td>";
+  if (v.is_number_float()) return "<td>" + Fmt("%.1f", v.get<double>()) + "</td>";
+  return "<td>" + v.dump() + "</td>";
+}
+
+std::string Heading(const std::string& column) {
+  std::string h = column;
+  std::replace(h.begin(), h.end(), '_', ' ');
+  return h;
+}
+
 }  // namespace
 
-std::string DashboardHtml(Store& store, const AppsConfig& apps, const AppConfig& app) {
-  ordered_json daily = DailyJson(store, app), funnel = FunnelJson(store, app), errors = ErrorsJson(store, app),
-               lowfps = LowFpsJson(store, app);
-  std::string h;
-  h += "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>shelfsort telemetry: " +
-       HtmlEscape(app.id) + "</title><style>"
-       "body{font-family:sans-serif;margin:24px;color:#222;background:#fafafa}"
-       "h1{font-size:22px}h2{font-size:17px;margin-top:28px}"
-       "table{border-collapse:collapse;background:#fff}td,th{border:1px solid #ccc;padding:4px 10px;text-align:right}"
-       "th{background:#eee}td.t{text-align:left}.none{color:#777}nav a{margin-right:12px}"
-       ".grid{stroke:#ddd}.axis{font-size:11px;text-anchor:end;fill:#555}.label{font-size:12px;text-anchor:middle}"
-       ".legend{font-size:12px}.starts{fill:#4a7bd0}.completes{fill:#3aa657}.fails{fill:#d0504a}"
-       ".starts-t{fill:#4a7bd0}.completes-t{fill:#3aa657}.fails-t{fill:#d0504a}"
-       "</style></head><body>";
-  h += "<h1>Telemetry of <span id=\"app\">" + HtmlEscape(app.id) + "</span></h1>";
-  if (apps.apps().size() > 1) {
-    h += "<nav>";
-    for (const auto& a : apps.apps()) h += "<a href=\"?app=" + HtmlEscape(a.id) + "\">" + HtmlEscape(a.id) + "</a>";
-    h += "</nav><p class=\"none\">(add the token to the address, or send it as a header)</p>";
-  }
-
-  h += "<h2>Users and sessions per day</h2>";
-  if (daily.empty()) {
-    h += "<p class=\"none\">No report yet.</p>";
-  } else {
-    h += "<table id=\"daily\"><tr><th>day</th><th>users</th><th>sessions</th><th>median session (s)</th></tr>";
-    for (const auto& d : daily)
-      h += "<tr><td class=\"t\">" + HtmlEscape(d["day"].get<std::string>()) + "</td><td>" +
-           std::to_string(d["users"].get<int64_t>()) + "</td><td>" + std::to_string(d["sessions"].get<int64_t>()) +
-           "</td><td>" + OrDash(d["median_session_seconds"], "%.1f") + "</td></tr>";
+std::string DashboardHtml(const FigureQuery& q, const AppsConfig& apps) {
+  const std::string from = DayText(q.range.from), to = DayText(q.range.to);
+  const std::string query = "?app=" + HtmlEscape(q.app.id) + "&amp;from=" + from + "&amp;to=" + to;
+  std::string h = Head("shelfsort telemetry: " + q.app.id);
+  h += "<h1>Telemetry of <span id=\"app\">" + HtmlEscape(q.app.id) + "</span></h1>";
+  // The range and the app as a plain form: links and reloads keep them, and no token is in them.
+  h += "<form method=\"get\" action=\"/dashboard\"><label>app <select name=\"app\">";
+  for (const auto& a : apps.apps())
+    h += "<option" + std::string(a.id == q.app.id ? " selected" : "") + ">" + HtmlEscape(a.id) + "</option>";
+  h += "</select></label> <label>from <input type=\"date\" name=\"from\" value=\"" + from +
+       "\"></label> <label>to <input type=\"date\" name=\"to\" value=\"" + to +
+       "\"></label> <button type=\"submit\">show</button></form>";
+  h += "<form method=\"post\" action=\"/logout\"><button type=\"submit\">log out</button></form>";
+  for (const std::string& name : FigureNames()) {
+    if (name == "ab" && q.app.ab_test.empty()) continue;
+    FigureTable t = *Figures(name, q);
+    h += "<h2>" + HtmlEscape(t.title) + "<a class=\"csv\" href=\"/api/" + name + ".csv" + query + "\">CSV</a></h2>";
+    if (name == "funnel") h += FunnelChart(t);
+    if (t.rows.empty()) {
+      h += "<p class=\"none\">Nothing in this range.</p>";
+      continue;
+    }
+    h += "<table id=\"" + name + "\"><tr>";
+    for (const auto& c : t.columns) h += "<th>" + HtmlEscape(Heading(c)) + "</th>";
+    h += "</tr>";
+    for (const auto& row : t.rows) {
+      h += name == "funnel" ? "<tr class=\"level\" data-level=\"" + HtmlEscape(row[0].get<std::string>()) + "\">" : "<tr>";
+      for (std::size_t c = 0; c < row.size(); ++c) h += HtmlCell(t.columns[c], row[c]);
+      h += "</tr>";
+    }
     h += "</table>";
   }
+  h += "<p class=\"none\">Store: " + std::string(q.store.Kind()) +
+       ". The same figures as JSON under /api/NAME and as CSV under /api/NAME.csv (NAME: daily, retention, funnel, ab, "
+       "tutorial, crashes, errors, lowfps; with app, from and to).</p></body></html>";
+  return h;
+}
 
-  h += "<h2>Level funnel</h2>" + FunnelChart(funnel);
-  if (!funnel.empty()) {
-    h += "<table id=\"funnel\"><tr><th>level</th><th>starts</th><th>completes</th><th>fails</th>"
-         "<th>completion rate</th><th>median duration (s)</th><th>mean try count</th></tr>";
-    for (const auto& l : funnel)
-      h += "<tr class=\"level\" data-level=\"" + HtmlEscape(l["level"].get<std::string>()) + "\"><td class=\"t\">" +
-           HtmlEscape(l["level"].get<std::string>()) + "</td><td>" + std::to_string(l["starts"].get<int64_t>()) +
-           "</td><td>" + std::to_string(l["completes"].get<int64_t>()) + "</td><td>" +
-           std::to_string(l["fails"].get<int64_t>()) + "</td><td>" + OrDash(l["completion_rate"], "%.0f%%", 100.0) +
-           "</td><td>" + OrDash(l["median_duration"], "%.1f") + "</td><td>" + OrDash(l["mean_try_count"], "%.2f") +
-           "</td></tr>";
-    h += "</table>";
-  }
-
-  h += "<h2>Most frequent error reports</h2>";
-  if (errors.empty()) {
-    h += "<p class=\"none\">No error report.</p>";
-  } else {
-    h += "<table id=\"errors\"><tr><th>count</th><th>type</th><th>message</th></tr>";
-    for (const auto& e : errors)
-      h += "<tr><td>" + std::to_string(e["count"].get<int64_t>()) + "</td><td class=\"t\">" +
-           HtmlEscape(e["type"].get<std::string>()) + "</td><td class=\"t\">" +
-           HtmlEscape(e["message"].get<std::string>()) + "</td></tr>";
-    h += "</table>";
-  }
-
-  h += "<h2>Levels with low frame-rate reports</h2>";
-  if (lowfps.empty()) {
-    h += "<p class=\"none\">No low frame-rate report.</p>";
-  } else {
-    h += "<table id=\"lowfps\"><tr><th>level</th><th>reports</th><th>lowest average fps</th><th>mean fps</th></tr>";
-    for (const auto& l : lowfps)
-      h += "<tr><td class=\"t\">" + HtmlEscape(l["level"].get<std::string>()) + "</td><td>" +
-           std::to_string(l["reports"].get<int64_t>()) + "</td><td>" + Fmt("%.1f", l["min_fps"].get<double>()) +
-           "</td><td>" + Fmt("%.1f", l["mean_fps"].get<double>()) + "</td></tr>";
-    h += "</table>";
-  }
-  h += "<p class=\"none\">Store: " + std::string(store.Kind()) + ". The same figures as JSON: /api/daily, "
-       "/api/funnel, /api/errors, /api/lowfps (?app=ID).</p></body></html>";
+std::string LoginHtml(const std::string& message) {
+  std::string h = Head("shelfsort telemetry: log in");
+  h += "<h1>Telemetry dashboard</h1>";
+  if (!message.empty()) h += "<p class=\"none\">" + HtmlEscape(message) + "</p>";
+  h += "<form method=\"post\" action=\"/login\"><label>admin token <input type=\"password\" name=\"token\" "
+       "autocomplete=\"current-password\" autofocus></label> <button type=\"submit\">log in</button></form>"
+       "</body></html>";
   return h;
 }
 

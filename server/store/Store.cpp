@@ -1,6 +1,10 @@
 #include "server/store/Store.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <future>
 
 namespace backend {
 
@@ -12,16 +16,48 @@ const char* const Store::kSchema[] = {
     " duration DOUBLE PRECISION NOT NULL, detail TEXT NOT NULL, value DOUBLE PRECISION NOT NULL,"
     " body TEXT NOT NULL, PRIMARY KEY (app_id, device_key, order_no))",
     "CREATE INDEX IF NOT EXISTS reports_by_kind ON reports (app_id, kind, day)",
+    // The dashboard's level figures read only this index, never the reports themselves; the
+    // tutorial funnel looks players up in the second.
+    "CREATE INDEX IF NOT EXISTS reports_levels ON reports (app_id, kind, day, level, type, device_key, try_count, duration)",
+    "CREATE INDEX IF NOT EXISTS reports_by_type ON reports (app_id, kind, type, device_key)",
     "CREATE TABLE IF NOT EXISTS devices ("
     " app_id TEXT NOT NULL, idfv TEXT NOT NULL, user_id TEXT NOT NULL UNIQUE, country_code TEXT NOT NULL,"
     " first_order BIGINT NOT NULL, first_seen BIGINT NOT NULL, PRIMARY KEY (app_id, idfv))",
     "CREATE TABLE IF NOT EXISTS ab_assignments ("
     " app_id TEXT NOT NULL, device_key TEXT NOT NULL, test_id TEXT NOT NULL, variant TEXT NOT NULL,"
     " assigned_order BIGINT NOT NULL, assigned_at BIGINT NOT NULL, PRIMARY KEY (app_id, device_key, test_id))",
+    // What the dashboard counts players and sessions by, kept with every write: the days a player
+    // was active (day numbers: days since 1970-01-01), each player's first day, and each session
+    // with whether its session report came.
+    "CREATE TABLE IF NOT EXISTS activity ("
+    " app_id TEXT NOT NULL, device_key TEXT NOT NULL, day_no BIGINT NOT NULL, PRIMARY KEY (app_id, device_key, day_no))",
+    "CREATE INDEX IF NOT EXISTS activity_by_day ON activity (app_id, day_no, device_key)",
+    "CREATE TABLE IF NOT EXISTS players ("
+    " app_id TEXT NOT NULL, device_key TEXT NOT NULL, first_day BIGINT NOT NULL, PRIMARY KEY (app_id, device_key))",
+    "CREATE INDEX IF NOT EXISTS players_by_day ON players (app_id, first_day)",
+    "CREATE TABLE IF NOT EXISTS sessions ("
+    " app_id TEXT NOT NULL, device_key TEXT NOT NULL, session_id BIGINT NOT NULL, day_no BIGINT NOT NULL,"
+    " ended BIGINT NOT NULL, PRIMARY KEY (app_id, device_key, session_id))",
+    "CREATE INDEX IF NOT EXISTS sessions_by_day ON sessions (app_id, day_no)",
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
     nullptr,
 };
 
 namespace {
+
+// Days since 1970-01-01 of a "YYYY-MM-DD" text, in SQL of either database.
+std::string DayNoSql(const char* kind, const char* column) {
+  return std::string(kind) == "postgres" ? std::string("(CAST(") + column + " AS DATE) - DATE '1970-01-01')"
+                                         : std::string("CAST(julianday(") + column + ") - 2440587.5 AS BIGINT)";
+}
+
+void AddColumn(SqlDb& db, const char* table, const char* column, const char* declaration) {
+  try {
+    db.Query(std::string("SELECT ") + column + " FROM " + table + " LIMIT 1");
+  } catch (const SqlError&) {
+    db.Execute(std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + declaration);
+  }
+}
 
 void CreateSchema(SqlDb& db) {
   // Several backends may start together on one PostgreSQL database; a lost race on CREATE is
@@ -29,10 +65,30 @@ void CreateSchema(SqlDb& db) {
   for (int attempt = 0;; ++attempt) {
     try {
       for (const char* const* s = Store::kSchema; *s; ++s) db.Execute(*s);
-      return;
+      AddColumn(db, "reports", "app_version", "TEXT NOT NULL DEFAULT ''");
+      break;
     } catch (const SqlError&) {
       if (attempt >= 2) throw;
     }
+  }
+  // A database written before the dashboard's tables existed: they are filled from the reports
+  // once (again harmlessly when two instances do it at once).
+  if (!db.Query("SELECT value FROM meta WHERE key = 'rollups'").empty()) return;
+  const std::string day = DayNoSql(db.Kind(), "day");
+  db.Begin();
+  try {
+    db.Query("INSERT INTO activity (app_id, device_key, day_no) SELECT DISTINCT app_id, device_key, " + day +
+             " FROM reports WHERE 1 = 1 ON CONFLICT DO NOTHING");
+    db.Query("INSERT INTO players (app_id, device_key, first_day) SELECT app_id, device_key, MIN(day_no)"
+             " FROM activity GROUP BY app_id, device_key ON CONFLICT DO NOTHING");
+    db.Query("INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) SELECT app_id, device_key,"
+             " session_id, MIN(" + day + "), MAX(CASE WHEN kind = 'SESSION' THEN 1 ELSE 0 END) FROM reports"
+             " WHERE session_id > 0 GROUP BY app_id, device_key, session_id ON CONFLICT DO NOTHING");
+    db.Query("INSERT INTO meta (key, value) VALUES ('rollups', '1') ON CONFLICT DO NOTHING");
+    db.Commit();
+  } catch (...) {
+    db.Rollback();
+    throw;
   }
 }
 
@@ -54,6 +110,20 @@ std::string UtcDay(int64_t ms) {
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", (tm.tm_year + 1900) % 10000, tm.tm_mon + 1, tm.tm_mday);
   return buf;
 }
+
+int64_t DayNumber(std::string_view day) {
+  int y = 0, m = 0, d = 0;
+  if (day.size() != 10 || std::sscanf(std::string(day).c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) return 0;
+  // Days from civil (proleptic Gregorian).
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return int64_t(era) * 146097 + doe - 719468;
+}
+
+std::string DayText(int64_t dayNo) { return UtcDay(dayNo * 86400000); }
 
 std::unique_ptr<Store> Store::OpenSqlite(const std::string& path, StoreOptions options) {
   auto writer = backend::OpenSqlite(path, false);
@@ -92,24 +162,42 @@ Store::~Store() {
 }
 
 WriteResult Store::Write(WriteOp op) {
-  std::future<WriteResult> f;
+  std::promise<WriteResult> promise;
+  std::future<WriteResult> f = promise.get_future();
+  WriteAsync(std::move(op), [&promise](WriteResult r) { promise.set_value(std::move(r)); });
+  return f.get();
+}
+
+void Store::WriteAsync(WriteOp op, std::function<void(WriteResult)> done) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) {
-      WriteResult r;
-      r.error = "the store is closing";
-      return r;
+    if (!stopping_) {
+      queue_.push_back(Pending{std::move(op), std::move(done)});
+      done = nullptr;
     }
-    queue_.push_back(Pending{std::move(op), {}});
-    f = queue_.back().done.get_future();
+  }
+  if (done) {
+    WriteResult r;
+    r.error = "the store is closing";
+    done(std::move(r));
+    return;
   }
   wake_.notify_one();
-  return f.get();
 }
 
 std::vector<SqlRow> Store::Read(const std::string& sql, const std::vector<SqlParam>& params) {
   std::lock_guard<std::mutex> lock(readMutex_);
-  return reader_->Query(sql, params);
+  auto t0 = std::chrono::steady_clock::now();
+  auto rows = reader_->Query(sql, params);
+  // A dashboard query that takes long is worth knowing about (and which one it was).
+  static const long slowMs = [] {
+    const char* v = std::getenv("SHELFSORT_SLOW_QUERY_MS");
+    return v && *v ? std::atol(v) : 1000L;
+  }();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  if (ms >= slowMs)
+    std::fprintf(stderr, "warning: a %s query took %lld ms: %.160s\n", kind_, static_cast<long long>(ms), sql.c_str());
+  return rows;
 }
 
 uint64_t Store::Batches() const {
@@ -154,12 +242,32 @@ WriteResult Store::Apply(WriteOp& op) {
   }
   auto inserted = writer_->Query(
       "INSERT INTO reports (app_id, device_key, order_no, kind, user_id, received_at, created_at, day,"
-      " session_id, type, level, try_count, duration, detail, value, body)"
-      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)"
+      " session_id, type, level, try_count, duration, detail, value, body, app_version)"
+      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)"
       " ON CONFLICT DO NOTHING RETURNING order_no",
       {rep.app_id, rep.device_key, rep.order_no, rep.kind, rep.user_id, rep.received_at, rep.created_at, rep.day,
-       rep.session_id, rep.type, rep.level, rep.try_count, rep.duration, rep.detail, rep.value, rep.body});
+       rep.session_id, rep.type, rep.level, rep.try_count, rep.duration, rep.detail, rep.value, rep.body,
+       rep.app_version});
   r.duplicate = inserted.empty();
+  if (!r.duplicate) {
+    const int64_t dayNo = DayNumber(rep.day);
+    // A player's first day moves back only when a report made offline arrives late.
+    if (!writer_->Query("INSERT INTO activity (app_id, device_key, day_no) VALUES ($1, $2, $3)"
+                        " ON CONFLICT DO NOTHING RETURNING day_no",
+                        {rep.app_id, rep.device_key, dayNo})
+             .empty())
+      writer_->Query("INSERT INTO players (app_id, device_key, first_day) VALUES ($1, $2, $3)"
+                     " ON CONFLICT (app_id, device_key) DO UPDATE SET first_day = excluded.first_day"
+                     " WHERE excluded.first_day < players.first_day",
+                     {rep.app_id, rep.device_key, dayNo});
+    if (rep.session_id > 0)
+      writer_->Query(rep.kind == "SESSION"
+                         ? "INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) VALUES ($1, $2, $3, $4, 1)"
+                           " ON CONFLICT (app_id, device_key, session_id) DO UPDATE SET ended = 1"
+                         : "INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) VALUES ($1, $2, $3, $4, 0)"
+                           " ON CONFLICT DO NOTHING",
+                     {rep.app_id, rep.device_key, rep.session_id, dayNo});
+  }
   r.ok = true;
   return r;
 }
@@ -226,7 +334,7 @@ void Store::NotifierLoop() {
       work.swap(notify_);
     }
     for (auto& c : work)
-      for (std::size_t i = 0; i < c.batch.size(); ++i) c.batch[i].done.set_value(std::move(c.results[i]));
+      for (std::size_t i = 0; i < c.batch.size(); ++i) c.batch[i].done(std::move(c.results[i]));
   }
 }
 

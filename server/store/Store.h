@@ -6,10 +6,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <future>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Report {
   std::string detail;   // an error report's message
   double value = 0;     // a low frame-rate report's average
   std::string body;
+  std::string app_version;  // the game's version that made it
 };
 
 struct WriteOp {
@@ -72,6 +74,9 @@ class Store {
 
   // Blocks until the write is committed (ok) or has failed.
   WriteResult Write(WriteOp op);
+  // The same without waiting: `done` runs once, on the store's own thread, after the commit (or
+  // the failure), or at once when the store is closing. It must not block.
+  void WriteAsync(WriteOp op, std::function<void(WriteResult)> done);
 
   // A read on the dashboard's own connection (one at a time).
   std::vector<SqlRow> Read(const std::string& sql, const std::vector<SqlParam>& params = {});
@@ -86,7 +91,7 @@ class Store {
   Store(std::unique_ptr<SqlDb> writer, std::unique_ptr<SqlDb> reader, StoreOptions options);
   struct Pending {
     WriteOp op;
-    std::promise<WriteResult> done;
+    std::function<void(WriteResult)> done;
   };
   struct Committed {
     std::vector<Pending> batch;
@@ -114,5 +119,8 @@ class Store {
 
 // "2026-12-23" for a time in ms since 1970 (UTC).
 std::string UtcDay(int64_t ms);
+// Days since 1970-01-01 of a "YYYY-MM-DD" text (0 for anything else), and back.
+int64_t DayNumber(std::string_view day);
+std::string DayText(int64_t dayNo);
 
 }  // namespace backend

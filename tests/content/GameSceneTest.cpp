@@ -1,21 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "board/Node.h"
 #include "board/Shelf.h"
 #include "board/ShelfManager.h"
 #include "board/InputHandler.h"
 #include "board/NodeStatus.h"
 #include "board/lab/Lab.h"
+#include "content/ui/DebugPanel.h"
+#include "engine/core/Application.h"
 #include "engine/core/ScriptedPointer.h"
 #include "engine/render/Camera.h"
 #include "shell/SettingsUI.h"
 #include "shell/UIManager.h"
 #include "content/scenes/GameScene.h"
+#include "content/prefabs/ShelfPrefab.h"
+#include "board/NodeSlot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneQuery.h"
 #include "level/BookHolder.h"
 #include "level/BookHolderHandler.h"
+#include "level/GoalBar.h"
+#include "engine/ui/Image.h"
 #include "support/BoardBuilder.h"
 #include "support/Headless.h"
 
@@ -57,39 +65,151 @@ TEST_F(GameSceneTest, ALevelBuildsItsBoardHoldersAndPresetNodes) {
   EXPECT_EQ(presetNodes, 1);
 }
 
-TEST_F(GameSceneTest, ANodeDraggedUnderTheOpenSettingsPanelStaysInItsHolder) {
-  engine::SceneManager::LoadSceneNow(content::GameSceneName("Cross"));
-  RunFor(1.0f);
-  auto* ui = Quarn::Loft::UI::UIManager::Instance();
-  ASSERT_NE(ui, nullptr);
-  ASSERT_NE(ui->SettingsUI(), nullptr);
-  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
-  auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
-  sort::Node* node = sort::BookHolder::BookHolderHandler::Instance()->GetBookHolder(0)->GetNode();
-  ASSERT_NE(node, nullptr);
+// A level at its start with board input on, its first waiting node and a free shelf it fits on.
+struct DragSetup {
+  sort::Node* node = nullptr;
   sort::Shelf::Shelf* target = nullptr;
-  for (auto& s : manager->Shelves())
-    if (!target && s->CanNodePlace(node)) target = s.Get();
-  ASSERT_NE(target, nullptr);
-  auto drag = [&] {
-    engine::Camera* cam = engine::Camera::main();
-    glm::vec3 onPlane = target->transform()->position();
-    onPlane.y = 0.0f;
-    engine::ScriptedPointer pointer;
-    pointer.PressAt(cam->WorldToScreenPoint(node->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f)))
-        .DragTo(cam->WorldToScreenPoint(onPlane), 18)
-        .Wait(2)
-        .Release()
-        .Wait(2);
-    pointer.Play();
-  };
-  ui->SettingsUI()->HandleSettingsButtonClick();
-  drag();
-  EXPECT_TRUE(target->IsEmpty()) << "the board takes no input under the panel";
-  EXPECT_EQ(node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary);
-  ui->SettingsUI()->HandleCloseButtonClick();
-  drag();
-  EXPECT_EQ(target->ShelfNode(), node) << "the same drag places the node once the panel is closed";
+};
+
+DragSetup StartCross(const std::function<void(float)>& runFor) {
+  engine::SceneManager::LoadSceneNow(content::GameSceneName("Cross"));
+  runFor(1.0f);
+  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
+  DragSetup d;
+  d.node = sort::BookHolder::BookHolderHandler::Instance()->GetBookHolder(0)->GetNode();
+  if (auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>())
+    for (auto& s : manager->Shelves())
+      if (!d.target && d.node && s->CanNodePlace(d.node)) d.target = s.Get();
+  return d;
 }
 
+// The pointer from the node to the shelf; `between` runs with the node carried over the shelf,
+// before the release.
+void DragOnto(const DragSetup& d, const std::function<void()>& between = {}) {
+  engine::Camera* cam = engine::Camera::main();
+  glm::vec3 onPlane = d.target->transform()->position();
+  onPlane.y = 0.0f;
+  engine::ScriptedPointer carry;
+  carry.PressAt(cam->WorldToScreenPoint(d.node->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f)))
+      .DragTo(cam->WorldToScreenPoint(onPlane), 18)
+      .Wait(2);
+  carry.Play();
+  if (between) between();
+  engine::ScriptedPointer drop;
+  drop.Release().Wait(2);
+  drop.Play();
+}
+
+// Every layer that covers the board holds play: no node is taken or dropped under it, and the
+// same drag places the node once it is gone.
+TEST_F(GameSceneTest, NoNodeIsTakenOrDroppedUnderALayerThatHoldsPlay) {
+  struct Case {
+    const char* layer;
+    std::function<void()> open, close;
+  };
+  auto settings = [] { return Quarn::Loft::UI::UIManager::Instance()->SettingsUI(); };
+  const Case cases[] = {
+      {"settings panel", [&] { settings()->HandleSettingsButtonClick(); }, [&] { settings()->HandleCloseButtonClick(); }},
+      {"paused screen", [] { engine::Application::SetFocus(false); }, [] { engine::Application::SetFocus(true); }},
+      {"debug panel", [] { content::ui::EnsureDebugPanel()->Open(); }, [] { content::ui::DebugPanel::Instance()->Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    DragSetup d = StartCross([](float s) { RunFor(s); });
+    ASSERT_TRUE(d.node && d.target);
+    c.open();
+    DragOnto(d);
+    EXPECT_TRUE(d.target->IsEmpty()) << "the board takes no input under the layer";
+    EXPECT_EQ(d.node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary);
+    c.close();
+    DragOnto(d);
+    EXPECT_EQ(d.target->ShelfNode(), d.node) << "the same drag places the node once the layer is gone";
+  }
+}
+
+// A layer that comes while a node is carried (the window loses focus, the QA panel opens): the
+// node waits, and a release under the layer sends it home instead of dropping it.
+TEST_F(GameSceneTest, ANodeLetGoUnderALayerThatCameMidDragGoesBackToItsHolder) {
+  struct Case {
+    const char* layer;
+    std::function<void()> open, close;
+  };
+  const Case cases[] = {
+      {"paused screen", [] { engine::Application::SetFocus(false); }, [] { engine::Application::SetFocus(true); }},
+      {"debug panel", [] { content::ui::EnsureDebugPanel()->Open(); }, [] { content::ui::DebugPanel::Instance()->Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    DragSetup d = StartCross([](float s) { RunFor(s); });
+    ASSERT_TRUE(d.node && d.target);
+    engine::Transform* holderPlace = d.node->transform()->parent();
+    DragOnto(d, [&] {
+      ASSERT_EQ(d.node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Drag);
+      c.open();
+    });
+    EXPECT_TRUE(d.target->IsEmpty());
+    EXPECT_EQ(d.node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary);
+    EXPECT_EQ(d.node->transform()->parent(), holderPlace) << "back in its holder";
+    c.close();
+    DragOnto(d);
+    EXPECT_EQ(d.target->ShelfNode(), d.node);
+  }
+}
+
+}  // namespace
+
+namespace {
+// The goal bar's marker rides the fill from end to end, inside the bar, and never over the score.
+TEST_F(GameSceneTest, TheGoalMarkerFollowsTheFillInsideTheBarAndBesideTheScore) {
+  engine::SceneManager::LoadSceneNow(content::GameSceneName("Grid"));
+  RunFrames(3);
+  auto* bar = engine::FindObjectOfType<sort::Goal::GoalBar>();
+  ASSERT_NE(bar, nullptr);
+  auto* fill = bar->fillImage.Get();
+  auto* marker = bar->target.Get();
+  auto* text = bar->goalText.Get();
+  ASSERT_TRUE(fill && marker && text);
+  const auto barRect = bar->GetComponent<engine::ui::Image>()->ScreenRect();
+  const auto fillRect = fill->ScreenRect();
+  for (float amount : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}) {
+    SCOPED_TRACE(amount);
+    fill->SetFillAmount(amount);
+    RunFrames(1);
+    const auto m = marker->WorldRect();
+    const auto t = text->ScreenRect();
+    const float edge = fillRect.x + fillRect.width * amount;
+    EXPECT_NEAR(m.center().x, edge, m.width * 0.5f + 1.0f) << "the marker stands at the fill's end";
+    EXPECT_GE(m.x, barRect.x - 0.5f);
+    EXPECT_LE(m.x + m.width, barRect.x + barRect.width + 0.5f) << "inside the bar, also when full";
+    EXPECT_TRUE(m.x + m.width <= t.x || m.x >= t.x + t.width) << "never over the score";
+  }
+}
+}  // namespace
+
+namespace {
+// Every shelf shows its capacity as marks on the board, one under each place a node's slot takes.
+TEST_F(GameSceneTest, EveryShelfShowsItsCapacityAsMarksUnderItsSlots) {
+  for (const std::string& board : content::BoardNames()) {
+    SCOPED_TRACE(board);
+    engine::SceneManager::LoadSceneNow(content::GameSceneName(board));
+    RunFor(1.0f);
+    auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
+    ASSERT_NE(manager, nullptr);
+    for (auto& shelf : manager->Shelves()) {
+      auto* marks = shelf->transform()->Find(content::kSlotMarksName);
+      ASSERT_NE(marks, nullptr);
+      ASSERT_EQ(static_cast<int>(marks->childCount()), shelf->capacity) << shelf->gameObject()->name;
+      // On a shelf with a node, each of its slots stands on a mark.
+      if (sort::Node* node = shelf->ShelfNode()) {
+        ASSERT_EQ(node->NodeSlotsCount(), shelf->capacity);
+        for (int i = 0; i < node->NodeSlotsCount(); ++i) {
+          const glm::vec3 slot = node->nodeSlots[static_cast<std::size_t>(i)]->transform()->position();
+          const glm::vec3 mark = marks->GetChild(i)->position();
+          EXPECT_NEAR(slot.x, mark.x, 1e-3f);
+          EXPECT_NEAR(slot.z, mark.z, 1e-3f);
+        }
+      }
+    }
+  }
+}
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "economy/GameEconomy.h"
@@ -209,6 +211,59 @@ TEST_F(EconomyTest, AWinsLevelCountersAndRewardAreStoredTogether) {
     EXPECT_EQ(PlayerPrefKeys::CurrentLevel(), killInside ? 1 : 2);
     EXPECT_EQ(PlayerPrefKeys::ReachedLevel(), killInside ? 1 : 2);
     EXPECT_EQ(Stored(), killInside ? 0.0f : 100.0f);
+    engine::Engine::Reset();
+  }
+}
+
+// A purchase's price and its upgrade are one stored event too. Over seeded runs of purchases in a
+// process killed at a random point (inside a purchase, between its money and its level, or after
+// one), the store always holds both halves of every purchase or neither: the money missing from the
+// purse is exactly the price of the levels stored. Before, a kill between them kept 990 money and
+// no upgrade.
+TEST_F(EconomyTest, APurchasesPriceAndUpgradeAreStoredTogetherWhateverTheKill) {
+  namespace inc = QuarnLoft::UI::Scripts::IncrementalUI;
+  constexpr float kPurse = 1000.0f;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const int purchases = std::uniform_int_distribution<int>(1, 6)(rng);
+    const bool killInside = std::uniform_int_distribution<int>(0, 2)(rng) != 0;
+    std::vector<int> cards;
+    for (int i = 0; i < purchases; ++i) cards.push_back(std::uniform_int_distribution<int>(0, 1)(rng));
+    engine::PlayerPrefs::DeleteAll();
+    Build(kPurse);
+    engine::PlayerPrefs::Close_();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < purchases; ++i) {
+        if (killInside && i == purchases - 1)
+          GameEconomy::OnPlayerMoneyUpdate.Add([] { ::kill(::getpid(), SIGKILL); });
+        inc::IncrementalCard* card = cards[static_cast<std::size_t>(i)] ? static_cast<inc::IncrementalCard*>(ui.upgrades.addCard)
+                                                                        : static_cast<inc::IncrementalCard*>(ui.upgrades.incomeCard);
+        card->CurrencyPurchase();
+      }
+      ::kill(::getpid(), SIGKILL);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    engine::PlayerPrefs::Close_();
+    const int add = engine::PlayerPrefs::GetInt("UpgradeIndex_Add");
+    const int income = engine::PlayerPrefs::GetInt("UpgradeIndex_Income");
+    EXPECT_EQ(add + income, killInside ? purchases - 1 : purchases);
+    double paid = 0.0;
+    for (auto* card : {static_cast<inc::IncrementalCard*>(ui.upgrades.addCard),
+                       static_cast<inc::IncrementalCard*>(ui.upgrades.incomeCard)}) {
+      const int bought = card->incrementalData->CurrentIndex();
+      for (int level = 0; level < bought; ++level) {
+        card->incrementalData->SetCurrentIndex(level);
+        paid += card->incrementalData->CurrentPrice();
+      }
+      card->incrementalData->SetCurrentIndex(bought);
+    }
+    EXPECT_EQ(Stored(), kPurse - static_cast<float>(paid));
     engine::Engine::Reset();
   }
 }

@@ -62,6 +62,14 @@ TEST_F(UpgradeDataTest, APriceFarBeyondTheTableSaturatesInsteadOfWrappingNegativ
   data.priceIncreaseValue = 1000;
   data.SetCurrentIndex(100000);  // k (k + 1) / 2 times 1000 is far past 32 bits
   EXPECT_EQ(data.CurrentPrice(), std::numeric_limits<std::int32_t>::max());
+  // Levels whose triangular step times the step passes 64 bits (undefined behaviour before).
+  for (std::int32_t step : {1, 7, 1000, std::numeric_limits<std::int32_t>::max()})
+    for (std::int32_t level : {1'360'000'000, 1'500'000'000, std::numeric_limits<std::int32_t>::max()}) {
+      data.priceIncreaseValue = step;
+      data.SetCurrentIndex(level);
+      EXPECT_EQ(data.CurrentPrice(), std::numeric_limits<std::int32_t>::max()) << "step " << step << " level " << level;
+    }
+  data.priceIncreaseValue = 1000;
   // A damaged store with a negative level reads the first level's entries.
   data.SetCurrentIndex(-4);
   EXPECT_EQ(data.CurrentPrice(), 10);

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <iterator>
 #include <map>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +173,228 @@ TEST_F(PrefsTest, UnreadableRowsAreSkippedAndTheRestLoads) {
   PlayerPrefs::Close_();
   EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 4);
   EXPECT_FALSE(PlayerPrefs::InMemory_());
+}
+
+// Runs SQL on the store's file directly, as a damaged or hand-edited store would be made.
+void Sql(const std::string& dir, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": " << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+// The number of rows of `table` matching `where` (0 when the table is not there).
+int CountRows(const std::string& dir, const std::string& table, const std::string& where) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((dir + "/prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  int n = 0;
+  if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table + " WHERE " + where).c_str(), -1, &st, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    n = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return n;
+}
+
+// A value stored as another kind than the one asked for: a number of the other numeric kind reads as
+// its value; anything else reads as the default, is named once in the log and is kept aside (table
+// "prefs_kept") before a write replaces it. A value past its kind's range (an integer row past 32
+// bits, a float row past the largest float) reads as absent, likewise kept. Before, PlayerMoney stored
+// as an integer read 0, 2^40 + 23 read as 23, and 1e300 read as infinity and was saved back.
+TEST_F(PrefsTest, AValueOfAnotherKindOrPastItsRangeIsReadAsItsValueOrKeptAside) {
+  struct Case {
+    const char* row;    // kind and value as SQL
+    const char* asked;  // "int", "float" or "text"
+    const char* reads;  // what the get answers (its default when it cannot read)
+    bool logged;        // a warning names the key
+  };
+  const std::vector<Case> cases = {
+      {"0, 990", "float", "990", false},
+      {"1, 7.0", "int", "7", false},
+      {"0, 5.0", "int", "5", false},
+      {"1, 250", "float", "250", false},
+      {"2, 42", "text", "42", false},
+      {"2, '990'", "float", "-1", true},
+      {"1, 7.5", "int", "-1", true},
+      {"0, 12", "text", "default", true},
+      {"0, 1099511627799", "int", "-1", true},  // 2^40 + 23
+      {"0, -3000000000", "int", "-1", true},
+      {"1, 1e300", "float", "-1", true},
+      {"1, 'lots'", "float", "-1", true},
+      {"0, NULL", "int", "-1", true},
+      {"2, x'00ff'", "text", "default", true},
+      {"7, 5", "int", "-1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " asked as " + c.asked);
+    const std::string asked = c.asked;
+    const std::string dir = dataDir + "/" + std::to_string(&c - cases.data());
+    std::filesystem::create_directories(dir);
+    engine::Application::SetPersistentDataPath(dir);
+    PlayerPrefs::SetInt("Other", 1);
+    PlayerPrefs::Close_();
+    Sql(dir, std::string("INSERT INTO prefs (key, kind, value) VALUES ('Key', ") + c.row + ")");
+    LogCatcher logs;
+    auto read = [&] {
+      if (asked == "int") return std::to_string(PlayerPrefs::GetInt("Key", -1));
+      if (asked == "float") {
+        std::ostringstream o;
+        o << PlayerPrefs::GetFloat("Key", -1.0f);
+        return o.str();
+      }
+      return PlayerPrefs::GetString("Key", "default");
+    };
+    EXPECT_EQ(read(), c.reads);
+    EXPECT_EQ(read(), c.reads);
+    int naming = 0;
+    for (const auto& w : logs.warnings) naming += w.find("\"Key\"") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(naming, c.logged ? 1 : 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("Other"), 1);
+    // Replaced by the game: a row that did not read as asked is kept aside first, exactly as it was.
+    if (asked == "int") PlayerPrefs::SetInt("Key", 2);
+    else if (asked == "float") PlayerPrefs::SetFloat("Key", 2.0f);
+    else PlayerPrefs::SetString("Key", "2");
+    const std::string where = std::string("key = 'Key' AND (kind, value) IS (") + c.row + ")";
+    EXPECT_EQ(CountRows(dir, "prefs_kept", where), c.logged ? 1 : 0);
+    PlayerPrefs::Close_();
+    EXPECT_EQ(read(), "2");
+    PlayerPrefs::Close_();
+  }
+}
+
+// Nothing stored is lost or misread, over seeded runs of stores holding rows of every kind and
+// range (hand-edited or damaged), read as random kinds and written over by a process killed at a
+// random point: every get answers its default or the stored value itself, every write that returned
+// reads back, and every original row is still in the store or kept aside, exactly as it was.
+TEST_F(PrefsTest, SeededStoresOfMixedKindsLoseAndMisreadNothing) {
+  const std::vector<std::string> values = {"5",   "-7",     "1099511627799", "-3000000000", "7.0",  "7.5", "1e300",
+                                           "'9'", "'text'", "NULL",          "x'00ff'",     "0.25", "2147483647"};
+  const std::vector<std::string> kinds = {"0", "1", "2", "0", "1", "2", "5", "'x'"};
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng)); };
+    const std::string dir = dataDir + "/run" + std::to_string(seed);
+    std::filesystem::create_directories(dir);
+    engine::Application::SetPersistentDataPath(dir);
+    PlayerPrefs::SetInt("seed", static_cast<int>(seed));
+    PlayerPrefs::Close_();
+    std::vector<std::pair<std::string, std::string>> rows;  // key, "kind, value"
+    std::string insert = "INSERT INTO prefs (key, kind, value) VALUES ";
+    for (int k = 0; k < 8; ++k) {
+      rows.emplace_back("k" + std::to_string(k), kinds[pick(kinds.size())] + ", " + values[pick(values.size())]);
+      insert += (k ? ", ('" : "('") + rows.back().first + "', " + rows.back().second + ")";
+    }
+    Sql(dir, insert);
+    // The reads, in this process: each answers its default (a value no row holds) or the row itself.
+    for (int r = 0; r < 24; ++r) {
+      const auto& [key, row] = rows[pick(rows.size())];
+      const std::string match = "key = '" + key + "' AND ";
+      switch (pick(3)) {
+        case 0: {
+          const int v = PlayerPrefs::GetInt(key, -424242);
+          if (v == -424242) break;
+          EXPECT_EQ(CountRows(dir, "prefs", match + "typeof(value) IN ('integer', 'real') AND value = " + std::to_string(v)), 1)
+                << key << " (" << row << ") read as " << v;
+          break;
+        }
+        case 1: {
+          const float v = PlayerPrefs::GetFloat(key, -4242.5f);
+          char text[64];
+          std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+          if (v == -4242.5f) break;
+          EXPECT_EQ(CountRows(dir, "prefs", match + "typeof(value) IN ('integer', 'real') AND abs(value - " + text +
+                                                  ") <= 1e-6 * abs(value)"),
+                      1)
+                << key << " (" << row << ") read as " << text;
+          break;
+        }
+        default: {
+          const std::string v = PlayerPrefs::GetString(key, "<none>");
+          if (v == "<none>") break;
+          EXPECT_EQ(CountRows(dir, "prefs", match + "CAST(value AS TEXT) = '" + v + "'"), 1) << key << " (" << row << ")";
+        }
+      }
+    }
+    // The writes, in a process killed after a random number of them.
+    const int writes = 1 + static_cast<int>(pick(10));
+    const int killAfter = static_cast<int>(pick(static_cast<std::size_t>(writes) + 1));
+    std::vector<std::pair<std::string, int>> done;
+    std::vector<std::pair<std::string, int>> plan;
+    for (int w = 0; w < writes; ++w) plan.emplace_back(rows[pick(rows.size())].first, 1000 + w);
+    const std::vector<int> kindsWritten = [&] {
+      std::vector<int> out;
+      for (int w = 0; w < writes; ++w) out.push_back(static_cast<int>(pick(3)));
+      return out;
+    }();
+    PlayerPrefs::Close_();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int w = 0; w < writes; ++w) {
+        if (w == killAfter) ::kill(::getpid(), SIGKILL);
+        const auto& [key, v] = plan[static_cast<std::size_t>(w)];
+        if (kindsWritten[static_cast<std::size_t>(w)] == 0) PlayerPrefs::SetInt(key, v);
+        else if (kindsWritten[static_cast<std::size_t>(w)] == 1) PlayerPrefs::SetFloat(key, static_cast<float>(v));
+        else PlayerPrefs::SetString(key, std::to_string(v));
+      }
+      ::kill(::getpid(), SIGKILL);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::map<std::string, std::string> last;  // the last completed write per key, as its text
+    for (int w = 0; w < std::min(killAfter, writes); ++w) last[plan[static_cast<std::size_t>(w)].first] = std::to_string(plan[static_cast<std::size_t>(w)].second);
+    for (const auto& [key, text] : last) {
+      EXPECT_EQ(CountRows(dir, "prefs", "key = '" + key + "' AND CAST(value AS TEXT) IN ('" + text + "', '" + text + ".0')"), 1)
+          << key;
+    }
+    // Only a row that reads as its own kind may go, and only when the game wrote its key.
+    const std::string plain =
+        "(kind = 0 AND typeof(value) IN ('integer', 'real') AND value = CAST(value AS INTEGER) AND value BETWEEN "
+        "-2147483648 AND 2147483647) OR (kind = 1 AND typeof(value) IN ('integer', 'real') AND abs(value) <= "
+        "3.4028234663852886e38) OR (kind = 2 AND typeof(value) IN ('text', 'integer', 'real'))";
+    for (const auto& [key, row] : rows) {
+      const std::string where = "key = '" + key + "' AND (kind, value) IS (" + row + ")";
+      const int kept = CountRows(dir, "prefs", where) + CountRows(dir, "prefs_kept", where);
+      if (kept > 0) continue;
+      EXPECT_TRUE(last.count(key)) << key << " (" << row << ") is gone without being written";
+      sqlite3* db = nullptr;
+      sqlite3_open(":memory:", &db);
+      sqlite3_stmt* st = nullptr;
+      const std::size_t comma = row.find(", ");
+      const std::string select = "SELECT count(*) FROM (SELECT " + row.substr(0, comma) + " AS kind, " + row.substr(comma + 2) +
+                                 " AS value) WHERE " + plain;
+      sqlite3_prepare_v2(db, select.c_str(), -1, &st, nullptr);
+      EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+      EXPECT_EQ(sqlite3_column_int(st, 0), 1) << key << " (" << row << ") did not read as its kind, yet was replaced unkept";
+      sqlite3_finalize(st);
+      sqlite3_close(db);
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("seed"), static_cast<int>(seed));
+    PlayerPrefs::Close_();
+  }
+}
+
+// Rows that never read are not lost to a delete either: DeleteKey and DeleteAll keep them aside.
+TEST_F(PrefsTest, DeletesKeepRowsThatNeverReadAside) {
+  PlayerPrefs::SetInt("CurrentLevel", 3);
+  PlayerPrefs::Close_();
+  Sql(dataDir, "INSERT INTO prefs (key, kind, value) VALUES ('Big', 0, 1099511627799), ('Odd', 9, 'x'), "
+               "(NULL, 0, 5), ('Money', 1, 1e300)");
+  EXPECT_FALSE(PlayerPrefs::HasKey("Big"));
+  PlayerPrefs::DeleteKey("Big");
+  EXPECT_EQ(CountRows(dataDir, "prefs_kept", "key = 'Big' AND kind = 0 AND value = 1099511627799"), 1);
+  PlayerPrefs::DeleteAll();
+  EXPECT_EQ(CountRows(dataDir, "prefs", "1"), 0);
+  EXPECT_EQ(CountRows(dataDir, "prefs_kept", "1"), 4);
+  EXPECT_EQ(CountRows(dataDir, "prefs_kept", "key IS NULL AND value = 5"), 1);
+  EXPECT_EQ(CountRows(dataDir, "prefs_kept", "key = 'Money' AND value = 1e300"), 1);
 }
 
 TEST_F(PrefsTest, AnUnwritableDataDirectoryFallsBackToMemory) {

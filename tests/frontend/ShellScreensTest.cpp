@@ -2,10 +2,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "content/ui/InGameUIBuilder.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "economy/UpgradesPanel.h"
+#include "shell/SettingsUI.h"
 #include "engine/io/Prefs.h"
 #include "engine/render/Camera.h"
 #include "frontend/Png.h"
@@ -109,7 +114,7 @@ TEST_F(ShellScreensTest, TheFailScreenShowsTheLevelItsTitleAndTheRetryButton) {
   ASSERT_EQ(img.width, 360);
   auto* screen = ui.inGameUI->FailPanel();
   ASSERT_EQ(ui.failLevelLabel->text, "LEVEL 3");
-  for (const char* name : {"LevelLabel", "Title", "Note", "RetryButton"}) {
+  for (const char* name : {"LevelLabel", "Title", "Note", "RetryButton", "FailLevelsButton", "FailUpgradesButton"}) {
     auto* label = Child(screen, name);
     ASSERT_NE(label, nullptr) << name;
     EXPECT_GT(LabelPixels(img, label), 40) << name << " \"" << label->text << "\" is not visible";
@@ -128,13 +133,119 @@ TEST_F(ShellScreensTest, TheInGameLevelLabelIsVisibleWhilePlaying) {
 TEST_F(ShellScreensTest, TheSettingsPanelShowsItsTitleAndBothSwitchRows) {
   ui.settingsUI->HandleSettingsButtonClick();
   auto img = Shot();
-  for (const char* name : {"Title", "VibrationRow", "SoundRow", "CloseButton"}) {
+  for (const char* name : {"Title", "VibrationRow", "SoundRow", "ColorBlindRow", "LevelSelectButton", "CloseButton"}) {
     auto* go = Quarn::Loft::UI::InGame::InGameUI::FindByName(ui.settingsUI->transform(), name);
     ASSERT_NE(go, nullptr) << name;
     auto* label = go->GetComponentInChildren<engine::ui::Text>(true);
     ASSERT_NE(label, nullptr) << name;
     EXPECT_GT(LabelPixels(img, label), 40) << name << " \"" << label->text << "\" is not visible";
   }
+}
+
+// Nothing of the board shows through a card or a window: their pixels are the card's own colour,
+// over a scene that is anything but.
+TEST_F(ShellScreensTest, CardsAndWindowsOverTheBoardAreOpaque) {
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::function<engine::ui::Graphic*()> card;
+  };
+  auto windowOf = [](engine::Component* panel) {
+    auto* go = Quarn::Loft::UI::InGame::InGameUI::FindByName(panel->transform(), "Window");
+    return go ? go->GetComponent<engine::ui::Graphic>() : nullptr;
+  };
+  const Case cases[] = {
+      {"fail card", [] { Quarn::Loft::UI::UIManager::Instance()->FailGame(); },
+       [&] { return Quarn::Loft::UI::InGame::InGameUI::FindByName(ui.inGameUI->FailPanel()->transform(), "Card")
+                 ->GetComponent<engine::ui::Graphic>(); }},
+      {"settings window", [&] { ui.settingsUI->HandleSettingsButtonClick(); }, [&] { return windowOf(ui.settingsUI); }},
+      {"upgrades window", [&] { ui.upgrades.panel->Open(); }, [&] { return windowOf(ui.upgrades.panel); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A loud scene behind: a bright magenta background.
+    engine::Camera::main()->backgroundColor = {1.0f, 0.0f, 1.0f, 1.0f};
+    c.open();
+    auto img = Shot();
+    engine::ui::Graphic* card = c.card();
+    ASSERT_NE(card, nullptr);
+    auto r = card->ScreenRect();
+    // A point inside the card, clear of its labels: just in from its bottom-left corner.
+    const std::uint32_t px = img.At(static_cast<int>(r.x) + 4, img.height - static_cast<int>(r.y) - 4);
+    EXPECT_LT(ChannelDistance(px, 0x40384DFFu), 6) << std::hex << px;
+    if (c.what == std::string("settings window")) ui.settingsUI->HandleCloseButtonClick();
+    if (c.what == std::string("upgrades window")) ui.upgrades.panel->Close();
+  }
+}
+
+// The settings panel closes by its button, by a tap beside its window and by Esc.
+TEST_F(ShellScreensTest, TheSettingsPanelClosesByATapOutsideAndByEscape) {
+  struct Case {
+    const char* how;
+    std::function<void()> close;
+  };
+  auto* dim = Quarn::Loft::UI::InGame::InGameUI::FindByName(ui.settingsUI->transform(), "Dim");
+  ASSERT_NE(dim, nullptr);
+  const Case cases[] = {
+      {"close button", [&] { engine::Input::Tap(ui.closeButton->GetComponent<engine::ui::Graphic>()->ScreenRect().center()); }},
+      {"tap outside", [] { engine::Input::Tap({6.0f, 6.0f}); }},
+      {"escape", [] {
+         engine::Input::SetKey(engine::KeyCode::Escape, true);
+         RunFrames(1);
+         engine::Input::SetKey(engine::KeyCode::Escape, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ui.settingsUI->HandleSettingsButtonClick();
+    RunFrames(2);
+    ASSERT_TRUE(ui.settingsUI->IsCanvasEnable());
+    // A tap on the window itself keeps it open.
+    engine::Input::Tap(ui.colorBlindSwitch->GetComponentInParent<engine::ui::Graphic>()->ScreenRect().min() + glm::vec2(4, 4));
+    RunFrames(2);
+    EXPECT_TRUE(ui.settingsUI->IsCanvasEnable());
+    c.close();
+    RunFrames(2);
+    EXPECT_FALSE(ui.settingsUI->IsCanvasEnable());
+    EXPECT_FALSE(Quarn::Loft::UI::UIManager::Instance()->IsFocusingPanel());
+  }
+}
+
+// The colour-blind switch is stored, and shown as stored when the panel opens again.
+TEST_F(ShellScreensTest, TheColourBlindSwitchIsStored) {
+  bool announced = false;
+  ::SettingsUI::OnColorBlindModeChanged.Add([&](bool on) { announced = on; });
+  ASSERT_FALSE(PlayerPrefKeys::ColorBlindMode());
+  ui.settingsUI->HandleSettingsButtonClick();
+  RunFrames(1);
+  engine::Input::Tap(ui.colorBlindSwitch->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
+  RunFrames(2);
+  EXPECT_TRUE(PlayerPrefKeys::ColorBlindMode());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(PlayerPrefKeys::ColorBlindModeKey, -1), 1);
+  EXPECT_TRUE(announced);
+  ui.settingsUI->HandleCloseButtonClick();
+  ui.settingsUI->HandleSettingsButtonClick();
+  RunFrames(1);
+  EXPECT_TRUE(ui.colorBlindSwitch->IsOn());
+}
+
+// A lost level leads on by its card: to the upgrades (and back to the card) or to the level select.
+TEST_F(ShellScreensTest, TheFailCardLeadsToTheUpgradesAndToTheLevelSelect) {
+  bool levelSelectLoaded = false;
+  engine::SceneManager::RegisterScene("LevelSelect", [&] { levelSelectLoaded = true; });
+  Quarn::Loft::UI::UIManager::Instance()->FailGame();
+  RunFrames(2);
+  engine::Input::Tap(ui.failUpgradesButton->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
+  RunFrames(2);
+  EXPECT_TRUE(ui.upgrades.panel->IsOpen());
+  ui.upgrades.panel->Close();
+  RunFrames(2);
+  EXPECT_TRUE(ui.inGameUI->FailPanel()->activeInHierarchy()) << "back on the fail card";
+  EXPECT_TRUE(ui.inGameUI->IsCanvasEnable());
+  engine::Input::Tap(ui.failLevelsButton->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
+  RunFor(0.5f);
+  EXPECT_TRUE(levelSelectLoaded);
+  engine::SceneManager::ClearRegisteredScenes();
 }
 
 }  // namespace

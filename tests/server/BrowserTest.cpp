@@ -63,7 +63,8 @@ TEST_F(Browser, TheDashboardShowsTheFunnelOfAPlayedSession) {
   Level("3", "fail", 1, 40.0);
   Report(RequestType::SESSION);
 
-  const std::string url = "http://127.0.0.1:" + std::to_string(service->port()) + "/dashboard?token=admin-token-1";
+  AdminProxy proxy(service->port(), "admin-token-1");
+  const std::string url = proxy.Url("/dashboard");
   auto dom = RunChromium(chromium, {"--dump-dom"}, url);
   ASSERT_TRUE(dom) << "chromium did not load the page";
   EXPECT_NE(dom->find("<h1>Telemetry of <span id=\"app\">shelfsort-game</span></h1>"), std::string::npos);
@@ -81,10 +82,14 @@ TEST_F(Browser, TheDashboardShowsTheFunnelOfAPlayedSession) {
   }
   EXPECT_NE(dom->find("A shelf lost its node"), std::string::npos);
   EXPECT_NE(dom->find("<td class=\"t\">3</td><td>1</td><td>24.5</td>"), std::string::npos);
-  // Without the token the browser gets no figures.
-  auto refused = RunChromium(chromium, {"--dump-dom"}, "http://127.0.0.1:" + std::to_string(service->port()) + "/dashboard");
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->find("funnel"), std::string::npos);
+  // Without the token the browser gets no figures but the login form; a token in the address is
+  // not taken.
+  for (const std::string& path : {std::string("/dashboard"), std::string("/dashboard?token=admin-token-1")}) {
+    auto refused = RunChromium(chromium, {"--dump-dom"}, "http://127.0.0.1:" + std::to_string(service->port()) + path);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->find("funnel"), std::string::npos) << path;
+    EXPECT_NE(refused->find("name=\"token\""), std::string::npos) << path;
+  }
 
   const std::string shot = dir.path() + "/dashboard.png";
   ASSERT_TRUE(RunChromium(chromium, {"--screenshot=" + shot, "--window-size=1000,1150", "--hide-scrollbars"}, url));

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
+#include <memory>
+#include <thread>
+
 #include "support/Headless.h"
 
 namespace servertest {
@@ -91,5 +96,49 @@ inline std::optional<std::string> RunChromium(const std::string& exe, const std:
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
 }
+
+// The browser as a logged-in studio member sees the dashboard: a proxy on 127.0.0.1 that passes
+// every GET on to the backend with the admin token in the Authorization header (the token is
+// never put in an address). Stops with the object.
+class AdminProxy {
+ public:
+  AdminProxy(int backendPort, std::string token) : backendPort_(backendPort), token_(std::move(token)) {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      httplib::Client c("127.0.0.1", backendPort_);
+      std::string target = req.path;
+      if (!req.params.empty()) {
+        target += "?";
+        for (const auto& [k, v] : req.params) target += k + "=" + httplib::detail::encode_query_param(v) + "&";
+        target.pop_back();
+      }
+      auto r = c.Get(target.c_str(), {{"Authorization", "Bearer " + token_}});
+      if (!r) {
+        res.status = 502;
+        return;
+      }
+      res.status = r->status;
+      res.set_content(r->body, r->get_header_value("Content-Type").c_str());
+      for (const char* h : {"Content-Security-Policy", "Cache-Control"})
+        if (r->has_header(h)) res.set_header(h, r->get_header_value(h));
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~AdminProxy() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string Url(const std::string& pathAndQuery) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + pathAndQuery;
+  }
+
+ private:
+  int backendPort_;
+  std::string token_;
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
 
 }  // namespace servertest

@@ -1,6 +1,7 @@
 // The studio's figures: what they count, and who may see them.
 #include <gtest/gtest.h>
 
+#include "HandMadeFigures.h"
 #include "ServerFixture.h"
 #include "server/service/Dashboard.h"
 
@@ -117,6 +118,41 @@ TEST_F(Figures, DailyErrorsAndFrameRate) {
   EXPECT_DOUBLE_EQ(fps[1]["mean_fps"].get<double>(), 26.5);
 }
 
+TEST_F(Figures, HandMadePlayersGiveEveryFigureInSqlite) {
+  CheckHandMadeFigures({[&](RequestType t, const std::string& body) { return Post(PathOf(t), body); },
+                        [&](const std::string& path) { return Get(path); }});
+}
+
+TEST_F(Figures, RangesAreCheckedAndBounded) {
+  for (const char* bad : {"?from=2026-13-01", "?from=2026-02-30", "?to=yesterday", "?from=2026-03-02&to=2026-03-01",
+                          "?from=2024-01-01&to=2026-01-01", "?app=no-such-app"}) {
+    SCOPED_TRACE(bad);
+    Reply r = Get(std::string("/api/daily") + bad);
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_TRUE(r.json().contains("error"));
+  }
+  EXPECT_EQ(Get("/api/daily?from=2026-02-28&to=2026-03-01").status, 200);
+}
+
+TEST(Wilson, KnownIntervals) {
+  struct Case {
+    int64_t k, n;
+    double lo, hi;
+  };
+  for (const Case& c : {Case{0, 10, 0.0, 0.2775}, Case{5, 10, 0.2366, 0.7634}, Case{1, 3, 0.0615, 0.7923},
+                        Case{10, 10, 0.7225, 1.0}, Case{0, 0, 0.0, 0.0}}) {
+    auto [lo, hi] = backend::Wilson95(c.k, c.n);
+    EXPECT_NEAR(lo, c.lo, 1e-4) << c.k << "/" << c.n;
+    EXPECT_NEAR(hi, c.hi, 1e-4) << c.k << "/" << c.n;
+  }
+}
+
+TEST(Csv, QuotesAndFormulas) {
+  backend::FigureTable t{"errors", "", {"message", "count"}, {{"plain", 1}, {"a, \"quoted\" one", 2}, {"=HYPERLINK(1)", 3}, {"-2+3", 4}}};
+  EXPECT_EQ(backend::TableCsv(t),
+            "message,count\r\nplain,1\r\n\"a, \"\"quoted\"\" one\",2\r\n'=HYPERLINK(1),3\r\n'-2+3,4\r\n");
+}
+
 TEST_F(Figures, OnlyWithTheAdminToken) {
   struct Case {
     const char* name;
@@ -126,8 +162,11 @@ TEST_F(Figures, OnlyWithTheAdminToken) {
   };
   std::vector<Case> cases = {
       {"header", "/api/funnel", "admin-token-1", 200},
-      {"query", "/api/funnel?token=admin-token-1", "", 200},
-      {"page", "/dashboard?token=admin-token-1", "", 200},
+      {"page with the header", "/dashboard", "admin-token-1", 200},
+      {"CSV with the header", "/api/funnel.csv", "admin-token-1", 200},
+      // Never from the address: links keep working without carrying the secret.
+      {"query", "/api/funnel?token=admin-token-1", "", 401},
+      {"page with a query token", "/dashboard?token=admin-token-1", "", 401},
       {"none", "/api/funnel", "", 401},
       {"wrong", "/api/funnel", "admin-token-2", 401},
       {"prefix of the token", "/dashboard?token=admin-token", "", 401},
@@ -137,6 +176,45 @@ TEST_F(Figures, OnlyWithTheAdminToken) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Get(c.path, c.bearer).status, c.status);
   }
+  // The login form sets an HttpOnly cookie that stands for the token (but is not it).
+  auto login = [&](const std::string& token) {
+    return client->Post("/login", "token=" + httplib::detail::encode_query_param(token),
+                        "application/x-www-form-urlencoded");
+  };
+  auto wrong = login("admin-token-2");
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->status, 401);
+  EXPECT_FALSE(wrong->has_header("Set-Cookie"));
+  auto ok = login("admin-token-1");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 303);
+  EXPECT_EQ(ok->get_header_value("Location"), "/dashboard");
+  std::string setCookie = ok->get_header_value("Set-Cookie");
+  EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos) << setCookie;
+  EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos) << setCookie;
+  EXPECT_EQ(setCookie.find("admin-token-1"), std::string::npos) << setCookie;
+  std::string cookie = setCookie.substr(0, setCookie.find(';'));
+  auto withCookie = [&](const std::string& c, const char* path) {
+    auto r = client->Get(path, {{"Cookie", "other=1; " + c}});
+    return r ? r->status : 0;
+  };
+  EXPECT_EQ(withCookie(cookie, "/dashboard"), 200);
+  EXPECT_EQ(withCookie(cookie, "/api/daily"), 200);
+  // A cookie made up or altered is refused: a later expiry, another MAC, one long expired.
+  std::string value = cookie.substr(cookie.find('=') + 1);
+  std::string expiry = value.substr(0, value.find('.'));
+  std::string mac = value.substr(value.find('.') + 1);
+  std::string later = std::to_string(std::stoll(expiry) + 1);
+  for (const std::string& bad : {"shelfsort_admin=" + later + "." + mac, "shelfsort_admin=" + expiry + "." + std::string(64, '0'),
+                                 "shelfsort_admin=" + std::string("1.") + backend::HmacSha256Hex("admin-token-1", "dashboard-login:1"),
+                                 std::string("shelfsort_admin=admin-token-1")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(withCookie(bad, "/api/daily"), 401);
+  }
+  auto out = client->Post("/logout", "", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(out);
+  EXPECT_NE(out->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
+
   // Without a token configured the figures are off altogether, even for an empty token.
   Close();
   Open("");

@@ -21,6 +21,7 @@
 
 #include "Chromium.h"
 #include "ServerFixture.h"
+#include "telemetry/RequestQueueSystem.h"
 
 using namespace servertest;
 
@@ -160,16 +161,15 @@ TEST(GameAgainstBackend, TheFunnelShowsExactlyTheLevelsPlayed) {
   const std::map<std::string, Counts> deliveredNow = got;
   // Queued: what the game's queue file still holds.
   if (std::ifstream qf(dataDir + "/ORVO_REQUEST_QUEUE"); qf) {
-    auto q = nlohmann::json::parse(qf, nullptr, false);
-    if (q.is_object() && q.contains("queue"))
-      for (const auto& r : q["queue"]) {
-        if (r.value("requestType", -1) != static_cast<int>(RequestType::PROGRESSION)) continue;
-        auto body = nlohmann::json::parse(r.value("data", ""), nullptr, false);
-        if (!body.is_object()) continue;
-        Counts& g = got[body.value("level", "")];
-        std::string type = body.value("type", "");
-        (type == "start" ? g.starts : type == "complete" ? g.completes : g.fails) += 1;
-      }
+    std::string text((std::istreambuf_iterator<char>(qf)), std::istreambuf_iterator<char>());
+    for (const auto& r : OrvoSDK::RequestQueueSystem::ParseQueueFile(text)) {
+      if (r.requestType != RequestType::PROGRESSION) continue;
+      auto body = nlohmann::json::parse(r.data, nullptr, false);
+      if (!body.is_object()) continue;
+      Counts& g = got[body.value("level", "")];
+      std::string type = body.value("type", "");
+      (type == "start" ? g.starts : type == "complete" ? g.completes : g.fails) += 1;
+    }
   }
   ASSERT_EQ(got.size(), expected.size()) << *out;
   for (auto& [lv, e] : expected) {
@@ -188,7 +188,8 @@ TEST(GameAgainstBackend, TheFunnelShowsExactlyTheLevelsPlayed) {
 
   // The dashboard, in a browser, shows that session's funnel (its picture is the README's).
   if (std::string chromium = FindChromium(); !chromium.empty()) {
-    const std::string page = url + "/dashboard?token=t";
+    AdminProxy proxy(service.port(), "t");
+    const std::string page = proxy.Url("/dashboard");
     auto dom = RunChromium(chromium, {"--dump-dom"}, page);
     ASSERT_TRUE(dom) << "chromium did not load the page";
     ASSERT_FALSE(deliveredNow.empty());

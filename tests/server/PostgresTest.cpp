@@ -7,6 +7,7 @@
 #include <set>
 
 #include "BackendProcess.h"
+#include "HandMadeFigures.h"
 #include "PostgresServer.h"
 #include "ServerFixture.h"
 
@@ -108,6 +109,18 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
       status = PostTo(c, RequestType::EVENT, "pg-dev", 60, user.user_id).status;
     EXPECT_EQ(status, 200);
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "15");
+
+    // The dashboard's figures, computed by PostgreSQL, match the hand-made players as SQLite's do.
+    CheckHandMadeFigures({[&](RequestType t, const std::string& body) {
+                            auto r = c.Post(PathOf(t).c_str(),
+                                            {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
+                                            body, "application/json");
+                            return r ? Reply{r->status, r->body} : Reply{};
+                          },
+                          [&](const std::string& path) {
+                            auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
+                            return r ? Reply{r->status, r->body} : Reply{};
+                          }});
     service.Stop();
   }
 
@@ -135,8 +148,37 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
     EXPECT_EQ(later["user_id"], ra.json()["user_id"]);
     EXPECT_FALSE(later["is_first_open"].get<bool>());
   }
+  // The same report, retried through both (as a client does when its first try timed out behind
+  // a load balancer), at once and again later: stored once, every try answered 200. Batches of the
+  // two instances that insert the same rows in another order may deadlock in the database; the
+  // loser's writes are tried again one by one.
+  std::vector<std::future<std::pair<Reply, Reply>>> tries;
+  for (int d = 0; d < 10; ++d)
+    tries.push_back(std::async(std::launch::async, [&, d] {
+      std::pair<Reply, Reply> last;
+      for (int64_t order = 100; order < 110; ++order) {
+        std::string idfv = "shared-" + std::to_string(d);
+        auto fa = std::async(std::launch::async, [&] { return PostTo(ca, RequestType::PROGRESSION, idfv, order, "u"); });
+        auto fb = std::async(std::launch::async, [&] { return PostTo(cb, RequestType::PROGRESSION, idfv, order, "u"); });
+        last = {fa.get(), fb.get()};
+        EXPECT_EQ(last.first.status, 200) << last.first.body;
+        EXPECT_EQ(last.second.status, 200) << last.second.body;
+        EXPECT_NE(last.first.json().value("duplicate", false), last.second.json().value("duplicate", false))
+            << "exactly one of the two stored it: " << last.first.body << " " << last.second.body;
+      }
+      return last;
+    }));
+  for (auto& t : tries) t.get();
+  for (int d = 0; d < 10; ++d) {
+    Reply again = PostTo(d % 2 ? ca : cb, RequestType::PROGRESSION, "shared-" + std::to_string(d), 105, "u");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_TRUE(again.json().value("duplicate", false)) << again.body;
+  }
   auto store = backend::Store::OpenPostgres(pg.Uri());
   EXPECT_EQ(store->Read("SELECT COUNT(*) FROM devices WHERE idfv LIKE 'shared-%'")[0][0], "10");
+  EXPECT_EQ(store->Read("SELECT COUNT(*), COUNT(DISTINCT device_key || ':' || order_no) FROM reports"
+                        " WHERE kind = 'PROGRESSION' AND device_key LIKE 'shared-%'")[0],
+            (backend::SqlRow{"100", "100"}));
   backend::SetLogQuiet(false);
 }
 

@@ -145,12 +145,14 @@ class BackendTest : public ::testing::Test {
     backend::SetLogQuiet(false);
   }
 
-  void Open(std::string adminToken = "admin-token-1") {
+  void Open(std::string adminToken = "admin-token-1",
+            const std::function<void(backend::BackendOptions&)>& edit = {}) {
     store = backend::Store::OpenSqlite(dbPath);
     backend::BackendOptions o;
     o.port = 0;
-    o.threads = 8;
+    o.threads = 2;
     o.adminToken = std::move(adminToken);
+    if (edit) edit(o);
     service = std::make_unique<backend::Backend>(TestApps(), *store, o);
     ASSERT_TRUE(service->Start());
     client = std::make_unique<httplib::Client>("127.0.0.1", service->port());

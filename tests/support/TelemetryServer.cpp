@@ -66,7 +66,7 @@ std::string TelemetryServer::RefusedBaseUrl() {
   return "http://127.0.0.1:" + std::to_string(port);
 }
 
-TelemetryServer::TelemetryServer(double maxLifetimeSeconds) : server_(std::make_unique<httplib::Server>()) {
+TelemetryServer::TelemetryServer(double maxLifetimeSeconds, int port) : server_(std::make_unique<httplib::Server>()) {
   KeepToLoopback();
   server_->set_payload_max_length(1u << 20);
   server_->set_read_timeout(5, 0);
@@ -105,7 +105,7 @@ TelemetryServer::TelemetryServer(double maxLifetimeSeconds) : server_(std::make_
     res.set_content(rule.body ? *rule.body : DefaultBody(req.path), "application/json");
   };
   server_->Post(R"(/.*)", handler);
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  port_ = port > 0 ? (server_->bind_to_port("127.0.0.1", port) ? port : 0) : server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) {
     port_ = 0;
     return;

@@ -43,7 +43,8 @@ class TelemetryServer {
   static constexpr const char* kAppId = "shelfsort-test-app";
   static constexpr const char* kSecret = "loopback-secret-3b9f61d2";
 
-  explicit TelemetryServer(double maxLifetimeSeconds = 60.0);
+  // `port` 0 takes any free one; another port lets a test start a backend again where one stopped.
+  explicit TelemetryServer(double maxLifetimeSeconds = 60.0, int port = 0);
   ~TelemetryServer();
   TelemetryServer(const TelemetryServer&) = delete;
   TelemetryServer& operator=(const TelemetryServer&) = delete;

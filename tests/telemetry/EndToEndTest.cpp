@@ -124,12 +124,7 @@ class EndToEnd : public telemetrytest::TelemetryTest {
     }
     return out;
   }
-  static std::size_t QueueFileCount() {
-    auto text = engine::Files::ReadText(engine::Files::DataPath("ORVO_REQUEST_QUEUE"));
-    if (!text) return 0;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    return j.is_object() && j["queue"].is_array() ? j["queue"].size() : 0;
-  }
+  static std::size_t QueueFileCount() { return RequestQueueSystem::ReadQueueFile().size(); }
 };
 
 }  // namespace

@@ -167,11 +167,8 @@ TEST_F(OrderCounter, NoOrderIsUsedTwiceAcrossRunsKilledAtRandomPoints) {
     // The next launch goes on above everything handed out before.
     Relaunch();
     EXPECT_GT(NextOrder(), highest);
-    auto text = engine::Files::ReadText(engine::Files::DataPath(Q::QUEUE_DATA_FILE));
     std::multiset<int64_t> queued;
-    const auto file = text ? nlohmann::json::parse(*text) : nlohmann::json::object();
-    if (file.contains("queue"))
-      for (const auto& r : file["queue"]) queued.insert(OrderOf(r["data"].get<std::string>()));
+    for (const auto& r : Q::ReadQueueFile()) queued.insert(OrderOf(r.data));
     for (int64_t o : persisted) EXPECT_EQ(queued.count(o), 1u) << "report " << o << " lost";
     for (int64_t o : queued) {
       EXPECT_EQ(queued.count(o), 1u) << "order " << o << " queued twice";

@@ -43,12 +43,7 @@ class QueueFaults : public telemetrytest::TelemetryTest {
     e.user_id = "user-42";
     return OrvoRequest(requestType, e);
   }
-  static std::size_t FileCount() {
-    auto text = engine::Files::ReadText(engine::Files::DataPath(Q::QUEUE_DATA_FILE));
-    if (!text) return 0;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    return j.is_object() && j["queue"].is_array() ? j["queue"].size() : 0;
-  }
+  static std::size_t FileCount() { return Q::ReadQueueFile().size(); }
 };
 
 }  // namespace
@@ -117,13 +112,15 @@ TEST_F(QueueFaults, ARefusedReportIsDroppedAfterAFewTriesAndOthersAreKept) {
 TEST_F(QueueFaults, TheFileKeepsAtMostTheNewestThousand) {
   for (int i = 0; i < 1200; ++i) Q::failedRequestQueue.push_back(Request("f" + std::to_string(i)));
   Q::SaveQueues();
-  EXPECT_EQ(FileCount(), Q::MaxSavedCount);
+  EXPECT_EQ(FileCount(), Q::MaxWaitingCount);
   EXPECT_TRUE(LoggedContaining("200 of the oldest unsent reports were dropped"));
+  EXPECT_EQ(Q::DroppedCount(), 200);
   Q::Reset_();
   Q::RebuildQueue();
-  ASSERT_EQ(Q::failedRequestQueue.size(), Q::MaxSavedCount);
+  ASSERT_EQ(Q::failedRequestQueue.size(), Q::MaxWaitingCount);
   auto first = nlohmann::json::parse(Q::failedRequestQueue.front().data);
   EXPECT_EQ(first["type"], "f200");
+  EXPECT_EQ(Q::DroppedCount(), 200);  // the count is kept with the queue
 }
 
 TEST_F(QueueFaults, ALargeOpenAnswerIsReadAndDroppedNotAFailure) {

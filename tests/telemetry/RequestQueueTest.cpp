@@ -29,6 +29,14 @@ namespace {
 
 constexpr int64_t kAnchor = 1'700'000'000'000;
 
+// A native side that takes every post and never answers.
+class SilentController : public engine::NativeObject {
+ public:
+  SilentController() : NativeObject("com.quarn.orvosdk.OrvoController") {
+    Define("OrvoPost", [](const engine::NativeArgs&) -> engine::NativeResult { return {}; });
+  }
+};
+
 class RequestQueue : public telemetrytest::TelemetryTest {
  protected:
   void SetUp() override {
@@ -140,15 +148,36 @@ TEST_F(RequestQueue, NothingMovesUntilInitialisedOpenedAndAllowed) {
   }
 }
 
-TEST_F(RequestQueue, TheFailedListIsCappedAt100) {
-  for (int i = 0; i < 99; ++i) ASSERT_TRUE(Q::TryAddFailedRequest(Request("f")));
-  EXPECT_TRUE(Q::TryAddFailedRequest(Request("100th")));
-  EXPECT_FALSE(Q::TryAddFailedRequest(Request("101st")));
-  EXPECT_EQ(Q::failedRequestQueue.size(), 100u);
-  EXPECT_TRUE(Logged("Failed Queue size -> 100"));
+TEST_F(RequestQueue, FailedReportsStayUpToTheQueuesOneBoundThenTheOldestGoesCounted) {
+  // Far past the 100 failures that were once all a list kept: every one stays.
+  for (std::size_t i = 0; i < Q::MaxWaitingCount - 1; ++i) ASSERT_TRUE(Q::TryAddFailedRequest(Request("f" + std::to_string(i))));
   Q::HandleFailedNotice(Request("notice").ToJson());
-  EXPECT_EQ(Q::failedRequestQueue.size(), 100u);
-  EXPECT_EQ(TypeOf(Q::failedRequestQueue.back()), "100th");
+  EXPECT_EQ(Q::failedRequestQueue.size(), Q::MaxWaitingCount);
+  EXPECT_EQ(Q::DroppedCount(), 0);
+  // The bound counts every state: a queued report makes room by dropping the oldest failed one.
+  Q::AddToQueue(Request("queued"));
+  EXPECT_EQ(Q::WaitingCount(), Q::MaxWaitingCount);
+  EXPECT_EQ(Q::DroppedCount(), 1);
+  EXPECT_TRUE(LoggedContaining("the oldest unsent report was dropped (1 dropped in all)"));
+  EXPECT_EQ(TypeOf(Q::failedRequestQueue.front()), "f1");
+  EXPECT_EQ(TypeOf(Q::failedRequestQueue.back()), "notice");
+  Q::WriteFileIfChanged();
+  EXPECT_EQ(Q::ReadQueueFile().size(), Q::MaxWaitingCount);
+
+  // Reports in flight are never dropped for room: when they fill the bound, the new one goes.
+  Started();
+  Q::Reset_();
+  Q::processQueues = false;
+  for (std::size_t i = 0; i < Q::MaxWaitingCount; ++i) Q::AddToQueue(Request("held" + std::to_string(i)));
+  OrvoAndroidPlugin::orvoController = std::make_shared<SilentController>();
+  Q::ForceProcessQueue();
+  ASSERT_EQ(Q::InFlightCount(), Q::MaxWaitingCount);
+  const int64_t before = Q::DroppedCount();
+  EXPECT_FALSE(Q::TryAddFailedRequest(Request("no-room")));
+  Q::AddToQueue(Request("no-room"));
+  EXPECT_EQ(Q::WaitingCount(), Q::MaxWaitingCount);
+  EXPECT_EQ(Q::DroppedCount(), before + 2);
+  EXPECT_TRUE(LoggedContaining("reports in flight, its bound: a new EVENT report was dropped"));
 }
 
 TEST_F(RequestQueue, A130RequestQueueSurvivesSaveAndRebuild) {
@@ -165,12 +194,7 @@ TEST_F(RequestQueue, A130RequestQueueSurvivesSaveAndRebuild) {
   EXPECT_TRUE(Q::requestQueue.empty());
   EXPECT_TRUE(Q::failedRequestQueue.empty());
   EXPECT_TRUE(LoggedContaining("QUEUE -> {\"queue\":["));
-  auto text = engine::Files::ReadText(engine::Files::DataPath("ORVO_REQUEST_QUEUE"));
-  ASSERT_TRUE(text);
-  auto saved = engine::FromJson<QueueData>(*text);
-  ASSERT_TRUE(saved.ok());
-  ASSERT_TRUE(saved.value->queue);
-  EXPECT_EQ(saved.value->queue->size(), 130u);
+  EXPECT_EQ(Q::ReadQueueFile().size(), 130u);
   // Written whole, through a temporary that is gone.
   for (const auto& entry : std::filesystem::directory_iterator(dataDir))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
