@@ -22,7 +22,6 @@
 #include "level/LevelDataReader.h"
 #include "playtest/GameStatics.h"
 #include "playtest/Generator.h"
-#include "playtest/Recording.h"
 #include "shell/GameSettings.h"
 #include "support/Headless.h"
 
@@ -302,15 +301,17 @@ TEST_F(GeneratorRun, ABandOutOfReachIsMarkedNotPassedAndABadCurveExitsWithTwo) {
 
 // ---- the shipped levels ----
 
-// The report the generator wrote beside the shipped set was made from exactly this content, and in
+// The report the generator wrote beside the shipped set was made from exactly these levels, and in
 // it the planner wins every level in at least 9 of its 10 seeds.
 TEST(ShippedLevels, TheReportMatchesTheContentAndThePlannerWinsEveryLevel) {
   const fs::path report = fs::path(SHELFSORT_TESTS_DIR) / ".." / "content" / "generator" / "report";
   const json balance = json::parse(Read(report / "balance.json"), nullptr, false);
   ASSERT_TRUE(balance.is_object()) << "content/generator/report/balance.json";
+  const json generated = json::parse(Read(report / "generate.json"), nullptr, false);
+  ASSERT_TRUE(generated.is_object());
   engine::Application::SetAssetsPath("");
-  EXPECT_EQ(balance["content"].get<std::string>(), tools::ContentDigest())
-      << "the shipped set changed since it was generated: run scripts/generate-levels";
+  EXPECT_EQ(generated["levelSet"].get<std::string>(), tools::LevelSetDigest(engine::Application::assetsPath()))
+      << "the shipped levels changed since they were generated: run scripts/generate-levels";
   auto* so = R::LevelDataListSo::Shared();
   const int levels = static_cast<int>(so->data.levels.size());
   EXPECT_EQ(levels, 120);
@@ -327,8 +328,6 @@ TEST(ShippedLevels, TheReportMatchesTheContentAndThePlannerWinsEveryLevel) {
 
   // The curve as measured: the generated levels get harder for the greedy bot from the first twenty
   // to the last twenty (breathers aside), and a breather is never harder than the level before it.
-  const json generated = json::parse(Read(report / "generate.json"), nullptr, false);
-  ASSERT_TRUE(generated.is_object());
   std::vector<double> hard;
   std::map<int, double> greedy;
   for (const auto& l : generated["levels"]) {
