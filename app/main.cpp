@@ -1,8 +1,10 @@
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -321,8 +323,27 @@ int Run(int argc, char** argv) {
 // A run that met a broken content asset (the game showed its error screen) did not succeed.
 constexpr int kBrokenContentExit = 4;
 
+// What escapes a command ends it with one line and an exit code, never an abort: a record that
+// could not be read is bad input (2, as for a file that cannot be used), anything else a failure (1).
+static int RunGuarded(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const nlohmann::json::exception& e) {
+    std::fprintf(stderr, "shelfsort: cannot use the input: %s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "shelfsort: stopped by an unexpected error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "shelfsort: stopped by an unexpected error\n");
+  }
+  return 1;
+}
+
 int main(int argc, char** argv) {
-  int code = Run(argc, argv);
+  int code = RunGuarded(argc, argv);
+  // A run whose log is not shown (a headless bot) still says that its progress was not kept as it was.
+  if (!engine::Debug::echoToStderr)
+    for (const std::string& line : engine::PlayerPrefs::Problems_()) std::fprintf(stderr, "shelfsort: %s\n", line.c_str());
   for (const engine::AssetFault& f : engine::AssetFaults::All())
     std::fprintf(stderr, "shelfsort: broken content asset \"%s\": %s\n", f.asset.c_str(), f.problem.c_str());
   if (engine::AssetFaults::Any() && code == 0) code = kBrokenContentExit;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -56,10 +57,38 @@ json RunJson(const BalanceRun& r) {
               {"seconds", r.seconds}};
 }
 
+// A whole number of a member in [lo, hi], whichever integer kind the parser gave it.
+std::optional<std::int64_t> WholeMember(const json& j, const char* key, std::int64_t lo, std::int64_t hi) {
+  const auto it = j.find(key);
+  if (it == j.end()) return std::nullopt;
+  if (it->is_number_unsigned()) {
+    const auto u = it->get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi) || static_cast<std::int64_t>(u) < lo) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (!it->is_number_integer()) return std::nullopt;
+  const auto v = it->get<std::int64_t>();
+  return v >= lo && v <= hi ? std::optional(v) : std::nullopt;
+}
+
+// A text member: `fallback` when missing, nothing when it is there but not a text.
+std::optional<std::string> TextMember(const json& j, const char* key, const std::string& fallback) {
+  const auto it = j.find(key);
+  if (it == j.end()) return fallback;
+  if (!it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr std::int64_t kMaxSeeds = 1000000;  // as the command line takes
+
 std::optional<BalanceRun> RunFromJson(const json& j) {
   if (!j.is_object()) return std::nullopt;
-  for (const char* k : {"record", "seed", "placements", "score"})
-    if (!j.contains(k) || !j[k].is_number_integer()) return std::nullopt;
+  const auto record = WholeMember(j, "record", 1, kIntMax);
+  const auto seed = WholeMember(j, "seed", 1, kMaxSeeds);
+  const auto placements = WholeMember(j, "placements", 0, kIntMax);
+  const auto score = WholeMember(j, "score", std::numeric_limits<int>::min(), kIntMax);
+  if (!record || !seed || !placements || !score) return std::nullopt;
   if (!j.contains("won") || !j["won"].is_boolean() || !j.contains("seconds") || !j["seconds"].is_number() ||
       !j.contains("reason") || !j["reason"].is_string())
     return std::nullopt;
@@ -69,13 +98,14 @@ std::optional<BalanceRun> RunFromJson(const json& j) {
     if (!j["bot"].is_string() || !content::IsBotName(j["bot"].get<std::string>())) return std::nullopt;
     r.bot = j["bot"].get<std::string>();
   }
-  r.record = j["record"].get<int>();
-  r.seed = j["seed"].get<unsigned>();
+  r.record = static_cast<int>(*record);
+  r.seed = static_cast<unsigned>(*seed);
   r.won = j["won"].get<bool>();
   r.reason = j["reason"].get<std::string>();
-  r.placements = j["placements"].get<int>();
-  r.score = j["score"].get<int>();
+  r.placements = static_cast<int>(*placements);
+  r.score = static_cast<int>(*score);
   r.seconds = j["seconds"].get<double>();
+  if (!std::isfinite(r.seconds) || r.seconds < 0) return std::nullopt;
   return r;
 }
 
@@ -399,16 +429,27 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
     error = "not a balance report of format " + std::to_string(kReportFormat);
     return std::nullopt;
   }
-  if (!j.contains("records") || !j["records"].is_array() || !j.contains("runs") || !j["runs"].is_array() ||
-      !j.contains("seeds") || !j["seeds"].is_number_integer()) {
-    error = "lacks its records, seeds or runs";
+  const auto seeds = WholeMember(j, "seeds", 1, kMaxSeeds);
+  if (!j.contains("records") || !j["records"].is_array() || !j.contains("runs") || !j["runs"].is_array() || !seeds) {
+    error = "lacks its records, seeds (1 to " + std::to_string(kMaxSeeds) + ") or runs";
     return std::nullopt;
   }
   BalanceReport r;
-  r.game = j.value("game", "");
-  r.content = j.value("content", "");
-  r.seeds = j["seeds"].get<int>();
-  r.shard = j.value("shard", "");
+  const auto game = TextMember(j, "game", ""), content = TextMember(j, "content", ""), shard = TextMember(j, "shard", "");
+  if (!game || !content || !shard) {
+    error = "its game, content or shard is not a text";
+    return std::nullopt;
+  }
+  r.game = *game;
+  r.content = *content;
+  r.seeds = static_cast<int>(*seeds);
+  r.shard = *shard;
+  int index = 0, count = 0;
+  if (!r.shard.empty() && !ParseShard(r.shard, index, count)) {
+    error = "its shard \"" + r.shard + "\" is not K/N with 1 <= K <= N";
+    return std::nullopt;
+  }
+  std::set<std::int64_t> listed;
   if (j.contains("bots")) {
     r.bots.clear();
     if (!j["bots"].is_array()) {
@@ -420,15 +461,20 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
         error = "names a bot that does not exist: " + b.dump(-1, ' ', false, json::error_handler_t::replace);
         return std::nullopt;
       }
+      if (std::find(r.bots.begin(), r.bots.end(), b.get<std::string>()) != r.bots.end()) {
+        error = "names the bot " + b.get<std::string>() + " twice";
+        return std::nullopt;
+      }
       r.bots.push_back(b.get<std::string>());
     }
   }
   for (const auto& x : j["records"]) {
-    if (!x.is_number_integer()) {
-      error = "a record number is not an integer";
+    const auto record = WholeMember(json{{"r", x}}, "r", 1, kIntMax);
+    if (!record || !listed.insert(*record).second) {
+      error = "its records are not record numbers, each once: " + x.dump(-1, ' ', false, json::error_handler_t::replace);
       return std::nullopt;
     }
-    r.records.push_back(x.get<int>());
+    r.records.push_back(static_cast<int>(*record));
   }
   for (const auto& x : j["runs"]) {
     auto run = RunFromJson(x);
@@ -541,13 +587,101 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, std::ostream& out, std::ostream& err) {
+std::optional<BalanceReport> MergeReports(const std::vector<BalanceReport>& shards, const std::vector<std::string>& names,
+                                          std::string& error) {
+  if (shards.empty() || names.size() != shards.size()) {
+    error = "no shards to merge";
+    return std::nullopt;
+  }
+  auto shareOf = [](const BalanceReport& r, int& k, int& n) {
+    if (r.shard.empty()) k = n = 1;
+    else if (!ParseShard(r.shard, k, n)) return false;
+    return true;
+  };
+  const BalanceReport& first = shards[0];
+  int k0 = 0, n = 0;
+  if (!shareOf(first, k0, n)) {
+    error = "\"" + names[0] + "\" names no share K/N";
+    return std::nullopt;
+  }
+  // Run i of the whole (by bot, record, then seed) belongs to share i % N + 1.
+  std::map<int, std::int64_t> place;  // record -> its place in the list
+  for (std::size_t i = 0; i < first.records.size(); ++i) place.emplace(first.records[i], static_cast<std::int64_t>(i));
+  const auto seeds = static_cast<std::int64_t>(first.seeds);
+  const auto perBot = static_cast<std::int64_t>(first.records.size()) * seeds;
+  const auto total = static_cast<std::int64_t>(first.bots.size()) * perBot;
+  std::map<std::int64_t, const BalanceRun*> runs;
+  std::vector<int> given(static_cast<std::size_t>(n) + 1, -1);
+  for (std::size_t s = 0; s < shards.size(); ++s) {
+    const BalanceReport& r = shards[s];
+    const std::string who = "\"" + names[s] + "\"";
+    if (r.content != first.content || r.seeds != first.seeds || r.records != first.records || r.game != first.game ||
+        r.bots != first.bots) {
+      error = who + " was played by another game, on other content, records, seeds or bots than \"" + names[0] + "\"";
+      return std::nullopt;
+    }
+    int k = 0, count = 0;
+    if (!shareOf(r, k, count) || count != n) {
+      error = who + " is share " + (r.shard.empty() ? "1/1" : r.shard) + ", but \"" + names[0] + "\" is a share of " +
+              std::to_string(n);
+      return std::nullopt;
+    }
+    if (given[static_cast<std::size_t>(k)] >= 0) {
+      error = "share " + std::to_string(k) + "/" + std::to_string(n) + " is given twice (\"" +
+              names[static_cast<std::size_t>(given[static_cast<std::size_t>(k)])] + "\" and " + who + ")";
+      return std::nullopt;
+    }
+    given[static_cast<std::size_t>(k)] = static_cast<int>(s);
+    std::int64_t held = 0;
+    for (const BalanceRun& run : r.runs) {
+      const auto at = place.find(run.record);
+      const auto bot = std::find(r.bots.begin(), r.bots.end(), run.bot);
+      const std::string which = run.bot + " bot, record " + std::to_string(run.record) + " seed " + std::to_string(run.seed);
+      if (at == place.end() || bot == r.bots.end() || run.seed < 1 || run.seed > static_cast<unsigned>(r.seeds)) {
+        error = who + " holds a run (" + which + ") outside its bots, records and seeds";
+        return std::nullopt;
+      }
+      const std::int64_t i = (bot - r.bots.begin()) * perBot + at->second * seeds + (run.seed - 1);
+      if (i % n != k - 1) {
+        error = who + " holds a run (" + which + ") of another share than " + std::to_string(k) + "/" + std::to_string(n);
+        return std::nullopt;
+      }
+      if (!runs.emplace(i, &run).second) {
+        error = who + " holds the run of " + which + " twice";
+        return std::nullopt;
+      }
+      ++held;
+    }
+    const std::int64_t expected = total > k - 1 ? (total - k) / n + 1 : 0;
+    if (held != expected) {
+      error = who + " holds " + std::to_string(held) + " of the " + std::to_string(expected) + " runs of share " +
+              std::to_string(k) + "/" + std::to_string(n);
+      return std::nullopt;
+    }
+  }
+  std::string missing;
+  for (int k = 1; k <= n; ++k)
+    if (given[static_cast<std::size_t>(k)] < 0) missing += (missing.empty() ? "" : ", ") + std::to_string(k) + "/" + std::to_string(n);
+  if (!missing.empty()) {
+    error = "share(s) " + missing + " missing: every share 1/" + std::to_string(n) + " to " + std::to_string(n) + "/" +
+            std::to_string(n) + " is needed once";
+    return std::nullopt;
+  }
   BalanceReport merged;
-  std::set<int> records;
-  // By bot (in the report's order), record and seed: the order of an unsharded run.
-  std::map<std::tuple<std::size_t, int, unsigned>, BalanceRun> runs;
-  for (std::size_t k = 0; k < dirs.size(); ++k) {
-    const std::string path = (std::filesystem::path(dirs[k]) / "balance.json").string();
+  merged.game = first.game;
+  merged.content = first.content;
+  merged.records = first.records;
+  merged.seeds = first.seeds;
+  merged.bots = first.bots;
+  for (const auto& [i, run] : runs) merged.runs.push_back(*run);
+  return merged;
+}
+
+int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, std::ostream& out, std::ostream& err) {
+  std::vector<BalanceReport> shards;
+  std::vector<std::string> names;
+  for (const auto& dir : dirs) {
+    const std::string path = (std::filesystem::path(dir) / "balance.json").string();
     auto text = engine::Files::ReadText(path);
     if (!text) {
       err << "shelfsort balance merge: cannot read \"" << path << "\"\n";
@@ -559,35 +693,20 @@ int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, st
       err << "shelfsort balance merge: \"" << path << "\": " << error << "\n";
       return 2;
     }
-    if (k == 0) {
-      merged.game = report->game;
-      merged.content = report->content;
-      merged.seeds = report->seeds;
-      merged.bots = report->bots;
-    } else if (report->content != merged.content || report->seeds != merged.seeds || report->bots != merged.bots) {
-      err << "shelfsort balance merge: \"" << path << "\" was played on other content, seeds or bots than \""
-          << dirs[0] << "\"\n";
-      return 2;
-    }
-    records.insert(report->records.begin(), report->records.end());
-    for (const auto& r : report->runs) {
-      const auto bot = std::find(merged.bots.begin(), merged.bots.end(), r.bot);
-      if (bot == merged.bots.end()) {
-        err << "shelfsort balance merge: \"" << path << "\" holds a run of the " << r.bot
-            << " bot, which its report does not list\n";
-        return 2;
-      }
-      runs[{static_cast<std::size_t>(bot - merged.bots.begin()), r.record, r.seed}] = r;
-    }
+    shards.push_back(std::move(*report));
+    names.push_back(dir);
   }
-  merged.records.assign(records.begin(), records.end());
-  for (const auto& [key, r] : runs) merged.runs.push_back(r);
   std::string error;
-  if (!WriteReport(merged, outDir, error)) {
+  auto merged = MergeReports(shards, names, error);
+  if (!merged) {
+    err << "shelfsort balance merge: " << error << "\n";
+    return 2;
+  }
+  if (!WriteReport(*merged, outDir, error)) {
     err << "shelfsort balance merge: " << error << "\n";
     return 1;
   }
-  out << "balance merge: " << merged.runs.size() << " runs of " << merged.records.size() << " records written to "
+  out << "balance merge: " << merged->runs.size() << " runs of " << merged->records.size() << " records written to "
       << outDir << "\n";
   return 0;
 }

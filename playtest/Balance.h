@@ -82,6 +82,11 @@ bool WriteReport(const BalanceReport& report, const std::string& dir, std::strin
 
 // `shelfsort balance ...`: exit 0 when written, 2 on a usage error.
 int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& err);
+// The shards of one run, into the whole: they must be the shares 1/N to N/N of one N, each once, of
+// the same game, content, records and seeds, each holding exactly the runs of its share. On refusal
+// answers nothing and sets `error` (naming shards by `names`).
+std::optional<BalanceReport> MergeReports(const std::vector<BalanceReport>& shards, const std::vector<std::string>& names,
+                                          std::string& error);
 // `shelfsort balance merge DIR...`: combines shard outputs into `outDir`.
 int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, std::ostream& out, std::ostream& err);
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -23,6 +25,7 @@
 #include "content/ui/ShellScenes.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneQuery.h"
@@ -109,6 +112,36 @@ json InputJson(const engine::RawInput& in) {
   return j;
 }
 
+// A whole number in [lo, hi], whichever integer kind the parser gave it; nothing otherwise (a
+// float, 2^40 where an int goes, a negative where an unsigned does).
+std::optional<std::int64_t> WholeIn(const json& v, std::int64_t lo, std::int64_t hi) {
+  if (v.is_number_unsigned()) {
+    const std::uint64_t u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi)) return std::nullopt;
+    const auto x = static_cast<std::int64_t>(u);
+    return x >= lo ? std::optional(x) : std::nullopt;
+  }
+  if (!v.is_number_integer()) return std::nullopt;
+  const auto x = v.get<std::int64_t>();
+  return x >= lo && x <= hi ? std::optional(x) : std::nullopt;
+}
+
+std::optional<std::int64_t> MemberIn(const json& j, const char* key, std::int64_t lo, std::int64_t hi) {
+  const auto it = j.find(key);
+  return it == j.end() ? std::nullopt : WholeIn(*it, lo, hi);
+}
+
+// A text member: `fallback` when missing, nothing when it is there but not a text.
+std::optional<std::string> TextMember(const json& j, const char* key, const std::string& fallback) {
+  const auto it = j.find(key);
+  if (it == j.end()) return fallback;
+  if (!it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+constexpr std::int64_t kMaxFrame = std::numeric_limits<int>::max();
+constexpr std::int64_t kMaxLevel = 100000;
+
 std::optional<engine::RawInput> InputFromJson(const json& j) {
   if (!j.is_array() || j.empty() || !j[0].is_string()) return std::nullopt;
   auto kind = KindFromName(j[0].get<std::string>());
@@ -123,10 +156,10 @@ std::optional<engine::RawInput> InputFromJson(const json& j) {
     return in;
   }
   if (*kind == engine::RawInput::Kind::Key) {
-    if (j.size() != 3 || !j[1].is_number_integer() || !flag(2)) return std::nullopt;
-    int key = j[1].get<int>();
-    if (key <= 0 || key >= static_cast<int>(engine::KeyCode::Count)) return std::nullopt;
-    in.key = static_cast<engine::KeyCode>(key);
+    if (j.size() != 3 || !flag(2)) return std::nullopt;
+    const auto key = WholeIn(j[1], 1, static_cast<std::int64_t>(engine::KeyCode::Count) - 1);
+    if (!key) return std::nullopt;
+    in.key = static_cast<engine::KeyCode>(*key);
     in.down = j[2].get<bool>();
     return in;
   }
@@ -139,8 +172,11 @@ std::optional<engine::RawInput> InputFromJson(const json& j) {
     in.down = *kind == engine::RawInput::Kind::Tap;
   }
   if (j.size() != at + 2 || !number(at) || !number(at + 1)) return std::nullopt;
-  in.position = {j[at].get<float>(), j[at + 1].get<float>()};
-  if (!std::isfinite(in.position.x) || !std::isfinite(in.position.y)) return std::nullopt;
+  // Read wide first: a coordinate past the float range would not narrow to one.
+  const double x = j[at].get<double>(), y = j[at + 1].get<double>();
+  constexpr double kFar = 1e9;  // pixels; far past any screen, well inside a float
+  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kFar || std::fabs(y) > kFar) return std::nullopt;
+  in.position = {static_cast<float>(x), static_cast<float>(y)};
   return in;
 }
 
@@ -256,23 +292,14 @@ std::string PrefsDigest(const std::vector<engine::PrefEntry>& prefs) {
   return Hex(h);
 }
 
-std::optional<Recording> ReadRecording(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "\"" + path + "\" is a directory, not a recording";
-    return std::nullopt;
-  }
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read \"" + path + "\"";
-    return std::nullopt;
-  }
+
+std::optional<Recording> ParseRecording(std::istream& in, const std::string& name, std::string& error) {
   Recording rec;
   std::string line;
   int lineNo = 0;
-  bool haveHeader = false;
+  bool haveHeader = false, ended = false;
   auto fail = [&](const std::string& why) {
-    error = path + " line " + std::to_string(lineNo) + ": " + why;
+    error = name + " line " + std::to_string(lineNo) + ": " + why;
     return std::nullopt;
   };
   while (std::getline(in, line)) {
@@ -280,29 +307,42 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
     if (line.empty()) continue;
     json j = json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    const auto type = TextMember(j, "type", haveHeader ? "frame" : "");
+    if (!type) return fail("the line's type is not a text");
+    if (ended) return fail("a line after the closing line");
     if (!haveHeader) {
-      if (j.value("type", "") != "header") return fail("the first line is not a recording header");
+      if (*type != "header") return fail("the first line is not a recording header");
       if (!j.contains("format") || !j["format"].is_number_integer()) return fail("the header has no format version");
-      rec.header.format = j["format"].get<int>();
+      const auto format = WholeIn(j["format"], std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+      if (!format) return fail("the header's format version is out of range");
+      rec.header.format = static_cast<int>(*format);
       if (rec.header.format != kRecordingFormat)
         return fail("format version " + std::to_string(rec.header.format) + ", this game reads version " +
                     std::to_string(kRecordingFormat));
       if (!j.contains("seed") || !j["seed"].is_number_unsigned() || !j.contains("content") ||
           !j["content"].is_string() || !j.contains("prefs") || !j["prefs"].is_array())
         return fail("the header lacks its seed, content digest or prefs");
-      if (j["seed"].get<std::uint64_t>() > 0xffffffffull) return fail("the seed is out of range");
-      rec.header.seed = j["seed"].get<unsigned>();
-      rec.header.game = j.value("game", "");
-      rec.header.level = j.value("level", 1);
+      const auto seed = WholeIn(j["seed"], 0, 0xffffffffll);
+      if (!seed) return fail("the seed is out of range");
+      rec.header.seed = static_cast<unsigned>(*seed);
+      const auto game = TextMember(j, "game", "");
+      const auto prefsDigest = TextMember(j, "prefsDigest", "");
+      if (!game || !prefsDigest) return fail("the header's game version or prefs digest is not a text");
+      rec.header.game = *game;
+      rec.header.prefsDigest = *prefsDigest;
+      if (j.contains("level")) {
+        const auto level = WholeIn(j["level"], 1, kMaxLevel);
+        if (!level) return fail("the header's level is not a whole number from 1 to " + std::to_string(kMaxLevel));
+        rec.header.level = static_cast<int>(*level);
+      }
       rec.header.content = j["content"].get<std::string>();
-      rec.header.prefsDigest = j.value("prefsDigest", "");
       if (j.contains("screen")) {
         const auto& sc = j["screen"];
-        if (!sc.is_array() || sc.size() != 2 || !sc[0].is_number_integer() || !sc[1].is_number_integer() ||
-            sc[0].get<int>() < 1 || sc[1].get<int>() < 1 || sc[0].get<int>() > 16384 || sc[1].get<int>() > 16384)
-          return fail("the screen size is not two sizes in pixels");
-        rec.header.screenWidth = sc[0].get<int>();
-        rec.header.screenHeight = sc[1].get<int>();
+        const auto w = sc.is_array() && sc.size() == 2 ? WholeIn(sc[0], 1, 16384) : std::nullopt;
+        const auto h = sc.is_array() && sc.size() == 2 ? WholeIn(sc[1], 1, 16384) : std::nullopt;
+        if (!w || !h) return fail("the screen size is not two sizes in pixels");
+        rec.header.screenWidth = static_cast<int>(*w);
+        rec.header.screenHeight = static_cast<int>(*h);
       }
       for (const auto& p : j["prefs"]) {
         if (!p.is_array() || p.size() != 3 || !p[0].is_string() || !p[1].is_string() || !p[2].is_string())
@@ -318,26 +358,30 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
       haveHeader = true;
       continue;
     }
-    const std::string type = j.value("type", "frame");
-    if (type == "checkpoint") {
-      if (!j.contains("frame") || !j["frame"].is_number_integer() || !j.contains("board") || !j["board"].is_array())
-        return fail("a checkpoint lacks its frame or board");
-      BoardState s;
+    if (*type == "checkpoint") {
+      const auto frame = MemberIn(j, "frame", 1, kMaxFrame);
+      if (!frame || !j.contains("board") || !j["board"].is_array()) return fail("a checkpoint lacks its frame or board");
+      // Written before the line of its frame, every kCheckpointEvery frames.
+      if (*frame % kCheckpointEvery != 0 || *frame != static_cast<std::int64_t>(rec.frames.size()) + 1)
+        return fail("a checkpoint at frame " + std::to_string(*frame) + " out of its place");
+      BoardState st;
       for (const auto& f : j["board"]) {
         if (!f.is_array() || f.size() != 2 || !f[0].is_string() || !f[1].is_string())
           return fail("a checkpoint field is not [name, value]");
-        s.fields.emplace_back(f[0].get<std::string>(), f[1].get<std::string>());
+        st.fields.emplace_back(f[0].get<std::string>(), f[1].get<std::string>());
       }
-      if (j.value("digest", "") != Hex(s.Digest())) return fail("a checkpoint does not match its digest");
-      rec.checkpoints[j["frame"].get<int>()] = std::move(s);
-    } else if (type == "frame") {
-      if (!j.contains("f") || !j["f"].is_number_integer() || !j.contains("dt") || !j["dt"].is_number())
-        return fail("a frame lacks its number or time step");
+      const auto digest = TextMember(j, "digest", "");
+      if (!digest || *digest != Hex(st.Digest())) return fail("a checkpoint does not match its digest");
+      rec.checkpoints[static_cast<int>(*frame)] = std::move(st);
+    } else if (*type == "frame") {
+      const auto number = MemberIn(j, "f", 1, kMaxFrame);
+      if (!number || !j.contains("dt") || !j["dt"].is_number()) return fail("a frame lacks its number or time step");
       RecordedFrame f;
-      f.frame = j["f"].get<int>();
-      f.dt = j["dt"].get<float>();
+      f.frame = static_cast<int>(*number);
       if (f.frame != static_cast<int>(rec.frames.size()) + 1) return fail("frames are not numbered in order");
-      if (!std::isfinite(f.dt) || f.dt < 0.0f || f.dt > 10.0f) return fail("a time step out of range");
+      const double dt = j["dt"].get<double>();
+      if (!std::isfinite(dt) || dt < 0.0 || dt > 10.0) return fail("a time step out of range");
+      f.dt = static_cast<float>(dt);
       if (j.contains("in")) {
         if (!j["in"].is_array()) return fail("a frame's input is not a list");
         for (const auto& e : j["in"]) {
@@ -346,17 +390,51 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
           f.input.push_back(*raw);
         }
       }
+      if (rec.frames.size() % kCheckpointEvery == kCheckpointEvery - 1 &&
+          !rec.checkpoints.count(static_cast<int>(rec.frames.size()) + 1))
+        return fail("frame " + std::to_string(f.frame) + " has no checkpoint before it");
       rec.frames.push_back(std::move(f));
+    } else if (*type == "end") {
+      const auto frames = MemberIn(j, "frames", 0, kMaxFrame);
+      const auto checkpoints = MemberIn(j, "checkpoints", 0, kMaxFrame);
+      if (!frames || !checkpoints) return fail("the closing line lacks its frame or checkpoint count");
+      if (*frames != static_cast<std::int64_t>(rec.frames.size()) ||
+          *checkpoints != static_cast<std::int64_t>(rec.checkpoints.size()) || *checkpoints != *frames / kCheckpointEvery)
+        return fail("the closing line counts " + std::to_string(*frames) + " frames and " + std::to_string(*checkpoints) +
+                    " checkpoints, the recording holds " + std::to_string(rec.frames.size()) + " and " +
+                    std::to_string(rec.checkpoints.size()));
+      ended = true;
     } else {
-      return fail("unknown line type \"" + type + "\"");
+      return fail("unknown line type " + Sanitised(*type));
     }
   }
   if (!haveHeader) {
     lineNo = 0;
     return fail("empty, no recording header");
   }
-  if (ContentDigest() != rec.header.content) {
-    error = path + ": recorded with other content (assets digest " + rec.header.content + ", this game has " +
+  if (!ended) {
+    error = name + ": incomplete recording (no closing line after " + std::to_string(lineNo) +
+            " lines: the session did not end cleanly, or the file was cut)";
+    return std::nullopt;
+  }
+  return rec;
+}
+
+std::optional<Recording> ReadRecording(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "\"" + path + "\" is a directory, not a recording";
+    return std::nullopt;
+  }
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read \"" + path + "\"";
+    return std::nullopt;
+  }
+  auto rec = ParseRecording(in, path, error);
+  if (!rec) return std::nullopt;
+  if (ContentDigest() != rec->header.content) {
+    error = path + ": recorded with other content (assets digest " + rec->header.content + ", this game has " +
             ContentDigest() + ")";
     return std::nullopt;
   }
@@ -366,6 +444,7 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
 bool Recorder::Start(const std::string& path, unsigned seed, std::string& error) {
   Stop();
   out_.open(path, std::ios::trunc);
+  path_ = path;
   if (!out_) {
     error = "cannot write the recording \"" + path + "\"";
     return false;
@@ -383,7 +462,7 @@ bool Recorder::Start(const std::string& path, unsigned seed, std::string& error)
               {"prefsDigest", PrefsDigest(prefs)},
               {"prefs", p}};
   out_ << Sanitised(header) << '\n';
-  frames_ = 0;
+  frames_ = checkpoints_ = 0;
   inputToken_ = engine::Input::rawInputReceived.Add([this](const engine::RawInput& in) { pending_.push_back(in); });
   focusToken_ = engine::Application::focusChanged.Add([this](bool focused) {
     pending_.push_back({engine::RawInput::Kind::Focus, engine::KeyCode::None, focused, {}});
@@ -398,7 +477,13 @@ void Recorder::Stop() {
   engine::Input::rawInputReceived.Remove(inputToken_);
   engine::Application::focusChanged.Remove(focusToken_);
   stage_ = 0;
+  // The closing line: a recording without it (the session was killed, the file cut) is refused.
+  out_ << json{{"type", "end"}, {"frames", frames_}, {"checkpoints", checkpoints_}}.dump() << '\n';
   out_.flush();
+  if (!out_)
+    engine::Debug::LogError("Recorder: the recording \"" + path_ +
+                            "\" could not be written whole (the disk is full, or a file-size limit was reached); "
+                            "a replay will refuse it as incomplete");
   out_.close();
 }
 
@@ -406,7 +491,10 @@ void Recorder::Stop() {
 // state seen here is the one the last frame left.
 void Recorder::OnFrame() {
   ++frames_;
-  if (frames_ % kCheckpointEvery == 0) out_ << Sanitised(CheckpointJson(frames_, CaptureBoard())) << '\n';
+  if (frames_ % kCheckpointEvery == 0) {
+    out_ << Sanitised(CheckpointJson(frames_, CaptureBoard())) << '\n';
+    ++checkpoints_;
+  }
   json f{{"f", frames_}, {"dt", engine::Time::unscaledDeltaTime}};
   if (!pending_.empty()) {
     json in = json::array();

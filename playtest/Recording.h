@@ -2,7 +2,8 @@
 // Record and replay of a session. A recording is a JSON-lines file: a header (format, game
 // version, seed, starting level, digests of the content assets and of the starting prefs, and the
 // prefs themselves), then one line per frame (its time step and the raw input calls made before
-// it), and every kCheckpointEvery frames a checkpoint of the board model. A replay feeds the same
+// it), and every kCheckpointEvery frames a checkpoint of the board model, and a closing line with the
+// counts of frames and checkpoints (without it the recording is incomplete). A replay feeds the same
 // steps and input to a fresh game with the same seed and prefs and compares every checkpoint.
 #include <cstdint>
 #include <fstream>
@@ -64,6 +65,9 @@ struct Recording {
 
 // Reads a recording; on failure answers nothing and sets `error` to one line saying why.
 std::optional<Recording> ReadRecording(const std::string& path, std::string& error);
+// The lines of a recording, checked, without the check of its content digest against this game's
+// (`name` goes into the error).
+std::optional<Recording> ParseRecording(std::istream& in, const std::string& name, std::string& error);
 
 // Writes the session as it is played: attach before the game starts (so the header's prefs are the
 // starting ones), detach (or destroy) when it ends.
@@ -83,10 +87,12 @@ class Recorder {
  private:
   void OnFrame();
   std::ofstream out_;
+  std::string path_;
   std::vector<engine::RawInput> pending_;
   engine::EventToken inputToken_ = 0, focusToken_ = 0;
   int stage_ = 0;
   int frames_ = 0;
+  int checkpoints_ = 0;
 };
 
 // Drives a fresh game from a recording, frame by frame, checking each checkpoint.

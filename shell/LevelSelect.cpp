@@ -24,6 +24,13 @@ void LevelUI::Awake() {
     _subscriptions.Add(button->onClick, [this] {
       if (controller) controller->OnLevelUIClicked(levelID);
     });
+  if (lockedPanel) lockedTrigger = lockedPanel->GetComponent<engine::ui::EventTrigger>();
+  if (auto* trigger = lockedTrigger.Get()) {
+    auto& entry = trigger->AddEntry(engine::ui::EventTriggerType::PointerDown, nullptr);
+    _subscriptions.Add(entry.callback, [this](const engine::ui::PointerEventData&) {
+      if (controller) controller->OnLockedLevelUITapped(levelID);
+    });
+  }
 }
 
 void LevelUI::Setup(int32_t id, LevelUIController* owner, LevelUIStage stage) {
@@ -56,7 +63,7 @@ void LevelUIController::Start() {
     return;
   }
   const int reached = PlayerPrefKeys::ReachedLevel();
-  const int count = 2 * static_cast<int>(settings->gameSceneList.size());
+  const int count = levelCount > 0 ? levelCount : 2 * static_cast<int>(settings->gameSceneList.size());
   for (int i = 0; i < count; ++i) {
     const int id = i + 1;
     LevelUIStage stage = LevelUIStage::Locked;
@@ -67,6 +74,14 @@ void LevelUIController::Start() {
     level->gameObject()->SetActive(true);
     level->Setup(id, this, stage);
   }
+}
+
+std::string LevelUIController::LockedReason(int32_t levelID) {
+  return "LEVEL " + std::to_string(levelID) + " OPENS WHEN YOU WIN LEVEL " + std::to_string(levelID - 1);
+}
+
+void LevelUIController::OnLockedLevelUITapped(int32_t buttonId) {
+  if (auto* text = reasonText.Get()) text->text = LockedReason(buttonId);
 }
 
 void LevelUIController::OnLevelUIClicked(int32_t buttonId) {

@@ -1,7 +1,8 @@
 #pragma once
-// The level-select screen of the debug level-select scene: one button per level for two rounds of
-// the game scenes, marked won, current or locked by the reached level.
+// The level-select screen: one button per level (two rounds of the game scenes, or the authored
+// count), marked won, current or locked by the reached level; a locked one, tapped, says why.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Text.h"
 
 namespace Quarn::Loft::UI::LevelScene {
@@ -18,7 +20,8 @@ enum class LevelUIStage : int32_t { Success = 0, CurrentLevel = 1, Locked = 2 };
 class LevelUIController;
 
 // One level button. Its parts are found by name: "StatusHolder" with the children "SuccessPanel",
-// "CurrentLevelPanel" and "LockedPanel", the first label and the first button.
+// "CurrentLevelPanel" and "LockedPanel", the first label and the first button. An event trigger on
+// the locked panel, when there is one, reports taps on a locked level to the controller.
 class LevelUI : public engine::Component {
  public:
   void Awake() override;
@@ -39,6 +42,7 @@ class LevelUI : public engine::Component {
   engine::Ref<engine::GameObject> successPanel;
   engine::Ref<engine::GameObject> currentLevelPanel;
   engine::Ref<engine::GameObject> lockedPanel;
+  engine::Ref<engine::ui::EventTrigger> lockedTrigger;
   engine::Subscriptions _subscriptions;
 };
 
@@ -49,9 +53,14 @@ class LevelUIController : public engine::Component {
   engine::PrefabComponent<LevelUI> template_;
   engine::Ref<engine::Transform> content;
   bool UnlockAll = false;
+  int32_t levelCount = 0;                 // 0: two rounds of the game scenes
+  engine::Ref<engine::ui::Text> reasonText;  // optional: why a tapped locked level is shut
 
   void Start() override;
   void OnLevelUIClicked(int32_t buttonId);
+  void OnLockedLevelUITapped(int32_t buttonId);
+  // "LEVEL 6 OPENS WHEN YOU WIN LEVEL 5"
+  static std::string LockedReason(int32_t levelID);
   bool IsLoadingScene() const { return isLoadingScene; }
 
  private:

@@ -1,6 +1,7 @@
 #include "telemetry/QueueJournal.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,12 +19,18 @@ namespace {
 // Dead lines allowed beyond twice the living before the file is rewritten.
 constexpr std::size_t kSlack = 256;
 
+// FNV-1a over 8-byte words (a launch checks every line, so a byte at a time would show), the last
+// few bytes one by one. It finds a line cut short or changed; it is no defence against tampering.
 uint64_t Checksum(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 1099511628211ull;
+  uint64_t h = 1469598103934665603ull;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, s.data() + i, 8);
+    h = (h ^ word) * 1099511628211ull;
+    h ^= h >> 29;
   }
+  for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 1099511628211ull;
   return h;
 }
 
@@ -51,7 +58,9 @@ struct Record {
 std::optional<Record> ReadLine(std::string_view line) {
   if (line.size() < 19 || line[16] != ' ' || line[18] != ' ') return std::nullopt;
   std::string_view payload = line.substr(17);
-  if (line.substr(0, 16) != Hex(Checksum(payload))) return std::nullopt;
+  uint64_t sum = 0;
+  auto [end, ec] = std::from_chars(line.data(), line.data() + 16, sum, 16);
+  if (ec != std::errc() || end != line.data() + 16 || sum != Checksum(payload)) return std::nullopt;
   Record r;
   r.kind = payload[0];
   std::string_view s = payload.substr(2);
@@ -146,7 +155,9 @@ std::optional<QueueJournal::Contents> QueueJournal::Parse(const std::string& tex
   });
   for (const auto& [id, json] : order) {
     if (json.empty()) continue;
-    auto request = engine::FromJson<OrvoRequest>(std::string(json));
+    auto parsed = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    auto request = parsed.is_discarded() ? engine::JsonResult<OrvoRequest>{std::nullopt, "not JSON"}
+                                         : engine::FromJsonValue<OrvoRequest>(parsed);
     if (!request.ok()) {
       ++c.damaged;
       continue;

@@ -13,6 +13,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "level/LevelAssets.h"
+#include "shell/PlayerPrefKeys.h"
+#include "shell/SettingsUI.h"
 
 namespace content {
 
@@ -28,15 +30,64 @@ bool IsColour(sort::NodeItemType type) {
   return v >= 1 && v <= static_cast<int>(kColourCount);
 }
 
-// Item colours: saturated, told apart at a glance.
+// Item colours: saturated, told apart at a glance. The yellow is a deep golden one, so that it
+// stands off the light wood.
 constexpr std::array<engine::Color, kColourCount> kItemColours{{
     {0.90f, 0.20f, 0.22f, 1.0f},  // Red
     {0.20f, 0.45f, 0.90f, 1.0f},  // Blue
     {0.25f, 0.75f, 0.30f, 1.0f},  // Green
-    {0.98f, 0.84f, 0.20f, 1.0f},  // Yellow
+    {1.00f, 0.80f, 0.05f, 1.0f},  // Yellow
     {0.62f, 0.32f, 0.85f, 1.0f},  // Purple
     {0.98f, 0.55f, 0.15f, 1.0f},  // Orange
 }};
+// The colour-blind palette: hues that stay apart without telling red from green.
+constexpr std::array<engine::Color, kColourCount> kColorBlindColours{{
+    {0.84f, 0.30f, 0.00f, 1.0f},  // Red: vermilion
+    {0.00f, 0.40f, 0.75f, 1.0f},  // Blue
+    {0.00f, 0.62f, 0.45f, 1.0f},  // Green: bluish green
+    {0.98f, 0.90f, 0.20f, 1.0f},  // Yellow
+    {0.80f, 0.47f, 0.70f, 1.0f},  // Purple: reddish purple
+    {0.35f, 0.70f, 0.95f, 1.0f},  // Orange: sky blue
+}};
+
+// Each colour's symbol on the pages' top (what the camera sees most of), as bars lying flat:
+// (width across the row, length along the book, x, z, turn).
+struct Bar {
+  float w, h, x, y, turn;
+};
+struct Symbol {
+  std::array<Bar, 3> bars;
+  int count;
+};
+const std::array<Symbol, kColourCount> kSymbols{{
+    {{{{0.1f, 0.1f, 0, 0, 0}}}, 1},                                                          // Red: square
+    {{{{0.08f, 0.08f, 0, 0, 45}}}, 1},                                                       // Blue: diamond
+    {{{{0.11f, 0.035f, 0, 0, 0}, {0.035f, 0.16f, 0, 0, 0}}}, 2},                             // Green: plus
+    {{{{0.14f, 0.03f, 0, 0, 45}, {0.14f, 0.03f, 0, 0, -45}}}, 2},                            // Yellow: cross
+    {{{{0.1f, 0.035f, 0, 0.04f, 0}, {0.1f, 0.035f, 0, -0.04f, 0}}}, 2},                      // Purple: two bars
+    {{{{0.04f, 0.04f, 0, 0.07f, 0}, {0.04f, 0.04f, 0, 0, 0}, {0.04f, 0.04f, 0, -0.07f, 0}}}, 3},  // Orange: dots
+}};
+
+bool colorBlind = false;
+
+engine::Color Palette(std::size_t i) { return colorBlind ? kColorBlindColours[i] : kItemColours[i]; }
+
+// The symbol's colour on the cream pages: a deeper tone of the book normally; near-black in the
+// colour-blind palette, where the shape must carry it alone.
+engine::Color SymbolColour(std::size_t i) {
+  const engine::Color c = Palette(i);
+  if (colorBlind) return {0.1f, 0.08f, 0.12f, 1.0f};
+  return {c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, 1.0f};
+}
+
+std::array<engine::MaterialPtr, kColourCount>& BandMaterials() {
+  static std::array<engine::MaterialPtr, kColourCount> bands;
+  return bands;
+}
+std::array<engine::MaterialPtr, kColourCount>& SymbolMaterials() {
+  static std::array<engine::MaterialPtr, kColourCount> symbols;
+  return symbols;
+}
 
 engine::GameObject* BuildNode(engine::Transform* parent) {
   auto* go = engine::GameObject::Create(kNodePrefab, parent);
@@ -73,12 +124,26 @@ engine::GameObject* BuildItem(sort::NodeItemType type, engine::Transform* parent
   AddBoxPart(go->transform(), "Pages", {kItemSize.x - 0.06f, kItemSize.y + 0.02f, kItemSize.z - 0.05f},
              {0.0f, kItemSize.y * 0.5f + 0.01f, 0.0f}, pages, kBookLayer, false);
   // Two bands across the spine.
-  static std::array<engine::MaterialPtr, kColourCount> bands;
-  engine::MaterialPtr& band = bands[IsColour(type) ? IndexOf(type) : 0];
+  const std::size_t index = IsColour(type) ? IndexOf(type) : 0;
+  engine::MaterialPtr& band = BandMaterials()[index];
   if (!band) band = engine::Material::Create(ItemPrefabName(type) + "Band", BandColour(type));
   for (float y : {0.15f, 0.5f})
     AddBoxPart(go->transform(), "Band", {kItemSize.x + 0.008f, 0.06f, 0.012f}, {0.0f, y, -kItemSize.z * 0.5f - 0.002f},
                band, kBookLayer, false);
+  // The colour's symbol on the pages, so that colour is not the only way to tell books apart.
+  if (IsColour(type)) {
+    engine::MaterialPtr& ink = SymbolMaterials()[index];
+    if (!ink) ink = engine::Material::Create(ItemPrefabName(type) + "Symbol", SymbolColour(index));
+    auto* symbol = engine::GameObject::Create(kItemSymbolName, go->transform());
+    symbol->transform()->SetLocalPosition({0.0f, kItemSize.y + 0.024f, 0.0f});
+    const Symbol& s = kSymbols[index];
+    for (int i = 0; i < s.count; ++i) {
+      const Bar& b = s.bars[static_cast<std::size_t>(i)];
+      auto* bar = AddBoxPart(symbol->transform(), "Bar", {b.w, 0.008f, b.h}, {0.0f, 0.0f, 0.0f}, ink, kBookLayer, false);
+      bar->transform()->SetLocalPosition({b.x, 0.0f, b.y});
+      bar->transform()->SetLocalEulerAngles({0.0f, b.turn, 0.0f});
+    }
+  }
   return go;
 }
 
@@ -141,8 +206,30 @@ const std::vector<sort::NodeItemType>& ItemColours() {
 }
 
 engine::Color ItemColour(sort::NodeItemType type) {
-  return IsColour(type) ? kItemColours[IndexOf(type)] : engine::Colors::white;
+  return IsColour(type) ? Palette(IndexOf(type)) : engine::Colors::white;
 }
+
+int ItemSymbolBars(sort::NodeItemType type) { return IsColour(type) ? kSymbols[IndexOf(type)].count : 0; }
+
+void SetColorBlindPalette(bool on) {
+  colorBlind = on;
+  // The shared materials change in place: every book of the colour follows at once.
+  for (sort::NodeItemType type : ItemColours()) {
+    const std::size_t i = IndexOf(type);
+    ItemMaterial(type)->SetColor(ItemColour(type));
+    if (auto& band = BandMaterials()[i]) band->SetColor(BandColour(type));
+    if (auto& ink = SymbolMaterials()[i]) ink->SetColor(SymbolColour(i));
+  }
+}
+
+bool ColorBlindPalette() { return colorBlind; }
+
+void ItemPaletteFollower::OnEnable() {
+  SetColorBlindPalette(PlayerPrefKeys::ColorBlindMode());
+  _subscriptions.Add(::SettingsUI::OnColorBlindModeChanged, [](bool on) { SetColorBlindPalette(on); });
+}
+
+void ItemPaletteFollower::OnDisable() { _subscriptions.Clear(); }
 
 engine::Color BandColour(sort::NodeItemType type) {
   const engine::Color c = ItemColour(type);

@@ -7,8 +7,10 @@
 //   "NodeSlot"        a slot: NodeSlot
 //   "<Colour>Item"    one per colour (RedItem, BlueItem, GreenItem, YellowItem, PurpleItem,
 //                     OrangeItem): a NodeItem of that colour drawn as a standing book: its cover
-//                     (the spine faces the viewer) in the colour, cream pages showing on top and two
-//                     light bands across the spine; one shared material per colour and part
+//                     (the spine faces the viewer) in the colour, cream pages showing on top, two
+//                     light bands across the spine and the colour's symbol between them ("Symbol":
+//                     a square, diamond, plus, cross, two bars or three dots); one shared material
+//                     per colour and part
 //   "Completed"       the clear effect: a burst, tinted per colour by the node
 //   "PutTheBook"      the placement effect: a small puff above the middle item
 // The pool tags are the template names (the node supply takes "Node", "NodeSlot" and the
@@ -22,6 +24,8 @@
 #include "board/NodeItemType.h"
 #include "common/ParticlePool.h"
 #include "engine/render/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -43,6 +47,7 @@ inline constexpr const char* kNodePrefab = "Node";
 inline constexpr const char* kNodeSlotPrefab = "NodeSlot";
 inline constexpr const char* kCompletedParticle = "Completed";
 inline constexpr const char* kPutTheBookParticle = "PutTheBook";
+inline constexpr const char* kItemSymbolName = "Symbol";
 
 // "RedItem" for Red, and so on; "" for None.
 std::string ItemPrefabName(Main::Scripts::Sort::NodeItemType type);
@@ -53,6 +58,21 @@ const std::vector<Main::Scripts::Sort::NodeItemType>& ItemColours();
 engine::Color ItemColour(Main::Scripts::Sort::NodeItemType type);
 // One shared material per colour, made on first use.
 const engine::MaterialPtr& ItemMaterial(Main::Scripts::Sort::NodeItemType type);
+// How many bars draw the colour's symbol (0 for None): each colour's differs.
+int ItemSymbolBars(Main::Scripts::Sort::NodeItemType type);
+// Books in the colour-blind palette (symbols in black or white) or the usual one; every book
+// changes at once. ItemColour follows it.
+void SetColorBlindPalette(bool on);
+bool ColorBlindPalette();
+// In a game scene: books in the stored setting's palette, switched when the setting changes.
+class ItemPaletteFollower : public engine::Component {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  engine::Subscriptions _subscriptions;
+};
 // The lighter tint of the bands on a book's spine.
 engine::Color BandColour(Main::Scripts::Sort::NodeItemType type);
 // A plain box part: a child object with a box renderer of its own.

@@ -203,6 +203,7 @@ void BuildGameScene(const BoardLayout& layout) {
   services->AddComponent<sort::NodeCreator>();
   services->AddComponent<sort::Slot::SlotCreator>();
   services->AddComponent<sort::NodeItemCreator>();
+  services->AddComponent<ItemPaletteFollower>();
   services->AddComponent<Quarn::Loft::UI::UIManager>();
   RegisterSoundEffects();
   services->AddComponent<Quarn::Loft::Sound::GameSounds>();

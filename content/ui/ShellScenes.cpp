@@ -24,7 +24,9 @@
 #include "shell/AnalyticsManager.h"
 #include "shell/ConsentDialog.h"
 #include "shell/RemoteManager.h"
+#include "level/LevelData.h"
 #include "level/ReferenceManager.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
@@ -77,7 +79,7 @@ std::string SceneName(const SceneReference& ref, const char* fallback) {
 
 void RegisterLevelButton() {
   engine::Prefabs::Register(kLevelButtonPrefab, [](engine::Transform* parent) {
-    auto* go = UiObject(kLevelButtonPrefab, parent, AnchorPresets::TopCenter, {0, 0}, {140, 140}, false);
+    auto* go = UiObject(kLevelButtonPrefab, parent, AnchorPresets::TopCenter, {0, 0}, {112, 112}, false);
     AddImage(go, palette::panel);
     go->AddComponent<engine::ui::Button>();
     auto* holder = UiObject("StatusHolder", go->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
@@ -85,9 +87,17 @@ void RegisterLevelButton() {
              palette::green)->raycastTarget = false;
     AddImage(UiObject("CurrentLevelPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10}),
              palette::orange)->raycastTarget = false;
-    AddImage(UiObject("LockedPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10}),
-             palette::grey)->raycastTarget = false;
-    Label(go->transform(), "LevelText", "1", 52, palette::cream);
+    // Locked: grey with a padlock under the number, and a tap on it asks why.
+    auto* locked = UiObject("LockedPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10});
+    AddImage(locked, palette::grey);
+    locked->AddComponent<engine::ui::EventTrigger>();
+    auto* shackle = UiObject("Shackle", locked->transform(), AnchorPresets::BottomCenter, {0, 14}, {26, 28});
+    AddImage(shackle, palette::ink, "circle")->raycastTarget = false;
+    AddImage(UiObject("Hole", shackle->transform(), AnchorPresets::MiddleCenter, {0, 0}, {14, 16}), palette::grey, "circle")
+        ->raycastTarget = false;
+    AddImage(UiObject("Body", locked->transform(), AnchorPresets::BottomCenter, {0, 6}, {34, 22}), palette::ink)
+        ->raycastTarget = false;
+    AddText(UiObject("LevelText", go->transform(), AnchorPresets::StretchAll, {0, 8}, {0, -16}), "1", 44, palette::cream);
     go->AddComponent<shell::UI::LevelScene::LevelUI>();
     return go;
   });
@@ -223,13 +233,27 @@ void BuildLevelSelectScene() {
   BuildMenuCamera();
   auto* root = CanvasObject("LevelSelectCanvas", 0);
   AddImage(UiObject("Background", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::ink);
-  AddText(UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -80}, {680, 100}), "SELECT LEVEL", 60,
+  AddText(UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -150}, {680, 100}), "SELECT LEVEL", 60,
           palette::gold);
-  auto* content = UiObject("Content", root->transform(), AnchorPresets::TopCenter, {0, -220}, {660, 900});
-  content->AddComponent<GridLayout>();
+  // Back to the level being played.
+  auto* back = MakeButton(kLevelSelectBackButtonName, root->transform(), AnchorPresets::TopLeft, {24, -44}, {180, 88},
+                          palette::panel, "BACK", 40);
+  back->onClick.Add([] { shell::SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false); });
+  auto* content = UiObject("Content", root->transform(), AnchorPresets::TopCenter, {0, -240}, {660, 700});
+  content->AddComponentWith<GridLayout>([](GridLayout& g) {
+    g.columns = 5;
+    g.cellSize = {112.0f, 112.0f};
+    g.spacing = {16.0f, 16.0f};
+  });
+  auto* reason = AddText(UiObject("LockedReason", root->transform(), AnchorPresets::BottomCenter, {0, 250}, {680, 60}),
+                         "TAP A LOCKED LEVEL TO SEE WHAT OPENS IT", 26, palette::cream);
+  auto* levels = Main::Scripts::Sort::Randomizer::LevelDataListSo::Shared();
   root->AddComponentWith<shell::UI::LevelScene::LevelUIController>([&](shell::UI::LevelScene::LevelUIController& c) {
     c.template_ = engine::PrefabComponent<shell::UI::LevelScene::LevelUI>(kLevelButtonPrefab);
     c.content = content->transform();
+    // Every level record, however many rounds of the boards that makes.
+    c.levelCount = levels ? static_cast<std::int32_t>(levels->data.levels.size()) : 0;
+    c.reasonText = reason;
   });
   // The hex board is played from here too.
   auto* hexButton = MakeButton("HexBoardButton", root->transform(), AnchorPresets::BottomCenter, {0, 120}, {360, 100},

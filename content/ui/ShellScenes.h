@@ -10,6 +10,7 @@ inline constexpr const char* kSplashScene = "Splash";
 inline constexpr const char* kLoadingScene = "Loading";
 inline constexpr const char* kLevelSelectScene = "LevelSelect";
 inline constexpr const char* kLevelButtonPrefab = "LevelButton";
+inline constexpr const char* kLevelSelectBackButtonName = "BackButton";
 
 void BuildSplashScene();
 void BuildLoadingScene();

@@ -27,6 +27,14 @@ std::string DefaultDataPath() {
 namespace {
 std::string g_preparedPath;
 
+// A write past the file-size limit (ulimit -f) would end the process by SIGXFSZ without a word, in
+// the middle of whatever it wrote. Ignored, the write fails instead and is reported as a full disk
+// would be (the prefs store goes on in memory, a whole-file write keeps the old file).
+[[maybe_unused]] const bool g_fileSizeSignalIgnored = [] {
+  ::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
+
 // A whole-file write killed between its open and its rename leaves "NAME.tmpPID" behind; once its
 // writer is gone nobody will finish or remove it.
 void RemoveStaleTemporaries(const std::string& dir) {

@@ -70,7 +70,7 @@ void Tell(const std::string& text, const StackTrace& trace, LogType type, EventT
 }
 }  // namespace
 
-void Debug::Write(LogType type, std::string_view message, const Object* context) {
+[[gnu::noinline]] void Debug::Write(LogType type, std::string_view message, const Object* context) {
   Write(type, message, context, CarriesTrace(type) ? StackTrace::Capture(1) : StackTrace());
 }
 
@@ -80,10 +80,15 @@ void Debug::Write(LogType type, std::string_view message, const Object* context,
   Tell(text, trace, type, 0);
 }
 
-// The stack is taken here, in the function the caller called, so that its first frame is the caller.
+// The stack is taken here, in the function the caller called, so that its first frame is the caller;
+// kept out of line, so that link-time optimisation cannot fold this frame into the caller's.
 void Debug::Log(std::string_view m, const Object* c) { Write(LogType::Log, m, c, StackTrace()); }
 void Debug::LogWarning(std::string_view m, const Object* c) { Write(LogType::Warning, m, c, StackTrace()); }
-void Debug::LogError(std::string_view m, const Object* c) { Write(LogType::Error, m, c, StackTrace::Capture(1)); }
-void Debug::LogException(std::string_view m, const Object* c) { Write(LogType::Exception, m, c, StackTrace::Capture(1)); }
+[[gnu::noinline]] void Debug::LogError(std::string_view m, const Object* c) {
+  Write(LogType::Error, m, c, StackTrace::Capture(1));
+}
+[[gnu::noinline]] void Debug::LogException(std::string_view m, const Object* c) {
+  Write(LogType::Exception, m, c, StackTrace::Capture(1));
+}
 
 }  // namespace engine

@@ -64,6 +64,7 @@ struct Store {
   int busy = 0;
   std::vector<std::pair<LogType, std::string>> held;
   std::string notice;
+  std::vector<std::string> problems;  // lines about the store's condition in this run (kept across Close_)
   bool renewed = false;  // a fresh store was started in this run: a second damage stays in memory
 };
 Store& S() {
@@ -75,6 +76,12 @@ void Say(LogType type, std::string text) {
   auto& s = S();
   if (s.busy > 0) s.held.emplace_back(type, std::move(text));
   else Debug::Write(type, text);
+}
+
+// A line about the store's condition (damaged, unwritable), kept for a run whose log is not shown.
+void Problem(LogType type, std::string text) {
+  S().problems.push_back(text);
+  Say(type, std::move(text));
 }
 
 // Held around every public operation; the outermost one lets the held log lines out.
@@ -114,7 +121,7 @@ void FailToMemory(const std::string& what, const char* notice = nullptr) {
   s.memoryOnly = true;
   CloseDb();
   if (notice && s.notice.empty()) s.notice = notice;
-  Say(LogType::Error, "Prefs store: " + what + "; keeping values in memory for this run");
+  Problem(LogType::Error, "Prefs store: " + what + "; keeping values in memory for this run");
 }
 
 int ExecRc(const char* sql) {
@@ -326,7 +333,7 @@ void StartFresh(int why) {
     return;
   }
   s.notice = PlayerPrefs::kNoticeDamaged;
-  Say(LogType::Error, std::string("Prefs store: \"") + kFileName + "\" is damaged (" + sqlite3_errstr(why) +
+  Problem(LogType::Error, std::string("Prefs store: \"") + kFileName + "\" is damaged (" + sqlite3_errstr(why) +
                           "); moved aside as \"" + aside + "\" and started a fresh store with " +
                           std::to_string(s.values.size()) + " value(s) still known");
 }
@@ -355,11 +362,12 @@ Store& Open() {
       if (Exists(path) && LoadReadOnly(path, skipped)) {
         s.memoryOnly = true;
         s.notice = PlayerPrefs::kNoticeNotSaved;
-        Say(LogType::Warning, std::string("Prefs store: \"") + kFileName + "\" can be read but not written (" +
-                                  sqlite3_errstr(rc) + "); its values are kept in memory for this run");
+        Problem(LogType::Warning, std::string("Prefs store: \"") + kFileName + "\" in \"" + dir +
+                                      "\" can be read but not written (" + sqlite3_errstr(rc) +
+                                      "); its values are kept in memory for this run");
       } else {
         s.values.clear();
-        FailToMemory(std::string("cannot open \"") + kFileName + "\" in the data directory (" +
+        FailToMemory(std::string("cannot open \"") + kFileName + "\" in the data directory \"" + dir + "\" (" +
                          sqlite3_errstr(rc) + ")",
                      PlayerPrefs::kNoticeNotSaved);
       }
@@ -737,5 +745,7 @@ std::string PlayerPrefs::Notice_() {
 }
 
 void PlayerPrefs::DismissNotice_() { S().notice.clear(); }
+
+std::vector<std::string> PlayerPrefs::Problems_() { return S().problems; }
 
 }  // namespace engine

@@ -60,6 +60,9 @@ class PlayerPrefs {
   static std::string Notice_();
   // The player has seen the notice.
   static void DismissNotice_();
+  // Every line logged in this run about the store's condition (damaged, unwritable, full), for a
+  // run whose log is not shown (a headless bot run prints them at its end).
+  static std::vector<std::string> Problems_();
 
   // Closes the store; the next call opens it again under the current data directory.
   static void Close_();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
 
 namespace backend {
@@ -521,9 +522,15 @@ std::string DashboardHtml(const FigureQuery& q, const AppsConfig& apps) {
        "\"></label> <label>to <input type=\"date\" name=\"to\" value=\"" + to +
        "\"></label> <button type=\"submit\">show</button></form>";
   h += "<form method=\"post\" action=\"/logout\"><button type=\"submit\">log out</button></form>";
-  for (const std::string& name : FigureNames()) {
-    if (name == "ab" && q.app.ab_test.empty()) continue;
-    FigureTable t = *Figures(name, q);
+  // The tables are independent queries: they run at once, on as many reader connections as the
+  // store has, and the page waits for the slowest rather than for their sum.
+  std::vector<std::future<FigureTable>> tables;
+  for (const std::string& name : FigureNames())
+    if (name != "ab" || !q.app.ab_test.empty())
+      tables.push_back(std::async(std::launch::async, [&q, name] { return *Figures(name, q); }));
+  for (auto& pending : tables) {
+    FigureTable t = pending.get();
+    const std::string& name = t.name;
     h += "<h2>" + HtmlEscape(t.title) + "<a class=\"csv\" href=\"/api/" + name + ".csv" + query + "\">CSV</a></h2>";
     if (name == "funnel") h += FunnelChart(t);
     if (t.rows.empty()) {

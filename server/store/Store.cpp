@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <future>
 
@@ -128,19 +129,21 @@ std::string DayText(int64_t dayNo) { return UtcDay(dayNo * 86400000); }
 std::unique_ptr<Store> Store::OpenSqlite(const std::string& path, StoreOptions options) {
   auto writer = backend::OpenSqlite(path, false);
   CreateSchema(*writer);
-  auto reader = backend::OpenSqlite(path, true);
-  return std::unique_ptr<Store>(new Store(std::move(writer), std::move(reader), options));
+  std::vector<std::unique_ptr<SqlDb>> readers;
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, options.readers); ++i) readers.push_back(backend::OpenSqlite(path, true));
+  return std::unique_ptr<Store>(new Store(std::move(writer), std::move(readers), options));
 }
 
 std::unique_ptr<Store> Store::OpenPostgres(const std::string& uri, StoreOptions options) {
   auto writer = backend::OpenPostgres(uri);
   CreateSchema(*writer);
-  auto reader = backend::OpenPostgres(uri);
-  return std::unique_ptr<Store>(new Store(std::move(writer), std::move(reader), options));
+  std::vector<std::unique_ptr<SqlDb>> readers;
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, options.readers); ++i) readers.push_back(backend::OpenPostgres(uri));
+  return std::unique_ptr<Store>(new Store(std::move(writer), std::move(readers), options));
 }
 
-Store::Store(std::unique_ptr<SqlDb> writer, std::unique_ptr<SqlDb> reader, StoreOptions options)
-    : writer_(std::move(writer)), reader_(std::move(reader)), kind_(writer_->Kind()), options_(options) {
+Store::Store(std::unique_ptr<SqlDb> writer, std::vector<std::unique_ptr<SqlDb>> readers, StoreOptions options)
+    : writer_(std::move(writer)), kind_(writer_->Kind()), options_(options), readers_(std::move(readers)) {
   if (options_.maxBatch == 0) options_.maxBatch = 1;
   notifier_ = std::thread([this] { NotifierLoop(); });
   thread_ = std::thread([this] { WriterLoop(); });
@@ -186,9 +189,27 @@ void Store::WriteAsync(WriteOp op, std::function<void(WriteResult)> done) {
 }
 
 std::vector<SqlRow> Store::Read(const std::string& sql, const std::vector<SqlParam>& params) {
-  std::lock_guard<std::mutex> lock(readMutex_);
+  // One of the reader connections, as soon as one is free; given back however the query ends.
+  std::unique_ptr<SqlDb> reader;
+  {
+    std::unique_lock<std::mutex> lock(readMutex_);
+    readFree_.wait(lock, [this] { return !readers_.empty(); });
+    reader = std::move(readers_.back());
+    readers_.pop_back();
+  }
+  struct GiveBack {
+    Store& store;
+    std::unique_ptr<SqlDb>& reader;
+    ~GiveBack() {
+      {
+        std::lock_guard<std::mutex> lock(store.readMutex_);
+        store.readers_.push_back(std::move(reader));
+      }
+      store.readFree_.notify_one();
+    }
+  } giveBack{*this, reader};
   auto t0 = std::chrono::steady_clock::now();
-  auto rows = reader_->Query(sql, params);
+  auto rows = reader->Query(sql, params);
   // A dashboard query that takes long is worth knowing about (and which one it was).
   static const long slowMs = [] {
     const char* v = std::getenv("SHELFSORT_SLOW_QUERY_MS");

@@ -61,6 +61,7 @@ struct WriteResult {
 
 struct StoreOptions {
   std::size_t maxBatch = 1024;
+  std::size_t readers = 4;  // connections for the dashboard's reads, each one query at a time
 };
 
 class Store {
@@ -78,7 +79,7 @@ class Store {
   // the failure), or at once when the store is closing. It must not block.
   void WriteAsync(WriteOp op, std::function<void(WriteResult)> done);
 
-  // A read on the dashboard's own connection (one at a time).
+  // A read on one of the dashboard's own connections (as many at once as there are).
   std::vector<SqlRow> Read(const std::string& sql, const std::vector<SqlParam>& params = {});
 
   const char* Kind() const { return kind_; }
@@ -88,7 +89,7 @@ class Store {
   static const char* const kSchema[];
 
  private:
-  Store(std::unique_ptr<SqlDb> writer, std::unique_ptr<SqlDb> reader, StoreOptions options);
+  Store(std::unique_ptr<SqlDb> writer, std::vector<std::unique_ptr<SqlDb>> readers, StoreOptions options);
   struct Pending {
     WriteOp op;
     std::function<void(WriteResult)> done;
@@ -101,7 +102,7 @@ class Store {
   void NotifierLoop();
   WriteResult Apply(WriteOp& op);
 
-  std::unique_ptr<SqlDb> writer_, reader_;
+  std::unique_ptr<SqlDb> writer_;
   const char* kind_;
   StoreOptions options_;
   mutable std::mutex mutex_;
@@ -110,6 +111,8 @@ class Store {
   bool stopping_ = false;
   uint64_t batches_ = 0, writes_ = 0;
   std::mutex readMutex_;
+  std::condition_variable readFree_;
+  std::vector<std::unique_ptr<SqlDb>> readers_;  // the free ones
   std::mutex notifyMutex_;
   std::condition_variable notifyWake_;
   std::vector<Committed> notify_;

@@ -19,6 +19,10 @@
   engine::Debug::LogError("an error from a known place");
   asm volatile("");  // keeps the call from becoming a jump that leaves no frame
 }
+[[gnu::noinline]] void ShelfsortTraceLogsAnException() {
+  engine::Debug::LogException("an exception line");
+  asm volatile("");
+}
 [[gnu::noinline]] void ShelfsortTraceThrows() {
   throw std::runtime_error("thrown from a known place");
 }
@@ -88,11 +92,13 @@ TEST_F(StackTraceTest, AnErrorCarriesTheStackOfTheFunctionThatLoggedIt) {
 TEST_F(StackTraceTest, InfosAndWarningsCarryNone) {
   engine::Debug::Log("an info line");
   engine::Debug::LogWarning("a warning line");
-  engine::Debug::LogException("an exception line");
+  // From a function kept out of line: a test body may be inlined away under link-time optimisation.
+  ShelfsortTraceLogsAnException();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_TRUE(seen[0].trace.empty());
   EXPECT_TRUE(seen[1].trace.empty());
-  EXPECT_NE(seen[2].trace.find("StackTraceTest_InfosAndWarningsCarryNone"), std::string::npos) << seen[2].trace;
+  const std::string first = seen[2].trace.substr(0, seen[2].trace.find('\n'));
+  EXPECT_NE(first.find("ShelfsortTraceLogsAnException"), std::string::npos) << seen[2].trace;
 }
 
 TEST_F(StackTraceTest, AnExceptionCaughtAtACallbackOrInARoutineCarriesTheStackOfItsThrow) {

@@ -16,6 +16,10 @@
 #include "content/ui/InGameUIBuilder.h"
 #include "content/ui/UiBuild.h"
 #include "engine/ui/Image.h"
+#include "board/NodeItem.h"
+#include "content/prefabs/BoardPrefabs.h"
+#include "tests/frontend/ScreenPixels.h"
+#include <set>
 #include "board/Shelf.h"
 #include "level/ScoreAnimationHandler.h"
 #include "shell/PlayerPrefKeys.h"
@@ -372,5 +376,37 @@ TEST_F(GameScreensTest, TheBoardFillsTheSpaceUnderTheHudOnAnyWindowShape) {
     if (k.w > k.h) {
       EXPECT_GT(spanH, 0.4f * k.h);
     }
+  }
+}
+
+// Colour is not the only cue: every book shows its colour's symbol on its pages, dark on the cream,
+// in the usual palette and in the colour-blind one (a stored setting).
+TEST_F(GameScreensTest, EveryBookShowsItsColoursSymbolInBothPalettes) {
+  for (bool colorBlind : {false, true}) {
+    SCOPED_TRACE(colorBlind ? "colour-blind" : "usual");
+    PlayerPrefKeys::SetIsTutorialFinished(true);
+    PlayerPrefKeys::SetColorBlindMode(colorBlind);
+    engine::SceneManager::LoadSceneNow(content::SceneForLevel(8));
+    RunFrames(60);
+    EXPECT_EQ(content::ColorBlindPalette(), colorBlind);
+    auto img = Shot(colorBlind ? "books_colorblind.png" : "books.png");
+    int books = 0;
+    std::set<Main::Scripts::Sort::NodeItemType> colours;
+    for (auto* item : engine::FindObjectsOfType<Main::Scripts::Sort::NodeItem>()) {
+      auto* symbol = item->transform()->Find(content::kItemSymbolName);
+      ASSERT_NE(symbol, nullptr);
+      const glm::vec3 centre = ScreenOf(symbol->position());
+      // The pages beside the symbol, further along the book.
+      const glm::vec3 pages = ScreenOf(symbol->position() + item->transform()->forward() * 0.13f);
+      const std::uint32_t ink = img.At(static_cast<int>(centre.x), img.height - static_cast<int>(centre.y));
+      const std::uint32_t paper = img.At(static_cast<int>(pages.x), img.height - static_cast<int>(pages.y));
+      EXPECT_GT(screentest::ChannelDistance(ink, paper), colorBlind ? 300 : 150)
+          << "book " << static_cast<int>(item->nodeItemType) << std::hex << " ink " << ink << " paper " << paper;
+      ++books;
+      colours.insert(item->nodeItemType);
+    }
+    EXPECT_GE(books, 6);
+    EXPECT_GE(colours.size(), 3u);
+    ExpectLike(img, colorBlind ? "books_colorblind.png" : "books.png");
   }
 }

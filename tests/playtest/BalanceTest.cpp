@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <random>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -231,6 +236,183 @@ TEST_F(BalanceRunTest, UsageErrorsAndBadShardFiles) {
   std::ostringstream so2, se2;
   EXPECT_EQ(tools::RunMerge({Dir("none")}, Dir("out"), so2, se2), 2);
   EXPECT_NE(se2.str().find("cannot read"), std::string::npos) << se2.str();
+}
+
+// A whole report of `records` x `seeds` runs with made-up figures, and its share k of n, as the runner
+// deals them out (run i, by record then seed, to share i % n + 1).
+tools::BalanceReport WholeReport(const std::vector<int>& records, int seeds,
+                                 const std::vector<std::string>& bots = {"greedy"}) {
+  tools::BalanceReport r;
+  r.game = "0.1.0";
+  r.content = "00c0ffee00c0ffee";
+  r.records = records;
+  r.seeds = seeds;
+  r.bots = bots;
+  for (const auto& bot : bots)
+    for (int record : records)
+      for (int seed = 1; seed <= seeds; ++seed)
+        r.runs.push_back({record, static_cast<unsigned>(seed), (record + seed) % 3 != 0,
+                          (record + seed) % 3 ? "" : "no fit", record * 10 + seed, record + seed, 1.5 * seed, bot});
+  return r;
+}
+
+tools::BalanceReport Share(const tools::BalanceReport& whole, int k, int n) {
+  tools::BalanceReport r = whole;
+  r.shard = std::to_string(k) + "/" + std::to_string(n);
+  r.runs.clear();
+  for (std::size_t i = 0; i < whole.runs.size(); ++i)
+    if (static_cast<int>(i % static_cast<std::size_t>(n)) == k - 1) r.runs.push_back(whole.runs[i]);
+  return r;
+}
+
+// Merge takes exactly the shares 1/N to N/N of one N, once each, of the same game, content, records
+// and seeds, each holding exactly the runs of its share; anything else is refused with the reason,
+// exit 2. Before, 1/3 + 2/3 merged to "8 runs" of 12, a shard given twice or mixed with another N
+// merged, runs outside the listed records were kept, record 2^40 read as 0, and a shard whose
+// `game` is a number aborted the program.
+TEST_F(BalanceRunTest, MergeRefusesMissingRepeatedOrMismatchedShards) {
+  const auto whole = WholeReport({1, 2, 4, 5}, 3);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(Dir(name));
+    engine::Files::WriteTextAtomic(Dir(name) + "/balance.json", text);
+    return Dir(name);
+  };
+  auto shard = [&](int k, int n) { return write("s" + std::to_string(k) + "of" + std::to_string(n), tools::ReportJson(Share(whole, k, n))); };
+  auto edited = [&](const std::string& name, tools::BalanceReport r, const std::function<void(tools::BalanceReport&)>& edit) {
+    edit(r);
+    return write(name, tools::ReportJson(r));
+  };
+  auto editedText = [&](const std::string& name, const tools::BalanceReport& r, const std::function<void(json&)>& edit) {
+    json j = json::parse(tools::ReportJson(r));
+    edit(j);
+    return write(name, j.dump());
+  };
+  const std::string s13 = shard(1, 3), s23 = shard(2, 3), s33 = shard(3, 3), s12 = shard(1, 2);
+  struct Case {
+    const char* name;
+    std::vector<std::string> dirs;
+    const char* reason;  // "" when it merges
+  };
+  const std::vector<Case> cases = {
+      {"all three", {s13, s23, s33}, ""},
+      {"all three in another order", {s33, s13, s23}, ""},
+      {"the whole alone", {write("whole", tools::ReportJson(whole))}, ""},
+      {"one missing", {s13, s23}, "share(s) 3/3 missing"},
+      {"one given twice", {s13, s23, s33, s13}, "share 1/3 is given twice"},
+      {"another N mixed in", {s12, s23, s33}, "is a share of 2"},
+      {"a run moved to another share",
+       {edited("moved", Share(whole, 1, 3), [&](auto& r) { r.runs.back() = whole.runs[1]; }), s23, s33},
+       "of another share than 1/3"},
+      {"a run outside the records",
+       {edited("outside", Share(whole, 1, 3), [](auto& r) { r.runs.back().record = 9; }), s23, s33},
+       "outside its bots, records and seeds"},
+      {"a run dropped", {edited("dropped", Share(whole, 2, 3), [](auto& r) { r.runs.pop_back(); }), s13, s33},
+       "holds 3 of the 4 runs of share 2/3"},
+      {"a run twice", {edited("twice", Share(whole, 2, 3), [](auto& r) { r.runs.push_back(r.runs[0]); }), s13, s33},
+       "twice"},
+      {"other seeds", {s13, s23, edited("seeds", Share(whole, 3, 3), [](auto& r) { r.seeds = 4; })}, "records, seeds or bots"},
+      {"other records", {s13, s23, edited("records", Share(whole, 3, 3), [](auto& r) { r.records = {1, 2, 4}; })},
+       "records, seeds or bots"},
+      {"record 2^40", {editedText("big", Share(whole, 1, 3), [](json& j) { j["runs"][0]["record"] = 1099511627776ll; }), s23, s33},
+       "a run does not read"},
+      {"game a number", {editedText("game", Share(whole, 1, 3), [](json& j) { j["game"] = 7; }), s23, s33}, "is not a text"},
+      {"seeds a text", {editedText("seedtext", Share(whole, 1, 3), [](json& j) { j["seeds"] = "3"; }), s23, s33},
+       "lacks its records, seeds"},
+      {"shard not K/N", {editedText("kn", Share(whole, 1, 3), [](json& j) { j["shard"] = "4/3"; }), s23, s33},
+       "is not K/N"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream so, se;
+    const int code = tools::RunMerge(c.dirs, Dir("out"), so, se);
+    if (*c.reason == '\0') {
+      ASSERT_EQ(code, 0) << se.str();
+      EXPECT_EQ(Read(Dir("out") + "/balance.json"), tools::ReportJson(whole));
+      continue;
+    }
+    const std::string said = se.str();
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+
+// The game itself, on a bad recording and on bad shards: one line on standard error and exit 2, never
+// an abort (a member of the wrong JSON type ended it with SIGABRT, exit 134).
+TEST_F(BalanceRunTest, TheGameRefusesBadRecordsWithOneLineAndExit2) {
+  const auto whole = WholeReport({1, 2}, 2);
+  json shard = json::parse(tools::ReportJson(Share(whole, 1, 2)));
+  shard["game"] = 7;
+  std::filesystem::create_directories(Dir("shard"));
+  engine::Files::WriteTextAtomic(Dir("shard") + "/balance.json", shard.dump());
+  engine::Files::WriteTextAtomic(Dir("typed.jsonl"), "{\"type\":1}\n");
+  engine::Files::WriteTextAtomic(Dir("cut.jsonl"), "{\"type\":\"header\",\"format\":1,\"level\":1e300}\n");
+  for (const std::string& args : {"--replay '" + Dir("typed.jsonl") + "'", "--replay '" + Dir("cut.jsonl") + "'",
+                                 "balance merge '" + Dir("shard") + "' --out '" + Dir("out") + "'"}) {
+    SCOPED_TRACE(args);
+    const std::string errFile = Dir("stderr.txt");
+    const int status = std::system(("ASAN_OPTIONS=detect_leaks=0 '" SHELFSORT_GAME_BINARY "' " + args + " >/dev/null 2>'" + errFile + "'").c_str());
+    const std::string said = Read(errFile);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+
+// Over seeded splits of seeded reports, with one random fault or none, a merge gives back the whole
+// exactly when nothing is wrong, and refuses it whenever anything is.
+TEST(BalanceMerge, SeededSplitsMergeToTheWholeOnlyWhenSound) {
+  std::mt19937 rng(12);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<int> records;
+    for (int r = 1; r <= 30; ++r)
+      if (pick(0, 3) == 0) records.push_back(r);
+    if (records.empty()) records.push_back(pick(1, 30));
+    const auto whole = WholeReport(records, pick(1, 6),
+                                   pick(0, 1) ? std::vector<std::string>{"greedy"} : std::vector<std::string>{"random", "greedy"});
+    const int n = pick(1, 5);
+    std::vector<tools::BalanceReport> shards;
+    for (int k = 1; k <= n; ++k) shards.push_back(Share(whole, k, n));
+    std::shuffle(shards.begin(), shards.end(), rng);
+    const int fault = pick(0, 7);
+    std::string did = "none";
+    if (fault == 1 && n > 1) shards.pop_back(), did = "a shard dropped";
+    else if (fault == 2) shards.push_back(shards[static_cast<std::size_t>(pick(0, n - 1))]), did = "a shard repeated";
+    else if (fault == 3) {
+      auto& runs = shards[static_cast<std::size_t>(pick(0, n - 1))].runs;
+      if (!runs.empty()) runs.erase(runs.begin() + pick(0, static_cast<int>(runs.size()) - 1)), did = "a run dropped";
+    } else if (fault == 4) {
+      auto& runs = shards[static_cast<std::size_t>(pick(0, n - 1))].runs;
+      if (!runs.empty()) runs[static_cast<std::size_t>(pick(0, static_cast<int>(runs.size()) - 1))].seed += static_cast<unsigned>(pick(1, 7)), did = "a seed changed";
+    } else if (fault == 5) {
+      shards[0].shard = "1/" + std::to_string(n + 1), did = "another N";
+    } else if (fault == 6 && n > 1) {
+      shards[0].seeds += 1, did = "another seed count";
+    } else if (fault == 7) {
+      auto& runs = shards[static_cast<std::size_t>(pick(0, n - 1))].runs;
+      if (!runs.empty()) runs[static_cast<std::size_t>(pick(0, static_cast<int>(runs.size()) - 1))].bot = "planner", did = "a run of another bot";
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + std::to_string(n) + " shards, fault: " + did);
+    std::vector<std::string> names;
+    std::vector<tools::BalanceReport> read;  // through the file format, as merge reads them
+    for (const auto& sh : shards) {
+      std::string error;
+      auto back = tools::ReadReportJson(tools::ReportJson(sh), error);
+      ASSERT_TRUE(back) << error;
+      read.push_back(*back);
+      names.push_back(sh.shard);
+    }
+    std::string error;
+    const auto merged = tools::MergeReports(read, names, error);
+    if (did == "none") {
+      ASSERT_TRUE(merged) << error;
+      EXPECT_EQ(tools::ReportJson(*merged), tools::ReportJson(whole));
+    } else {
+      EXPECT_FALSE(merged);
+      EXPECT_FALSE(error.empty());
+    }
+  }
 }
 
 // The page a designer opens: a real browser loads it and finds one bar per record in each chart.

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -161,6 +163,7 @@ TEST_F(RecordReplayTest, BadRecordingsAreRefusedWithTheReason) {
   const auto good = Lines(file);
   ASSERT_GT(good.size(), 130u);
   const json header = json::parse(good[0]);
+  EXPECT_EQ(json::parse(good.back()), (json{{"type", "end"}, {"frames", 130}, {"checkpoints", 2}}));
 
   auto withHeader = [&](const std::function<void(json&)>& edit) {
     auto lines = good;
@@ -194,6 +197,40 @@ TEST_F(RecordReplayTest, BadRecordingsAreRefusedWithTheReason) {
       {"pointer without position", withFrame(1, R"({"f":1,"dt":0.016,"in":[["pointer",true]]})"),
        "input event that does not read"},
       {"unknown line", withFrame(2, R"({"type":"note"})"), "unknown line type"},
+      // Members of the wrong kind or past their range (these aborted, or were misread).
+      {"type a number", withFrame(2, R"({"type":1})"), "type is not a text"},
+      {"header type a number", withHeader([](json& h) { h["type"] = 1; }), "type is not a text"},
+      {"game a number", withHeader([](json& h) { h["game"] = 5; }), "is not a text"},
+      {"level 1e300", withHeader([](json& h) { h["level"] = 1e300; }), "level is not a whole number"},
+      {"level 2^40", withHeader([](json& h) { h["level"] = 1099511627776ll; }), "level is not a whole number"},
+      {"frame 2^32 + 1", withFrame(1, R"({"f":4294967297,"dt":0.016})"), "lacks its number"},
+      {"time step 1e300", withFrame(1, R"({"f":1,"dt":1e300})"), "time step out of range"},
+      {"key code 2^40", withFrame(1, R"({"f":1,"dt":0.016,"in":[["key",1099511627776,true]]})"),
+       "input event that does not read"},
+      {"pointer at 1e300", withFrame(1, R"({"f":1,"dt":0.016,"in":[["move",1e300,5]]})"),
+       "input event that does not read"},
+      {"checkpoint frame 2^32 + 60", withFrame(60, R"({"type":"checkpoint","frame":4294967356,"board":[]})"),
+       "lacks its frame"},
+      // Lines taken away: a cut at a line boundary, checkpoints removed, a closing line that miscounts.
+      {"cut before its end", std::vector<std::string>(good.begin(), good.end() - 20), "incomplete recording"},
+      {"closing line only removed", std::vector<std::string>(good.begin(), good.end() - 1), "incomplete recording"},
+      {"checkpoints removed",
+       [&] {
+         std::vector<std::string> lines;
+         for (const auto& l : good)
+           if (l.find("\"checkpoint\"") == std::string::npos) lines.push_back(l);
+         return lines;
+       }(),
+       "has no checkpoint before it"},
+      {"closing line miscounts", withFrame(good.size() - 1, R"({"type":"end","frames":7,"checkpoints":2})"),
+       "the closing line counts 7 frames"},
+      {"a line after the end",
+       [&] {
+         auto lines = good;
+         lines.push_back(R"({"f":999,"dt":0.016})");
+         return lines;
+       }(),
+       "after the closing line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,6 +247,73 @@ TEST_F(RecordReplayTest, BadRecordingsAreRefusedWithTheReason) {
   EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
   EXPECT_FALSE(tools::ReadRecording(dataDir + "/missing.jsonl", error).has_value());
   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+// Over seeded damage to a good recording, the reader never throws and never takes a damaged one for
+// a shorter or other game: a cut (at a line boundary or inside a line), a line dropped, repeated or
+// moved is always refused; a member given a value of another kind or out of range is refused, or
+// read as that same member's value.
+TEST_F(RecordReplayTest, SeededDamageToARecordingIsRefusedNeverMisread) {
+  tools::Recorder recorder;
+  BeginRecording(recorder, 4);
+  RunFrames(200);
+  recorder.Stop();
+  const auto good = Lines(file);
+  ASSERT_GT(good.size(), 200u);
+  auto parse = [](const std::vector<std::string>& lines, std::string& error) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    std::istringstream in(text);
+    return tools::ParseRecording(in, "rec", error);
+  };
+  std::string error;
+  const auto whole = parse(good, error);
+  ASSERT_TRUE(whole) << error;
+  const std::vector<json> strange = {json(1e300), json(-1), json(4294967297ll), json("7"), json(nullptr), json(0.5),
+                                     json::array(), json::object(), json(true), json(18446744073709551615ull)};
+  std::mt19937 rng(26);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  for (int trial = 0; trial < 300; ++trial) {
+    auto lines = good;
+    const int what = static_cast<int>(pick(5));
+    const std::size_t at = 1 + pick(lines.size() - 1);
+    std::string did;
+    if (what == 0) {
+      lines.resize(at);
+      did = "cut after line " + std::to_string(at);
+    } else if (what == 1) {
+      lines[at] = lines[at].substr(0, pick(lines[at].size()));
+      lines.resize(at + 1);
+      did = "cut inside line " + std::to_string(at + 1);
+    } else if (what == 2) {
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+      did = "line " + std::to_string(at + 1) + " dropped";
+    } else if (what == 3) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[pick(lines.size())]);
+      did = "a line repeated at " + std::to_string(at + 1);
+    } else {
+      json j = json::parse(lines[at]);
+      std::vector<std::string> keys;
+      for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+      const std::string key = keys[pick(keys.size())];
+      j[key] = strange[pick(strange.size())];
+      lines[at] = j.dump();
+      did = "line " + std::to_string(at + 1) + " member " + key + " = " + j[key].dump();
+    }
+    SCOPED_TRACE(did);
+    std::string why;
+    std::optional<tools::Recording> read;
+    EXPECT_NO_THROW(read = parse(lines, why));
+    if (what < 4 || !read) {
+      EXPECT_FALSE(read.has_value());
+      EXPECT_FALSE(why.empty());
+      EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+      continue;
+    }
+    // Read although edited: a member read as what it now holds, nothing else changed.
+    EXPECT_EQ(read->frames.size(), whole->frames.size());
+    EXPECT_EQ(read->checkpoints.size(), whole->checkpoints.size());
+  }
 }
 
 // The replay never touches the player's store: it plays in a data directory of its own.

@@ -15,6 +15,7 @@
 #include "engine/render/CameraBrain.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
+#include "level/LevelData.h"
 #include "shell/CameraManager.h"
 #include "shell/CameraShake.h"
 #include "shell/FillBar.h"
@@ -321,6 +322,7 @@ TEST_F(ShellTest, LevelSelectMarksTwoRoundsOfGameScenesByTheReachedLevel) {
     auto* controller = engine::FindObjectOfType<Quarn::Loft::UI::LevelScene::LevelUIController>();
     ASSERT_NE(controller, nullptr);
     controller->UnlockAll = c.unlockAll;
+    controller->levelCount = 0;  // without an authored count: two rounds of the game scenes
     RunFrames(1);
     auto levels = engine::FindObjectsOfType<Quarn::Loft::UI::LevelScene::LevelUI>();
     ASSERT_EQ(levels.size(), c.expected.size());
@@ -342,6 +344,48 @@ TEST_F(ShellTest, LevelSelectMarksTwoRoundsOfGameScenesByTheReachedLevel) {
   const auto settings = Quarn::Loft::GameSettings::SelectedSceneLoadSettings();
   ASSERT_TRUE(settings);
   EXPECT_EQ(engine::FindObjectsOfType<Quarn::Loft::UI::LevelScene::LevelUI>().size(), 2 * settings->gameSceneList.size());
+}
+
+// The built screen: every level record, the locked ones marked and, tapped, saying what opens
+// them; its back button returns to the level being played.
+TEST_F(ShellTest, LevelSelectShowsEveryLevelSaysWhyALockedOneIsShutAndLeadsBack) {
+  PlayerPrefKeys::SetReachedLevel(4);
+  PlayerPrefKeys::SetCurrentLevel(2);
+  RegisterMarkerScene("GameScene_Grid");
+  content::ui::BuildLevelSelectScene();
+  RunFrames(1);
+  auto levels = engine::FindObjectsOfType<Quarn::Loft::UI::LevelScene::LevelUI>();
+  const auto* records = Main::Scripts::Sort::Randomizer::LevelDataListSo::Shared();
+  ASSERT_NE(records, nullptr);
+  ASSERT_GT(records->data.levels.size(), 8u) << "more records than two rounds of the boards";
+  ASSERT_EQ(levels.size(), records->data.levels.size());
+  auto* controller = engine::FindObjectOfType<Quarn::Loft::UI::LevelScene::LevelUIController>();
+  ASSERT_TRUE(controller && controller->reasonText);
+  // Every tile is on screen.
+  for (auto* l : levels) {
+    auto r = l->GetButton()->GetComponent<engine::ui::Graphic>()->ScreenRect();
+    EXPECT_GE(r.y, 0.0f) << l->LevelID();
+    EXPECT_LE(r.y + r.height, static_cast<float>(engine::Screen::height)) << l->LevelID();
+  }
+  // A tap on locked level 7 says what opens it; a tap on an open level does not.
+  auto tap = [](engine::GameObject* go) {
+    engine::Input::Tap(go->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
+    RunFrames(2);
+  };
+  ASSERT_TRUE(levels[6]->LockedPanel()->activeSelf());
+  const std::string before = ActiveScene();
+  tap(levels[6]->LockedPanel());
+  RunFrames(4);
+  EXPECT_EQ(controller->reasonText->text, "LEVEL 7 OPENS WHEN YOU WIN LEVEL 6");
+  EXPECT_EQ(ActiveScene(), before) << "a locked level does not load";
+  EXPECT_EQ(PlayerPrefKeys::CurrentLevel(), 2);
+  // Back: the level being played.
+  auto* back = engine::GameObject::Find(content::ui::kLevelSelectBackButtonName);
+  ASSERT_NE(back, nullptr);
+  tap(back);
+  RunFrames(4);
+  EXPECT_EQ(ActiveScene(), "GameScene_Grid");
+  EXPECT_EQ(PlayerPrefKeys::CurrentLevel(), 2);
 }
 
 TEST_F(ShellTest, PickingALevelStoresItAndLoadsItsSceneOnce) {
