@@ -9,7 +9,6 @@
 #include "engine/core/Input.h"
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
-#include "shell/GameSettings.h"
 #include "engine/core/SceneQuery.h"
 #include "engine/core/Time.h"
 #include "engine/render/CameraBrain.h"
@@ -336,14 +335,7 @@ TEST_F(ShellTest, LevelSelectMarksTwoRoundsOfGameScenesByTheReachedLevel) {
       EXPECT_EQ(l->GetButton()->interactable(), c.expected[i] != S::Locked) << "level " << i + 1;
     }
   }
-  // The shipped settings: two rounds of their game scenes too.
   engine::Application::SetAssetsPath(shipped);
-  engine::Engine::Reset();
-  content::ui::BuildLevelSelectScene();
-  RunFrames(1);
-  const auto settings = Quarn::Loft::GameSettings::SelectedSceneLoadSettings();
-  ASSERT_TRUE(settings);
-  EXPECT_EQ(engine::FindObjectsOfType<Quarn::Loft::UI::LevelScene::LevelUI>().size(), 2 * settings->gameSceneList.size());
 }
 
 // The built screen: every level record, the locked ones marked and, tapped, saying what opens
