@@ -521,9 +521,18 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
   std::sort(shadows_.begin(), shadows_.end(), [](const Shadow& a, const Shadow& b) {
     return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
   });
+  float focal = cam.orthographic ? static_cast<float>(height_) / (2.0f * cam.orthographicSize)
+                                 : static_cast<float>(height_) / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
+  engine::FindObjectsOfType(textMeshes_);
+  // A label goes over the layers up to its own order, under the ones above.
+  int labelsFrom = std::numeric_limits<int>::min();
   std::size_t nextShadow = 0;
   for (std::size_t i = 0; i < faces_.size(); ++i) {
     const Face& f = faces_[i];
+    if (i > 0 && faces_[i - 1].layer != f.layer) {
+      DrawWorldLabels(cam, focal, labelsFrom, f.layer);
+      labelsFrom = f.layer;
+    }
     if (i > 0 && faces_[i - 1].layer != f.layer && firstLayerEnd_ == 0) firstLayerEnd_ = commands_.size();
     if (i == 0 || faces_[i - 1].layer != f.layer)
       while (nextShadow < shadows_.size() && shadows_[nextShadow].layer <= f.layer) DrawShadow(shadows_[nextShadow++]);
@@ -533,10 +542,8 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
   if (firstLayerEnd_ == 0) firstLayerEnd_ = commands_.size();
   while (nextShadow < shadows_.size()) DrawShadow(shadows_[nextShadow++]);
 
-  float focal = cam.orthographic ? static_cast<float>(height_) / (2.0f * cam.orthographicSize)
-                                 : static_cast<float>(height_) / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
   DrawWorldParticles(cam, focal);
-  DrawWorldLabels(cam, focal);
+  DrawWorldLabels(cam, focal, labelsFrom, std::numeric_limits<int>::max());
 }
 
 void SceneRenderer::DrawWorld(const glm::vec4& bg) {
@@ -679,10 +686,11 @@ void SceneRenderer::DrawWorldParticles(const engine::Camera& cam, float focal) {
   }
 }
 
-void SceneRenderer::DrawWorldLabels(const engine::Camera& cam, float focal) {
-  engine::FindObjectsOfType(textMeshes_);
+void SceneRenderer::DrawWorldLabels(const engine::Camera& cam, float focal, int fromOrder, int belowOrder) {
   for (auto* tm : textMeshes_) {
     if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
+    if (tm->sortingOrder < fromOrder || (tm->sortingOrder >= belowOrder && belowOrder != std::numeric_limits<int>::max()))
+      continue;
     glm::vec2 px;
     float depth;
     if (!Project(tm->transform()->position(), px, depth)) continue;

@@ -139,7 +139,9 @@ class SceneRenderer {
   // own; the pixels are the same.
   bool BlendPolygonOnce(const glm::vec2* points, int count, const glm::vec4& color);
   void DrawWorldParticles(const engine::Camera& cam, float focal);
-  void DrawWorldLabels(const engine::Camera& cam, float focal);
+  // The labels whose sorting order lies in [fromOrder, belowOrder) (belowOrder the largest int:
+  // every order from fromOrder up).
+  void DrawWorldLabels(const engine::Camera& cam, float focal, int fromOrder, int belowOrder);
   void DrawUi(const engine::Camera* cam);
   void DrawCanvasParticles();
   // A book spine in an image's rectangle (the "book" sprite): its colour, two light bands, an outline.

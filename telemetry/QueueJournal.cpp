@@ -186,7 +186,12 @@ QueueJournal::Found QueueJournal::Open(std::vector<Entry>& waiting) {
   waiting.clear();
   if (!engine::Files::Exists(Path())) return Found::Nothing;
   auto text = engine::Files::ReadText(Path());
-  if (!text) return Found::OtherFormat;
+  if (!text) {
+    // Not even read: whatever it holds must not be written over.
+    engine::Debug::LogError("(Orvo) " + fileName_ + " cannot be read; this run keeps its reports in memory only");
+    blocked_ = true;
+    return Found::Nothing;
+  }
   auto c = Parse(*text);
   if (!c) return Found::OtherFormat;
   nextId_ = c->nextId;
@@ -266,6 +271,7 @@ bool QueueJournal::Rewrite() {
 }
 
 bool QueueJournal::Flush(bool durable) {
+  if (blocked_) return false;
   if (rewrite_ || (!pending_.empty() && (records_ > 2 * live_.size() + kSlack || !engine::Files::Exists(Path()))))
     return Rewrite();
   if (pending_.empty() && !(durable && unsynced_)) return true;

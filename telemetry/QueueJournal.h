@@ -10,8 +10,8 @@
 // A report costs one line when it is made and one when it leaves, whatever the queue holds. Lines
 // gather in memory and go to the file in one append when the owner flushes (at a frame's end); the
 // file is rewritten whole (atomically) only to create it, to migrate the older single
-// JSON document, after a torn or unreadable line, and when dead lines outnumber the living, which
-// spreads to O(1) per line. Reading drops a torn or unreadable line, and a report whose D or X line
+// JSON document, after a torn or unreadable line, and when the lines pass twice the living (plus a
+// margin), which spreads to O(1) per line. Reading drops a torn or unreadable line, and a report whose D or X line
 // reached the file never comes back.
 #include <cstddef>
 #include <cstdint>
@@ -62,10 +62,7 @@ class QueueJournal {
 
   // Nothing to write and nothing to wait for.
   bool Idle() const { return pending_.empty() && !unsynced_ && !rewrite_; }
-  std::size_t Waiting() const { return live_.size(); }
   int64_t Dropped() const { return dropped_; }
-  std::size_t Records() const { return records_; }
-  const std::string& FileName() const { return fileName_; }
 
  private:
   std::string Path() const;
@@ -80,6 +77,7 @@ class QueueJournal {
   std::size_t records_ = 0;  // lines in the file after the header, and pending
   bool unsynced_ = false;
   bool rewrite_ = false;     // the file must be written whole before anything is added to it
+  bool blocked_ = false;     // the file could not be read, so it is never written
 };
 
 }  // namespace OrvoSDK

@@ -229,7 +229,11 @@ void ItemPaletteFollower::OnEnable() {
   _subscriptions.Add(::SettingsUI::OnColorBlindModeChanged, [](bool on) { SetColorBlindPalette(on); });
 }
 
-void ItemPaletteFollower::OnDisable() { _subscriptions.Clear(); }
+// The palette belongs to the scene that follows the setting: the next one starts from the usual.
+void ItemPaletteFollower::OnDisable() {
+  _subscriptions.Clear();
+  SetColorBlindPalette(false);
+}
 
 engine::Color BandColour(sort::NodeItemType type) {
   const engine::Color c = ItemColour(type);

@@ -42,6 +42,8 @@ inline constexpr glm::vec3 kItemSize{0.2f, 0.66f, 0.36f};
 // Draw layers (renderer sortingOrder): the board's furniture under everything that stands on it.
 inline constexpr int kBoardLayer = 0;
 inline constexpr int kBookLayer = 1;
+// A node the player carries: over the books, padlocks and their labels.
+inline constexpr int kCarriedLayer = 2;
 
 inline constexpr const char* kNodePrefab = "Node";
 inline constexpr const char* kNodeSlotPrefab = "NodeSlot";

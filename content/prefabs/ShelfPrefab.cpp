@@ -148,6 +148,7 @@ shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
   auto* text = label->AddComponent<engine::TextMesh>();
   text->characterSize = 0.1f;
   text->fontSize = 34;
+  text->sortingOrder = kBookLayer;  // under a carried node
   text->color = {0.24f, 0.15f, 0.08f, 1.0f};
   if (p.isTutorialLock) {
     // The score label stays hidden on a tutorial lock; this says what opens it instead.
@@ -155,6 +156,7 @@ shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
     hintGo->transform()->SetLocalPosition({0.0f, 0.72f, 0.0f});  // over the padlock's shackle
     auto* hint = hintGo->AddComponent<engine::TextMesh>();
     hint->text = kTutorialLockHint;
+    hint->sortingOrder = kBookLayer;
     hint->characterSize = 0.1f;
     hint->fontSize = 18;
     hint->color = {0.16f, 0.13f, 0.2f, 1.0f};

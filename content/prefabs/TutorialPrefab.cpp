@@ -1,5 +1,7 @@
 #include "content/prefabs/TutorialPrefab.h"
 
+#include "content/prefabs/BoardPrefabs.h"
+
 #include <limits>
 #include <memory>
 
@@ -114,6 +116,7 @@ void BuildTutorial(const std::vector<engine::Ref<sort::BookHolder::BookHolder>>&
   hint->transform()->SetPosition(kTutorialHintPosition);
   auto* text = hint->AddComponent<engine::TextMesh>();
   text->text = kTutorialHint;
+  text->sortingOrder = kBookLayer;  // under a carried node
   text->characterSize = 0.1f;
   text->fontSize = 30;
   text->color = {0.25f, 0.22f, 0.3f, 1.0f};

@@ -47,6 +47,7 @@
 #include "content/ui/ShellScenes.h"
 #include "content/ui/WinCelebration.h"
 #include "content/scenes/BoardCameraFit.h"
+#include "content/scenes/CarriedNode.h"
 #include "content/scenes/NeighbourHint.h"
 
 namespace content {
@@ -221,6 +222,7 @@ void BuildGameScene(const BoardLayout& layout) {
     r.interactableLayer = engine::LayerMask::Bit(kNodeLayer);
   });
   board->AddComponent<NeighbourHint>();
+  board->AddComponent<CarriedNode>();
 
   // The node supply wakes before the shelf manager, which listens to it for the preset nodes.
   auto* holders = GameObject::Create(kHoldersName, board->transform(), false);

@@ -7,6 +7,7 @@
 
 #include "common/GenericObjectPool.h"
 #include "content/audio/SoundEffects.h"
+#include "content/prefabs/BoardPrefabs.h"
 #include "content/prefabs/HexPrefabs.h"
 #include "content/ui/ShellScenes.h"
 #include "content/ui/UiBuild.h"
@@ -211,6 +212,7 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
     pool.objectPools = HexObjectPools();
     pool.scriptPools = HexScriptPools();
   });
+  services->AddComponent<ItemPaletteFollower>();  // the hex board's items are the same books
   services->AddComponent<hex::Scripts::Item::Controller::ItemCreator>();
   services->AddComponent<hex::Scripts::Node::Controller::NodeHandler>();
   services->SetActive(true);

@@ -68,6 +68,8 @@ void DebugPanel::Toggle() { IsOpen() ? Close() : Open(); }
 
 void DebugPanel::ShowStatus(const std::string& text) {
   if (statusText) statusText->text = text;
+  // The open panel's status line says it; a toast on top of the panel would cover its rows.
+  if (IsOpen()) return;
   if (auto* sender = MessageSender::Instance()) sender->SpawnMessage(text);
 }
 

@@ -191,7 +191,7 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
   AddText(UiObject("Title", pausedScreen->transform(), AnchorPresets::MiddleCenter, {0, 40}, {600, 110}), "PAUSED", 72,
           palette::cream);
   AddText(UiObject("Note", pausedScreen->transform(), AnchorPresets::MiddleCenter, {0, -50}, {600, 60}),
-          "Back in the window to play on", 30, palette::grey);
+          "Click the window to carry on playing", 30, palette::grey);
   parts.focusPause = pausedRoot->AddComponentWith<shellui::InGame::FocusPause>(
       [&](shellui::InGame::FocusPause& f) { f.pausedScreen = pausedScreen; });
 

@@ -27,6 +27,9 @@ class TextMesh : public Component {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   FontStyle fontStyle = FontStyle::Normal;
   Color color = Colors::white;
+  // Drawn after the renderers of this sorting order and the lower ones, under higher ones; by
+  // default over every renderer.
+  int sortingOrder = 1 << 30;
 };
 
 }  // namespace engine

@@ -242,6 +242,7 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
     if (ec) return Close();
     stream_.expires_after(std::chrono::seconds(2));
+    drain_.resize(16384);  // only a closing connection holds it
     Drain();
   }
   void Drain() {
@@ -265,7 +266,7 @@ class Session : public std::enable_shared_from_this<Session> {
   http::response<http::string_body> res_;
   HttpRequest req_;
   bool keepAlive_ = false;
-  std::array<char, 16384> drain_{};
+  std::vector<char> drain_;
   std::size_t drained_ = 0;
 };
 

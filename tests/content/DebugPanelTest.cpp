@@ -164,6 +164,11 @@ TEST_F(DebugPanelTest, JumpsToALevelAndResetsTheTutorialFlag) {
   Click(ButtonLabelled("RESET TUTORIAL"));
   EXPECT_FALSE(PlayerPrefKeys::IsTutorialFinished());
   EXPECT_EQ(panel->statusText->text, "Tutorial flag reset: level 1 plays it again");
+  // Said once, in the panel's status line: no toast over the panel's rows.
+  int toasts = 0;
+  for (auto* text : engine::FindObjectsOfType<engine::ui::Text>())
+    toasts += text->text == "Tutorial flag reset: level 1 plays it again" && text != panel->statusText.Get();
+  EXPECT_EQ(toasts, 0);
 }
 
 TEST_F(DebugPanelTest, ThePersistentObjectsAreMadeOnceAcrossSceneLoads) {

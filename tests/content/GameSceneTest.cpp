@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "board/Node.h"
 #include "board/Shelf.h"
@@ -16,6 +18,8 @@
 #include "shell/UIManager.h"
 #include "content/scenes/GameScene.h"
 #include "content/prefabs/ShelfPrefab.h"
+#include "content/prefabs/BoardPrefabs.h"
+#include "engine/render/Renderer.h"
 #include "board/NodeSlot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -211,5 +215,38 @@ TEST_F(GameSceneTest, EveryShelfShowsItsCapacityAsMarksUnderItsSlots) {
       }
     }
   }
+}
+}  // namespace
+
+namespace {
+// The carried node is drawn over the books, padlocks and their labels; let go on a locked shelf,
+// it travels back to its holder from there rather than jumping, and comes to rest at home.
+TEST_F(GameSceneTest, ACarriedNodeIsDrawnOnTopAndARefusedOneTravelsHome) {
+  DragSetup d = StartCross([](float s) { RunFor(s); });
+  ASSERT_TRUE(d.node);
+  auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
+  d.target = nullptr;
+  for (auto& s : manager->Shelves())
+    if (!d.target && s->isLocked) d.target = s.Get();
+  ASSERT_NE(d.target, nullptr) << "the board has a locked shelf";
+  auto layers = [&] {
+    std::set<int> seen;
+    for (auto* r : d.node->GetComponentsInChildren<engine::Renderer>(true)) seen.insert(r->sortingOrder);
+    return seen;
+  };
+  engine::Transform* holderPlace = d.node->transform()->parent();
+  std::vector<float> distances;
+  DragOnto(d, [&] { EXPECT_EQ(layers(), std::set<int>{content::kCarriedLayer}) << "over the padlocks' layer"; });
+  // DragOnto has run two frames past the release: the node is on its way, not home yet.
+  for (int i = 0; i < 40; ++i) {
+    distances.push_back(glm::length(d.node->transform()->localPosition()));
+    RunFrames(1);
+  }
+  EXPECT_EQ(d.node->transform()->parent(), holderPlace);
+  EXPECT_EQ(layers(), std::set<int>{content::kBookLayer});
+  EXPECT_GT(distances.front(), 0.3f) << "it starts from where it was let go";
+  EXPECT_LT(glm::length(d.node->transform()->localPosition()), 1e-3f) << "and rests at home";
+  EXPECT_EQ(d.node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary);
+  EXPECT_TRUE(d.target->IsEmpty());
 }
 }  // namespace

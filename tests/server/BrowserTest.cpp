@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Chromium.h"
+#include "HandMadeFigures.h"
 #include "ServerFixture.h"
 #include "frontend/Png.h"
 
@@ -109,6 +110,31 @@ TEST_F(Browser, TheDashboardShowsTheFunnelOfAPlayedSession) {
   EXPECT_GT(starts, 200);
   EXPECT_GT(completes, 200);
   EXPECT_GT(fails, 200);
+}
+
+// Every table on the page, in a browser, for the hand-made players (the README's second picture).
+TEST_F(Browser, EveryTableOfTheHandMadePlayers) {
+  std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium to load the page with (install the chromium package)";
+  CheckHandMadeFigures({[&](RequestType t, const std::string& body) { return Post(PathOf(t), body); },
+                        [&](const std::string& path) { return Get(path); }});
+  AdminProxy proxy(service->port(), "admin-token-1");
+  const std::string url = proxy.Url("/dashboard" + HandMadeRange());
+  auto dom = RunChromium(chromium, {"--dump-dom"}, url);
+  ASSERT_TRUE(dom) << "chromium did not load the page";
+  for (const char* id : {"daily", "retention", "funnel", "ab", "tutorial", "crashes", "errors"})
+    EXPECT_NE(dom->find(std::string("<table id=\"") + id + "\""), std::string::npos) << id;
+  EXPECT_NE(dom->find("<td class=\"t\">tutorial completed</td><td>2</td><td>50%</td>"), std::string::npos);
+  // Retention of the first cohort: a third on days 1, 7 and 30.
+  EXPECT_NE(dom->find("<td>3</td><td>33%</td><td>33%</td><td>33%</td>"), std::string::npos);
+  const std::string shot = dir.path() + "/figures.png";
+  ASSERT_TRUE(RunChromium(chromium, {"--screenshot=" + shot, "--window-size=1000,2300", "--hide-scrollbars"}, url));
+  auto img = frontend::ReadPng(shot);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->height, 2300);
+  if (std::getenv("SHELFSORT_UPDATE_REFERENCES"))
+    std::filesystem::copy_file(shot, std::string(SHELFSORT_SOURCE_DIR) + "/docs/dashboard-figures.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

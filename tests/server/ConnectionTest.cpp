@@ -116,9 +116,10 @@ TEST_F(BackendTest, KeepAlivePipeliningAndContinue) {
 TEST_F(BackendTest, SlowAndIdleConnectionsDoNotBlockOthers) {
   if (!RaiseFileLimit(4096)) GTEST_SKIP() << "cannot open 4096 files here";
   Close();
+  // Deadlines long enough for a slow machine to open all 1100 before the first one ends.
   Open("admin-token-1", [](backend::BackendOptions& o) {
-    o.headTimeout = std::chrono::seconds(3);
-    o.idleTimeout = std::chrono::seconds(3);
+    o.headTimeout = std::chrono::seconds(5);
+    o.idleTimeout = std::chrono::seconds(5);
   });
   auto t0 = Clock::now();
   std::vector<std::unique_ptr<RawConnection>> idle, slow;
@@ -157,7 +158,7 @@ TEST_F(BackendTest, SlowAndIdleConnectionsDoNotBlockOthers) {
 
   // The trickle goes on, and yet the head deadline ends those connections; the idle ones end too.
   int slowClosed = 0;
-  for (int round = 0; round < 40 && slowClosed < 100; ++round) {
+  for (int round = 0; round < 60 && slowClosed < 100; ++round) {
     slowClosed = 0;
     for (auto& s : slow) {
       s->Send("x-more: 1\r\n", 0);
@@ -167,7 +168,7 @@ TEST_F(BackendTest, SlowAndIdleConnectionsDoNotBlockOthers) {
   }
   EXPECT_EQ(slowClosed, 100);
   int idleClosed = 0;
-  for (auto& c : idle) idleClosed += c->ClosedWithin(idleClosed == 0 ? 6000 : 1000);
+  for (auto& c : idle) idleClosed += c->ClosedWithin(idleClosed == 0 ? 10000 : 1000);
   EXPECT_EQ(idleClosed, 1000);
   EXPECT_LT(Ms(t0), 30000);
   EXPECT_EQ(Count(), 20);

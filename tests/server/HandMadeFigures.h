@@ -18,12 +18,22 @@ struct FigureClient {
   std::function<Reply(const std::string& pathAndQuery)> get;        // with the admin token
 };
 
+// Day B of the data is 40 days ago: every day of it is in the past and within the clock checks.
+inline int64_t HandMadeFirstDay() {
+  return backend::DayNumber(backend::UtcDay(
+             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                 .count())) -
+         40;
+}
+// The query that covers all of it.
+inline std::string HandMadeRange() {
+  return "?app=shelfsort-game&from=" + backend::DayText(HandMadeFirstDay()) +
+         "&to=" + backend::DayText(HandMadeFirstDay() + 40);
+}
+
 inline void CheckHandMadeFigures(const FigureClient& c) {
   using nlohmann::json;
-  // Day B is 40 days ago: every day of the data is in the past and within the clock checks.
-  const int64_t today = backend::DayNumber(backend::UtcDay(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count()));
-  const int64_t B = today - 40;
+  const int64_t B = HandMadeFirstDay();
   std::map<std::string, int64_t> orders;
   auto send = [&](RequestType t, const std::string& player, int64_t day, const std::function<void(dm::BaseData&)>& edit = {}) {
     int64_t order = ++orders[player];
@@ -98,7 +108,7 @@ inline void CheckHandMadeFigures(const FigureClient& c) {
   error("p3", B + 2, "error", "2", "1.0.1");
   error("p2", B, "exception", "1", "1.0.0");
 
-  const std::string range = "?app=shelfsort-game&from=" + backend::DayText(B) + "&to=" + backend::DayText(B + 40);
+  const std::string range = HandMadeRange();
   auto table = [&](const std::string& name) {
     Reply r = c.get("/api/" + name + range);
     EXPECT_EQ(r.status, 200) << name << ": " << r.body;
