@@ -377,6 +377,13 @@ GeneratedBoard MakeBoard(const std::string& name, const BoardParams& p, GenRando
   return board;
 }
 
+std::string LevelSetDigest(const std::string& assets) {
+  return FilesDigest(assets, [](const std::string& f) {
+    return f == "LevelDataList.json" || f == "SceneLoadSettings.json" || f == "DifficultyData.json" ||
+           (f.rfind("boards/", 0) == 0 && f.size() > 12 && f.compare(f.size() - 5, 5, ".json") == 0);
+  });
+}
+
 // ---- curves -------------------------------------------------------------------------------------------
 
 std::optional<Curve> ParseCurve(const std::string& text, int levels, std::string& error) {
@@ -1000,7 +1007,7 @@ int PrintCurve(const Curve& curve, const std::vector<LevelOutcome>& outcomes, st
 }
 
 bool WriteReports(const Curve& curve, const std::vector<LevelOutcome>& outcomes, const std::string& dir,
-                  const std::string& contentDigest, std::string& error) {
+                  const std::string& contentDigest, const std::string& setDigest, std::string& error) {
   std::set<std::string> bots;
   for (const auto& o : outcomes)
     for (const auto& [bot, runs] : o.runs) bots.insert(bot);
@@ -1021,7 +1028,7 @@ bool WriteReports(const Curve& curve, const std::vector<LevelOutcome>& outcomes,
   }
   ojson seeds = ojson::object();
   for (const auto& [bot, n] : curve.seeds) seeds[bot] = n;
-  ojson report{{"format", 1}, {"seeds", seeds}, {"levels", levels}};
+  ojson report{{"format", 1}, {"levelSet", setDigest}, {"seeds", seeds}, {"levels", levels}};
   if (!WriteFile(fs::path(dir) / "generate.json", report.dump(1) + "\n", error)) return false;
   if (!WriteFile(fs::path(dir) / "curve.html", CurveHtml(curve, outcomes, "Level curve: achieved against target"), error))
     return false;
@@ -1367,7 +1374,7 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
   engine::Application::SetAssetsPath(check);
   const std::string digest = ContentDigest();
   engine::Application::SetAssetsPath(c.baseAssets);
-  if (!WriteReports(curve, outcomes, reportDir, digest, error)) {
+  if (!WriteReports(curve, outcomes, reportDir, digest, LevelSetDigest(check), error)) {
     err << "shelfsort generate: " << error << "\n";
     return 1;
   }

@@ -235,15 +235,20 @@ std::string DescribeDifference(const BoardState& recorded, const BoardState& rep
 }
 
 std::string ContentDigest() {
+  return FilesDigest(engine::Application::assetsPath(), [](const std::string&) { return true; });
+}
+
+std::string FilesDigest(const std::string& folder, const std::function<bool(const std::string&)>& keep) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   std::error_code ec;
-  const fs::path root = engine::Application::assetsPath();
+  const fs::path root = folder;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), root, ec).generic_string());
   std::sort(files.begin(), files.end());
   std::uint64_t h = kFnvBasis;
   for (const auto& f : files) {
+    if (!keep(f)) continue;
     Fnv(h, f);
     Fnv(h, engine::Files::ReadText((root / f).string()).value_or(""));
   }
