@@ -159,7 +159,10 @@ int StackWalk::Capture(void** out, int max, int skip) {
 }
 
 int StackWalk::OfThrow(const void* object, void** out, int max) {
-  for (const Thrown& t : t_thrown) {
+  // Newest first: an exception's memory is reused by later throws, so an older slot may hold the
+  // same address with another throw's stack.
+  for (int k = 1; k <= kThrownKept; ++k) {
+    const Thrown& t = t_thrown[(t_nextThrown - k + kThrownKept) % kThrownKept];
     if (t.object != object || t.count == 0) continue;
     const int n = t.count < max ? t.count : max;
     for (int i = 0; i < n; ++i) out[i] = t.frames[i];
