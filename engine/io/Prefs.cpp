@@ -1,9 +1,6 @@
 #include "engine/io/Prefs.h"
 
 #include <sqlite3.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -13,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -25,6 +23,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 
 namespace engine {
 
@@ -244,18 +243,13 @@ bool LoadReadOnly(const std::string& path, int& skipped) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
 }
 
-// Renames without ever replacing an existing file; false with errno set otherwise.
-bool MoveNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without that flag: a hard link refuses an existing name as well.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
+// Outside a batch each write is to reach lasting storage at once; a batch syncs when it ends.
+void SyncUnlessBatched() {
+  if (S().batchDepth == 0) platform::DataFolder::SyncNow();
 }
 
 // Moves a damaged store (and its journal files) to "prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS", with
@@ -272,14 +266,14 @@ std::string MoveAside(const std::string& dir) {
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
     // Every name of the set must be free, so that the journal files stay with their database.
     if (Exists(dir + "/" + name + "-wal") || Exists(dir + "/" + name + "-shm")) continue;
-    if (!MoveNoReplace(path, dir + "/" + name)) {
+    if (!platform::DataFolder::MoveNoReplace(path, dir + "/" + name)) {
       if (errno == EEXIST) continue;
       return "";
     }
     for (const char* journal : {"-wal", "-shm"}) {
       if (!Exists(path + journal)) continue;
       // A journal left beside a fresh store would be thrown away by it: keep the store in memory instead.
-      if (!MoveNoReplace(path + journal, dir + "/" + name + journal)) return "";
+      if (!platform::DataFolder::MoveNoReplace(path + journal, dir + "/" + name + journal)) return "";
     }
     return name;
   }
@@ -351,6 +345,10 @@ Store& Open() {
   PlayerPrefs::Close_();
   s.opened = true;
   s.openedFor = dir;
+  if (!platform::DataFolder::Lasting()) {
+    FailToMemory("the data folder does not outlast this run", PlayerPrefs::kNoticeNotSaved);
+    return s;
+  }
   const std::string path = dir + "/" + kFileName;
   int skipped = 0;
   const int rc = OpenWritable(path, skipped);
@@ -458,6 +456,7 @@ void Persist(std::string_view key, const Value& v) {
   if (keep && !KeepAside(key)) return;
   int rc = SQLITE_OK;
   if (!WriteRow(key, v, rc)) Failed(rc, "cannot write");
+  SyncUnlessBatched();
 }
 
 void Erase(const char* sql, std::string_view key, bool withKey) {
@@ -472,6 +471,7 @@ void Erase(const char* sql, std::string_view key, bool withKey) {
   int rc = sqlite3_step(st);
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) Failed(sqlite3_extended_errcode(s.db), "cannot delete");
+  SyncUnlessBatched();
 }
 
 const Value* Find(std::string_view key) {
@@ -719,6 +719,7 @@ PlayerPrefs::Batch::~Batch() {
   if (!s.db) return;
   const int rc = ExecRc("COMMIT");
   if (rc != SQLITE_OK) Failed(rc, "cannot commit grouped writes");
+  platform::DataFolder::SyncNow();  // the batch's writes reach lasting storage together
 }
 
 void PlayerPrefs::Close_() {
