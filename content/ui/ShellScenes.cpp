@@ -1,5 +1,6 @@
 #include "content/ui/ShellScenes.h"
 
+#include "content/prefabs/BoardPrefabs.h"
 #include "content/scenes/HexScene.h"
 #include "content/ui/AssetErrorScreen.h"
 #include "content/ui/DebugPanel.h"
@@ -182,7 +183,27 @@ void BuildSplashScene() {
   auto* icon = UiObject("GameIcon", root->transform(), AnchorPresets::MiddleCenter, {0, 160}, {260, 260});
   auto* iconImage = icon->AddComponent<engine::ui::RawImage>();
   iconImage->texture = "AppIcon";
-  iconImage->color = palette::orange;
+  iconImage->color = {0.36f, 0.3f, 0.42f, 1.0f};
+  // The logo drawn on the icon's tile: books of the game's colours standing on a shelf.
+  struct LogoBook {
+    Main::Scripts::Sort::NodeItemType colour;
+    float height;
+  };
+  using Colour = Main::Scripts::Sort::NodeItemType;
+  const LogoBook books[] = {{Colour::Red, 150}, {Colour::Blue, 126}, {Colour::Yellow, 160}, {Colour::Green, 138},
+                            {Colour::Purple, 118}};
+  float x = -92.0f;
+  for (const LogoBook& b : books) {
+    auto* book = UiObject("LogoBook", icon->transform(), AnchorPresets::BottomCenter, {x, 58}, {34, b.height});
+    AddImage(book, content::ItemColour(b.colour), "book")->raycastTarget = false;
+    x += 46.0f;
+  }
+  AddImage(UiObject("LogoShelf", icon->transform(), AnchorPresets::BottomCenter, {0, 36}, {232, 24}),
+           engine::Color{0.72f, 0.5f, 0.3f, 1.0f})
+      ->raycastTarget = false;
+  AddImage(UiObject("LogoShelfLip", icon->transform(), AnchorPresets::BottomCenter, {0, 28}, {240, 10}),
+           engine::Color{0.5f, 0.33f, 0.2f, 1.0f})
+      ->raycastTarget = false;
   auto* nameText = AddText(UiObject("ProductName", root->transform(), AnchorPresets::MiddleCenter, {0, -60}, {680, 110}),
                            ProductName(), 72, palette::cream);
   auto* loadingText = AddText(UiObject("LoadingText", root->transform(), AnchorPresets::BottomCenter, {0, 160}, {500, 70}),
