@@ -100,7 +100,9 @@ int Run(int argc, char** argv) {
       "balance", "Play level records with the bot for many seeds in worker processes; writes balance.json/.csv/.html");
   std::string balanceRecords = "1-24", balanceShard, balanceOut = ".";
   int balanceSeeds = 100, balanceJobs = 0;
-  std::string balanceBot, balanceBots;
+  std::string balanceBot, balanceBots, balanceUpgrades;
+  balanceCmd->add_option("--upgrades", balanceUpgrades,
+                         "Upgrade levels every run starts with (purchases made), e.g. add=2,income=3 (default none)");
   auto* balanceBotOpt = balanceCmd->add_option("--bot", balanceBot, "The bot that plays: random, greedy (default) or planner");
   balanceCmd->add_option("--bots", balanceBots, "Several bots side by side, e.g. random,greedy,planner")
       ->excludes(balanceBotOpt);
@@ -186,6 +188,14 @@ int Run(int argc, char** argv) {
       return 2;
     }
     options.bots = *bots;
+    if (!balanceUpgrades.empty()) {
+      auto upgrades = tools::ParseUpgrades(balanceUpgrades);
+      if (!upgrades) {
+        std::cerr << "shelfsort balance: --upgrades \"" << balanceUpgrades << "\" is not like add=2,income=3\n";
+        return 2;
+      }
+      options.upgrades = *upgrades;
+    }
     options.seeds = balanceSeeds;
     options.jobs = balanceJobs;
     options.outDir = balanceOut;

@@ -332,8 +332,9 @@ long ResidentKb() {
 }
 
 // A million reports of 20 000 players, 50 each, over three months: start-up requests, sessions,
-// level starts, wins and losses over 25 levels, error reports. Made in SQL, in the schema's own
-// columns.
+// level starts, wins and losses over 25 levels, error reports; durations of 20 to 140 s in the
+// client's tenths of a second, nearly all different per level and day. Made in SQL, in the
+// schema's own columns.
 void FillMillion(backend::SqlDb& db, bool postgres) {
   const char* rows = postgres ? "SELECT g AS n FROM generate_series(0, 999999) AS g"
                               : "WITH RECURSIVE c(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM c WHERE n < 999999)"
@@ -355,7 +356,7 @@ void FillMillion(backend::SqlDb& db, bool postgres) {
       ", 1766000000000 + (n % 20000) * 1000 + (n / 200000),"
       " CASE WHEN (n / 20000) % 17 = 3 THEN 'error' WHEN (n / 20000) % 2 = 0 THEN 'start'"
       "      WHEN (n % 20000) % 3 = 0 THEN 'fail' ELSE 'complete' END,"
-      " CAST((n / 20000) / 2 + 1 AS TEXT), 1, 30.0,"
+      " CAST((n / 20000) / 2 + 1 AS TEXT), 1, 20 + (n % 1201) / 10.0,"
       " CASE WHEN (n / 20000) % 17 = 3 THEN 'error ' || ((n % 20000) % 7) ELSE '' END, 0, '{}'"
       " FROM (" + rows + ") AS s";
   db.Execute(sql);

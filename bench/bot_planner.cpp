@@ -6,9 +6,12 @@
 // Boards: the game's largest layout (15 shelves in rows of three, each shelf a neighbour of those
 // beside, above and below it, the top row locked), filled to a share of its open shelves with nodes
 // of two to five items in four colours, three waiting nodes of two to five items. Drawn from a
-// fixed seed; the figure is the mean over 64 such boards per fill.
+// fixed seed; the figure is the mean over 64 such boards per fill, and worst_cpu_ms the slowest of
+// them in processor time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cstdint>
 #include <vector>
 
@@ -70,6 +73,19 @@ void BM_PlanPlacement(benchmark::State& state) {
   Draw d{42};
   std::vector<Case> cases;
   for (int i = 0; i < 64; ++i) cases.push_back(MakeCase(d, static_cast<int>(state.range(0))));
+  // The slowest of the boards in processor time, the best of five tries each (the frame budget is
+  // about the worst placement; processor time, so that a busy machine does not count).
+  double worst = 0;
+  for (const Case& c : cases) {
+    double best = 1e9;
+    for (int t = 0; t < 5; ++t) {
+      const std::clock_t t0 = std::clock();
+      benchmark::DoNotOptimize(content::PlanPlacement(c.board, c.waiting));
+      best = std::min(best, 1000.0 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
+    }
+    worst = std::max(worst, best);
+  }
+  state.counters["worst_cpu_ms"] = worst;
   std::size_t k = 0;
   for (auto _ : state) {
     const Case& c = cases[k++ % cases.size()];

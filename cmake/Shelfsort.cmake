@@ -9,10 +9,14 @@ function(shelfsort_warnings target)
   target_compile_options(${target} PRIVATE ${SHELFSORT_WARNINGS})
 endfunction()
 
-# shelfsort_library(NAME [DEPS lib...]): a static library of every .cpp below the folder.
+# shelfsort_library(NAME [DEPS lib...] [EXCLUDE regex...]): a static library of every .cpp below
+# the folder, less those whose path matches one of the EXCLUDE expressions.
 function(shelfsort_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT sources)
     # A folder with headers only (or not written yet).
     add_library(${name} INTERFACE)
@@ -33,6 +37,11 @@ endfunction()
 # as one group that the linker rescans.
 function(shelfsort_link_all target scope)
   get_property(libs GLOBAL PROPERTY SHELFSORT_LIBRARIES)
+  if(EMSCRIPTEN)
+    # The WebAssembly linker finds symbols in any archive whatever their order.
+    target_link_libraries(${target} ${scope} ${libs})
+    return()
+  endif()
   list(JOIN libs "," joined)
   target_link_libraries(${target} ${scope} "$<LINK_GROUP:RESCAN,${joined}>")
 endfunction()

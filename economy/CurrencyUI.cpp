@@ -8,6 +8,7 @@
 #include "economy/GameEconomy.h"
 #include "economy/MoneyFormatter.h"
 #include "economy/MoneyIconGroup.h"
+#include "economy/UpgradeEffects.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -33,10 +34,15 @@ bool LinkedAddMoney(UIPanel* panel, float amount, bool isAnimated) {
   return true;
 }
 
-// The shell's win reward reaches the counter through this link, filled as soon as the economy is in
-// the program (and again by every counter that initialises).
-const bool kLinked = [] {
+// The shell's win reward reaches the counter through this link, and is multiplied by the Income
+// upgrade through the other, both filled as soon as the economy is in the program (and again by
+// every counter that initialises).
+void Link() {
   MoneyLink::AddMoney = &LinkedAddMoney;
+  MoneyLink::WinRewardMultiplier = &QuarnLoft::UI::Scripts::IncrementalUI::UpgradeEffects::WinRewardMultiplier;
+}
+const bool kLinked = [] {
+  Link();
   return true;
 }();
 
@@ -56,7 +62,7 @@ void PunchScale(engine::Transform* t, float strength) {
 
 void CurrencyUI::Initialize() {
   (void)kLinked;
-  MoneyLink::AddMoney = &LinkedAddMoney;
+  Link();
   Economy::EnsureEconomyResetHook();
   UIPanel::Initialize();
   InitializeReferences();
@@ -164,7 +170,9 @@ bool CurrencyUI::SpendMoney(float amount, bool isAnimated) {
       .SetEase(engine::Ease::OutCubic)
       .SetId(MoneyAnimationId)
       .SetLink(gameObject())
-      .OnUpdate([this] { ShowMoney(currentMoney); });
+      // Whole amounts while counting: a running "298.46" would flicker and shrink to fit.
+      .OnUpdate([this] { ShowMoney(std::round(currentMoney)); })
+      .OnComplete([this] { ShowMoney(nextMoney); });
   if (isAnimated && gameObject()->activeInHierarchy()) StartCoroutine(SpendMoneyCoroutine(amount));
   return true;
 }

@@ -5,6 +5,7 @@
 #include "economy/CurrencyUI.h"
 #include "economy/GameEconomy.h"
 #include "economy/MoneyFormatter.h"
+#include "economy/UpgradeEffects.h"
 #include "engine/core/Log.h"
 #include "engine/io/Prefs.h"
 #include "engine/tween/TweenShortcuts.h"
@@ -43,6 +44,7 @@ void IncrementalCard::OnDisable() { _moneySubscription.Clear(); }
 IncrementalCard* IncrementalCard::UpdateCardData() {
   CheckForMoney();
   if (priceText) priceText->text = MoneyFormatter::FormatMoney(incrementalData->CurrentPrice());
+  if (effectText) effectText->text = UpgradeEffects::Describe(*incrementalData);
   SetLevel();
   return this;
 }
@@ -129,9 +131,11 @@ void IncrementalLevelBarCard::SetLevel() {
     return;
   }
   const std::int32_t index = incrementalData->CurrentIndex();
+  const bool max = index >= static_cast<std::int32_t>(levelBarObjects.size()) - 1;
+  // The bars count the levels reached, the first included, so the maximum lights them all.
   for (std::size_t j = 0; j < incrementalData->values.size(); ++j)
-    if (levelBarObjects[j]) levelBarObjects[j]->SetActive(static_cast<std::int32_t>(j) < index);
-  ToggleMax(index >= static_cast<std::int32_t>(levelBarObjects.size()) - 1);
+    if (levelBarObjects[j]) levelBarObjects[j]->SetActive(max || static_cast<std::int32_t>(j) <= index);
+  ToggleMax(max);
 }
 
 }  // namespace QuarnLoft::UI::Scripts::IncrementalUI

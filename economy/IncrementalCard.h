@@ -24,6 +24,8 @@ class IncrementalCard : public engine::Component {
   engine::Ref<engine::ui::Button> currencyButton;
   engine::Ref<engine::ui::Text> priceText;
   engine::Ref<engine::ui::Text> levelText;
+  // What the upgrade does now and after the next purchase (UpgradeEffects::Describe); optional.
+  engine::Ref<engine::ui::Text> effectText;
   // The overlay shown while the card cannot be bought (it must not take the pointer, so that a tap
   // on a dimmed card still reaches the button and plays the refusal).
   engine::Ref<engine::GameObject> disabledCard;
@@ -74,7 +76,8 @@ class IncrementalFiniteCard : public IncrementalCard {
 
 class IncrementalLevelBarCard : public IncrementalFiniteCard {
  public:
-  // Authored: one object per level; bar j shows once the level index passes j.
+  // Authored: one object per level; bar j shows from level index j on (level 1 shows one bar), and
+  // every bar shows at the maximum.
   std::vector<engine::Ref<engine::GameObject>> levelBarObjects;
 
   void SetLevel() override;

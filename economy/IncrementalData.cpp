@@ -32,12 +32,14 @@ std::int32_t IncrementalData::CurrentIndex() const { return engine::PlayerPrefs:
 
 void IncrementalData::SetCurrentIndex(std::int32_t value) { engine::PlayerPrefs::SetInt(PrefsKey(upgradeType), value); }
 
-float IncrementalData::CalculateValue() const {
+float IncrementalData::CalculateValue() const { return ValueAt(CurrentIndex()); }
+
+float IncrementalData::ValueAt(std::int32_t index) const {
   if (values.empty()) {
     engine::Debug::LogError("IncrementalData " + UpgradeTypeName(upgradeType) + ": no values");
     return 0.0f;
   }
-  const std::int64_t i = TableIndex(CurrentIndex());
+  const std::int64_t i = TableIndex(index);
   const auto length = static_cast<std::int64_t>(values.size());
   if (i < length) return values[static_cast<std::size_t>(i)];
   const std::int64_t steps = static_cast<std::int64_t>(valueMultiplier) * (i - length + 1);

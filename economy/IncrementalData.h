@@ -33,6 +33,8 @@ class IncrementalData {
   // Past the table the value grows by valueMultiplier per level, and the price by triangular steps
   // of priceIncreaseValue (+1, +3, +6, ... times it), saturating at the largest 32-bit price.
   float CalculateValue() const;
+  // The value at level index `index` (CalculateValue is the value at the stored one).
+  float ValueAt(std::int32_t index) const;
   std::int32_t CalculatePrice() const;
 
   // What is wrong with the tables (empty, or a negative price), or empty when they are sound.

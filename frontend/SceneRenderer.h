@@ -88,7 +88,8 @@ class SceneRenderer {
     const TextTexture* text;
     float x, y, w, h;  // a text's place
   };
-  static_assert(sizeof(Command) == 4 + 4 + 64 + 16 + 8 + 16, "commands are compared as bytes");
+  // The pointer sits at a multiple of its own size (88) on 32- and 64-bit machines alike.
+  static_assert(sizeof(Command) == 4 + 4 + 64 + 16 + sizeof(const TextTexture*) + 16, "commands are compared as bytes");
   // Texts are kept by what they show and how; looked up without building a key.
   struct TextKey {
     std::string text;

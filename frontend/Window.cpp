@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FrameLoop.h"
 #include "frontend/AudioOutput.h"
 #include "frontend/Png.h"
 #include "frontend/SceneRenderer.h"
@@ -57,6 +59,7 @@ bool DrawsThroughSoftwareGl(SDL_Renderer* renderer) {
 
 // SDL counts pixels from the top; the engine from the bottom.
 glm::vec2 ToEngine(float x, float y) { return {x, static_cast<float>(engine::Screen::height) - y}; }
+glm::vec2 ToEngine(glm::vec2 p) { return ToEngine(p.x, p.y); }
 
 // Room kept free around a fitted window: its title bar and frame, and a little desktop.
 constexpr double kFitMargin = 0.06;
@@ -84,6 +87,16 @@ SDL_Rect PlaceWindow(const WindowOptions& o) {
   return place;
 }
 }  // namespace
+
+// The mouse comes in window units, the screen is in drawn pixels: more of them on a dense display
+// (a page on a phone, a high-density desktop).
+glm::vec2 Window::WindowToPixels(int x, int y) const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const float sx = w > 0 ? static_cast<float>(engine::Screen::width) / static_cast<float>(w) : 1.0f;
+  const float sy = h > 0 ? static_cast<float>(engine::Screen::height) / static_cast<float>(h) : 1.0f;
+  return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
 
 Window::Window() = default;
 Window::~Window() { Close(); }
@@ -190,13 +203,13 @@ bool Window::PumpEvents() {
         if (ignoreInput_) break;
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
           pointerDown_ = e.type == SDL_MOUSEBUTTONDOWN;
-          engine::Input::SetPointer(pointerDown_, ToEngine(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          engine::Input::SetPointer(pointerDown_, ToEngine(WindowToPixels(e.button.x, e.button.y)));
         }
         break;
       case SDL_MOUSEMOTION:
         if (ignoreInput_) break;
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          engine::Input::SetPointerPosition(ToEngine(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          engine::Input::SetPointerPosition(ToEngine(WindowToPixels(e.motion.x, e.motion.y)));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
@@ -234,8 +247,13 @@ bool Window::Capture(Image& img) {
 }
 
 bool Window::SaveScreenshot(const std::string& path) {
+#ifdef SHELFSORT_NO_PNG
+  engine::Debug::LogError("This build writes no pictures: " + path + " was not written");
+  return false;
+#else
   Image img;
   return Capture(img) && WritePng(path, img);
+#endif
 }
 
 void Window::Close() {
@@ -253,7 +271,8 @@ void Window::Close() {
 }
 
 int RunWindowed(const WindowOptions& options, int frames, const std::string& screenshotPath) {
-  Window w;
+  auto window = std::make_shared<Window>();
+  Window& w = *window;
   if (!w.Open(options)) return 1;
   if (frames >= 0) {
     // A fixed step, so screenshots are the same on every run. Every frame is drawn, as in the
@@ -265,28 +284,35 @@ int RunWindowed(const WindowOptions& options, int frames, const std::string& scr
     bool ok = screenshotPath.empty() ? true : w.SaveScreenshot(screenshotPath);
     return ok ? 0 : 1;
   }
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  while (w.PumpEvents() && !engine::Application::quitRequested()) {
-    Uint64 now = SDL_GetPerformanceCounter();
-    const double real = static_cast<double>(now - last) / freq;  // the monotonic clock
-    double dt = std::clamp(real, 0.0, 0.1);                         // game step, clamped after a stall
-    last = now;
+  // One frame at a time for the platform's loop, which on some platforms returns between frames:
+  // what the frames share lives with them, not on this stack.
+  struct Loop {
+    std::shared_ptr<Window> window;
+    WindowOptions options;
+    Uint64 last = SDL_GetPerformanceCounter();
+    double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  auto loop = std::make_shared<Loop>(Loop{std::move(window), options});
+  engine::platform::FrameLoop::Run([loop]() -> double {
+    Window& win = *loop->window;
+    if (!win.PumpEvents() || engine::Application::quitRequested()) return -1;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double real = static_cast<double>(now - loop->last) / loop->freq;  // the monotonic clock
+    double dt = std::clamp(real, 0.0, 0.1);                                 // game step, clamped after a stall
+    loop->last = now;
     double budget = 0;
-    if (options.nextFrame) {
+    if (loop->options.nextFrame) {
       float step = 0.0f;
-      if (!options.nextFrame(step)) break;
+      if (!loop->options.nextFrame(step)) return -1;
       dt = step;
       budget = step;
     }
-    if (options.nextFrame) engine::Engine::Tick(static_cast<float>(dt));
+    if (loop->options.nextFrame) engine::Engine::Tick(static_cast<float>(dt));
     else engine::Engine::Tick(static_cast<float>(dt), real);
-    w.Render();
-    int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-    if (budget <= 0) budget = 1.0 / fps;
-    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-  }
+    win.Render();
+    const int fps = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 60;
+    return budget > 0 ? budget : 1.0 / fps;
+  }, nullptr);
   return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 struct SDL_Window;
 struct SDL_Renderer;
 
@@ -61,6 +63,8 @@ class Window {
   AudioOutput* audio() const { return audio_.get(); }
 
  private:
+  glm::vec2 WindowToPixels(int x, int y) const;
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SceneRenderer* scene_ = nullptr;

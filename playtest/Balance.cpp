@@ -1,7 +1,5 @@
 #include "playtest/Balance.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,8 +17,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "economy/IncrementalData.h"
 #include "engine/io/Files.h"
+#include "engine/io/Json.h"
+#include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/DataFolder.h"
 #include "playtest/GameStatics.h"
 #include "playtest/Recording.h"
 #include "playtest/Workers.h"
@@ -57,37 +59,15 @@ json RunJson(const BalanceRun& r) {
               {"seconds", r.seconds}};
 }
 
-// A whole number of a member in [lo, hi], whichever integer kind the parser gave it.
-std::optional<std::int64_t> WholeMember(const json& j, const char* key, std::int64_t lo, std::int64_t hi) {
-  const auto it = j.find(key);
-  if (it == j.end()) return std::nullopt;
-  if (it->is_number_unsigned()) {
-    const auto u = it->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(hi) || static_cast<std::int64_t>(u) < lo) return std::nullopt;
-    return static_cast<std::int64_t>(u);
-  }
-  if (!it->is_number_integer()) return std::nullopt;
-  const auto v = it->get<std::int64_t>();
-  return v >= lo && v <= hi ? std::optional(v) : std::nullopt;
-}
-
-// A text member: `fallback` when missing, nothing when it is there but not a text.
-std::optional<std::string> TextMember(const json& j, const char* key, const std::string& fallback) {
-  const auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (!it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t kMaxSeeds = 1000000;  // as the command line takes
 
 std::optional<BalanceRun> RunFromJson(const json& j) {
   if (!j.is_object()) return std::nullopt;
-  const auto record = WholeMember(j, "record", 1, kIntMax);
-  const auto seed = WholeMember(j, "seed", 1, kMaxSeeds);
-  const auto placements = WholeMember(j, "placements", 0, kIntMax);
-  const auto score = WholeMember(j, "score", std::numeric_limits<int>::min(), kIntMax);
+  const auto record = engine::WholeMember(j, "record", 1, kIntMax);
+  const auto seed = engine::WholeMember(j, "seed", 1, kMaxSeeds);
+  const auto placements = engine::WholeMember(j, "placements", 0, kIntMax);
+  const auto score = engine::WholeMember(j, "score", std::numeric_limits<int>::min(), kIntMax);
   if (!record || !seed || !placements || !score) return std::nullopt;
   if (!j.contains("won") || !j["won"].is_boolean() || !j.contains("seconds") || !j["seconds"].is_number() ||
       !j.contains("reason") || !j["reason"].is_string())
@@ -162,11 +142,7 @@ std::string BarChart(const std::string& id, const std::string& title, const std:
   return o.str();
 }
 
-std::string TempDataDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "shelfsort-balance-XXXXXX").string();
-  if (char* p = ::mkdtemp(tmpl.data())) return p;
-  return "";
-}
+std::string TempDataDir() { return engine::platform::DataFolder::NewScratchFolder("shelfsort-balance"); }
 
 void Progress(std::ostream& err, std::size_t done, std::size_t total) {
   const int width = 30;
@@ -228,6 +204,26 @@ std::optional<std::vector<std::string>> ParseBotList(const std::string& text) {
   }
 }
 
+std::optional<BalanceUpgrades> ParseUpgrades(const std::string& text) {
+  BalanceUpgrades u;
+  std::stringstream ss(text);
+  std::string part;
+  bool any = false;
+  while (std::getline(ss, part, ',')) {
+    const auto eq = part.find('=');
+    int level = 0;
+    if (eq == std::string::npos || !ParseInt(std::string_view(part).substr(eq + 1), level) || level < 0 || level > 1000)
+      return std::nullopt;
+    const std::string name = part.substr(0, eq);
+    if (name == "add") u.add = level;
+    else if (name == "income") u.income = level;
+    else return std::nullopt;
+    any = true;
+  }
+  if (!any || (!text.empty() && text.back() == ',')) return std::nullopt;
+  return u;
+}
+
 int LevelRecordCount() {
   auto j = engine::Resources::LoadJson("LevelDataList");
   if (!j || !j->is_object()) return 0;
@@ -237,11 +233,15 @@ int LevelRecordCount() {
   return levels != data->end() && levels->is_array() ? static_cast<int>(levels->size()) : 0;
 }
 
-BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot) {
+BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot, const BalanceUpgrades& upgrades) {
   engine::Engine::Reset();
   ResetGameStatics();
   const std::string dir = TempDataDir();
   engine::Application::SetPersistentDataPath(dir);
+  // As a player who has bought them: the level's board and reward read the stored levels.
+  using QuarnLoft::UI::Scripts::IncrementalUI::IncrementalData;
+  engine::PlayerPrefs::SetInt(IncrementalData::PrefsKey(UpgradeType::Add), upgrades.add);
+  engine::PlayerPrefs::SetInt(IncrementalData::PrefsKey(UpgradeType::Income), upgrades.income);
   content::AutoPlayOptions options;
   options.firstLevel = record;
   options.levels = 1;
@@ -310,7 +310,8 @@ std::vector<RecordSummary> Summarise(const BalanceReport& report) {
 
 std::string ReportJson(const BalanceReport& report) {
   json j{{"format", kReportFormat}, {"game", report.game}, {"content", report.content},
-         {"records", report.records}, {"seeds", report.seeds}, {"bots", report.bots}};
+         {"records", report.records}, {"seeds", report.seeds}, {"bots", report.bots},
+         {"upgrades", {{"Add", report.upgrades.add}, {"Income", report.upgrades.income}}}};
   if (!report.shard.empty()) j["shard"] = report.shard;
   json summary = json::array();
   for (const auto& s : Summarise(report)) {
@@ -376,7 +377,8 @@ std::string ReportHtml(const BalanceReport& report) {
   std::string botNames;
   for (const auto& b : report.bots) botNames += (botNames.empty() ? "" : ", ") + Escape(b);
   o << "<h1>Level balance</h1>\n<p>game " << Escape(report.game) << ", content " << Escape(report.content) << ", "
-    << (several ? "bots " : "bot ") << botNames << ", " << report.seeds << " seeds per record, " << report.runs.size()
+    << (several ? "bots " : "bot ") << botNames << ", upgrades Add " << report.upgrades.add << " and Income "
+    << report.upgrades.income << ", " << report.seeds << " seeds per record, " << report.runs.size()
     << " runs" << (report.shard.empty() ? "" : ", shard " + Escape(report.shard)) << "</p>\n";
   if (several) {
     // The skill gap: the same record and seeds in the hands of each bot.
@@ -429,13 +431,14 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
     error = "not a balance report of format " + std::to_string(kReportFormat);
     return std::nullopt;
   }
-  const auto seeds = WholeMember(j, "seeds", 1, kMaxSeeds);
+  const auto seeds = engine::WholeMember(j, "seeds", 1, kMaxSeeds);
   if (!j.contains("records") || !j["records"].is_array() || !j.contains("runs") || !j["runs"].is_array() || !seeds) {
     error = "lacks its records, seeds (1 to " + std::to_string(kMaxSeeds) + ") or runs";
     return std::nullopt;
   }
   BalanceReport r;
-  const auto game = TextMember(j, "game", ""), content = TextMember(j, "content", ""), shard = TextMember(j, "shard", "");
+  const auto game = engine::TextMember(j, "game", ""), content = engine::TextMember(j, "content", "");
+  const auto shard = engine::TextMember(j, "shard", "");
   if (!game || !content || !shard) {
     error = "its game, content or shard is not a text";
     return std::nullopt;
@@ -448,6 +451,19 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
   if (!r.shard.empty() && !ParseShard(r.shard, index, count)) {
     error = "its shard \"" + r.shard + "\" is not K/N with 1 <= K <= N";
     return std::nullopt;
+  }
+  if (j.contains("upgrades")) {
+    const auto& u = j["upgrades"];
+    auto level = [&](const char* key) {
+      const json v = u.is_object() ? u.value(key, json(0)) : json();
+      return v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 1000;
+    };
+    if (!level("Add") || !level("Income")) {
+      error = "its upgrades are not levels 0 to 1000";
+      return std::nullopt;
+    }
+    r.upgrades.add = u.value("Add", 0);
+    r.upgrades.income = u.value("Income", 0);
   }
   std::set<std::int64_t> listed;
   if (j.contains("bots")) {
@@ -469,7 +485,7 @@ std::optional<BalanceReport> ReadReportJson(const std::string& text, std::string
     }
   }
   for (const auto& x : j["records"]) {
-    const auto record = WholeMember(json{{"r", x}}, "r", 1, kIntMax);
+    const auto record = engine::WholeIn(x, 1, kIntMax);
     if (!record || !listed.insert(*record).second) {
       error = "its records are not record numbers, each once: " + x.dump(-1, ' ', false, json::error_handler_t::replace);
       return std::nullopt;
@@ -532,6 +548,7 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
   report.records = o.records;
   report.seeds = o.seeds;
   report.bots = o.bots;
+  report.upgrades = o.upgrades;
   if (o.shardCount > 1) report.shard = std::to_string(o.shardIndex) + "/" + std::to_string(o.shardCount);
 
   struct Job {
@@ -557,7 +574,7 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
       jobs.size(), o.jobs,
       [&](std::size_t k) {
         engine::Debug::echoToStderr = false;
-        return RunLine(PlayRecord(jobs[k].record, jobs[k].seed, jobs[k].bot));
+        return RunLine(PlayRecord(jobs[k].record, jobs[k].seed, jobs[k].bot, o.upgrades));
       },
       [&](std::size_t k, const std::string& text, const std::string& crash) {
         BalanceRun r;
@@ -616,8 +633,9 @@ std::optional<BalanceReport> MergeReports(const std::vector<BalanceReport>& shar
     const BalanceReport& r = shards[s];
     const std::string who = "\"" + names[s] + "\"";
     if (r.content != first.content || r.seeds != first.seeds || r.records != first.records || r.game != first.game ||
-        r.bots != first.bots) {
-      error = who + " was played by another game, on other content, records, seeds or bots than \"" + names[0] + "\"";
+        r.bots != first.bots || !(r.upgrades == first.upgrades)) {
+      error = who + " was played by another game, on other content, records, seeds or bots, or with other upgrade levels than \"" +
+              names[0] + "\"";
       return std::nullopt;
     }
     int k = 0, count = 0;
@@ -673,6 +691,7 @@ std::optional<BalanceReport> MergeReports(const std::vector<BalanceReport>& shar
   merged.records = first.records;
   merged.seeds = first.seeds;
   merged.bots = first.bots;
+  merged.upgrades = first.upgrades;
   for (const auto& [i, run] : runs) merged.runs.push_back(*run);
   return merged;
 }

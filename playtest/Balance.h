@@ -10,6 +10,12 @@
 
 namespace tools {
 
+// The upgrade levels every run starts with: purchases made, as stored under UpgradeIndex_<type>.
+struct BalanceUpgrades {
+  int add = 0, income = 0;
+  bool operator==(const BalanceUpgrades&) const = default;
+};
+
 struct BalanceRun {
   int record = 0;  // from 1
   unsigned seed = 1;
@@ -41,6 +47,7 @@ struct BalanceReport {
   std::string shard;  // "K/N" for a share, empty for the whole
   std::vector<BalanceRun> runs;  // by bot (in `bots` order), then record, then seed
   std::vector<std::string> bots{"greedy"};
+  BalanceUpgrades upgrades;
 };
 
 struct BalanceOptions {
@@ -51,6 +58,7 @@ struct BalanceOptions {
   int shardIndex = 1, shardCount = 1;  // plays jobs i with i % count == index - 1
   bool progress = true;
   std::vector<std::string> bots{"greedy"};
+  BalanceUpgrades upgrades;
 };
 
 // One run as the line a worker process answers with, and back (nothing when it does not read).
@@ -64,11 +72,13 @@ bool ParseShard(const std::string& text, int& index, int& count);
 // "random,greedy,planner": known bot names, in the order given, without repeats; nothing when one is
 // unknown or the list is empty.
 std::optional<std::vector<std::string>> ParseBotList(const std::string& text);
+// "add=2,income=3" (either may be left out; levels 0 to 1000).
+std::optional<BalanceUpgrades> ParseUpgrades(const std::string& text);
 // The number of level records in the authored list (0 when it does not read).
 int LevelRecordCount();
 
 // One run, in this process: a fresh engine and data directory, the bot playing `record` as its level.
-BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot = "greedy");
+BalanceRun PlayRecord(int record, unsigned seed, const std::string& bot = "greedy", const BalanceUpgrades& upgrades = {});
 
 // Per bot (in the report's order), then per record.
 std::vector<RecordSummary> Summarise(const BalanceReport& report);

@@ -1,7 +1,5 @@
 #include "playtest/Generator.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/DataFolder.h"
 #include "level/LevelData.h"
 #include "level/LevelDataReader.h"
 #include "playtest/Balance.h"
@@ -378,6 +377,13 @@ GeneratedBoard MakeBoard(const std::string& name, const BoardParams& p, GenRando
   return board;
 }
 
+std::string LevelSetDigest(const std::string& assets) {
+  return FilesDigest(assets, [](const std::string& f) {
+    return f == "LevelDataList.json" || f == "SceneLoadSettings.json" || f == "DifficultyData.json" ||
+           (f.rfind("boards/", 0) == 0 && f.size() > 12 && f.compare(f.size() - 5, 5, ".json") == 0);
+  });
+}
+
 // ---- curves -------------------------------------------------------------------------------------------
 
 std::optional<Curve> ParseCurve(const std::string& text, int levels, std::string& error) {
@@ -654,11 +660,7 @@ std::string SceneSettingsText(const Context& c, const std::vector<std::string>& 
 
 std::string BoardText(const GeneratedBoard& b) { return b.layout.dump(1) + "\n"; }
 
-std::string MakeScratchDir() {
-  std::string tmpl = (fs::temp_directory_path() / "shelfsort-generate-XXXXXX").string();
-  if (char* p = ::mkdtemp(tmpl.data())) return p;
-  return "";
-}
+std::string MakeScratchDir() { return engine::platform::DataFolder::NewScratchFolder("shelfsort-generate"); }
 
 bool ReadBase(Context& c, std::string& error) {
   c.baseAssets = engine::Application::assetsPath();
@@ -1005,7 +1007,7 @@ int PrintCurve(const Curve& curve, const std::vector<LevelOutcome>& outcomes, st
 }
 
 bool WriteReports(const Curve& curve, const std::vector<LevelOutcome>& outcomes, const std::string& dir,
-                  const std::string& contentDigest, std::string& error) {
+                  const std::string& contentDigest, const std::string& setDigest, std::string& error) {
   std::set<std::string> bots;
   for (const auto& o : outcomes)
     for (const auto& [bot, runs] : o.runs) bots.insert(bot);
@@ -1026,7 +1028,7 @@ bool WriteReports(const Curve& curve, const std::vector<LevelOutcome>& outcomes,
   }
   ojson seeds = ojson::object();
   for (const auto& [bot, n] : curve.seeds) seeds[bot] = n;
-  ojson report{{"format", 1}, {"seeds", seeds}, {"levels", levels}};
+  ojson report{{"format", 1}, {"levelSet", setDigest}, {"seeds", seeds}, {"levels", levels}};
   if (!WriteFile(fs::path(dir) / "generate.json", report.dump(1) + "\n", error)) return false;
   if (!WriteFile(fs::path(dir) / "curve.html", CurveHtml(curve, outcomes, "Level curve: achieved against target"), error))
     return false;
@@ -1372,7 +1374,7 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
   engine::Application::SetAssetsPath(check);
   const std::string digest = ContentDigest();
   engine::Application::SetAssetsPath(c.baseAssets);
-  if (!WriteReports(curve, outcomes, reportDir, digest, error)) {
+  if (!WriteReports(curve, outcomes, reportDir, digest, LevelSetDigest(check), error)) {
     err << "shelfsort generate: " << error << "\n";
     return 1;
   }

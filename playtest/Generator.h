@@ -86,6 +86,10 @@ int ShelfCount(const std::string& shape, int rows, int columns = 3);
 // Which shelves a layout's trigger boxes link, as the game's physics finds them (overlapping boxes).
 std::vector<std::set<int>> LinksOfLayout(const nlohmann::json& layout);
 
+// A digest of the level set in an assets folder: its level list, scene settings, difficulty rows and
+// boards (what the generator writes), so a report can say which set it describes.
+std::string LevelSetDigest(const std::string& assets);
+
 struct GenerateOptions {
   int levels = 120;
   std::uint64_t seed = 1;

@@ -2,8 +2,6 @@
 
 #include "playtest/GameStatics.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +29,8 @@
 #include "engine/core/SceneQuery.h"
 #include "engine/core/Time.h"
 #include "engine/io/Files.h"
+#include "engine/io/Json.h"
+#include "engine/platform/DataFolder.h"
 #include "level/BookHolder.h"
 #include "level/BookHolderHandler.h"
 #include "level/GoalBar.h"
@@ -112,33 +112,6 @@ json InputJson(const engine::RawInput& in) {
   return j;
 }
 
-// A whole number in [lo, hi], whichever integer kind the parser gave it; nothing otherwise (a
-// float, 2^40 where an int goes, a negative where an unsigned does).
-std::optional<std::int64_t> WholeIn(const json& v, std::int64_t lo, std::int64_t hi) {
-  if (v.is_number_unsigned()) {
-    const std::uint64_t u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(hi)) return std::nullopt;
-    const auto x = static_cast<std::int64_t>(u);
-    return x >= lo ? std::optional(x) : std::nullopt;
-  }
-  if (!v.is_number_integer()) return std::nullopt;
-  const auto x = v.get<std::int64_t>();
-  return x >= lo && x <= hi ? std::optional(x) : std::nullopt;
-}
-
-std::optional<std::int64_t> MemberIn(const json& j, const char* key, std::int64_t lo, std::int64_t hi) {
-  const auto it = j.find(key);
-  return it == j.end() ? std::nullopt : WholeIn(*it, lo, hi);
-}
-
-// A text member: `fallback` when missing, nothing when it is there but not a text.
-std::optional<std::string> TextMember(const json& j, const char* key, const std::string& fallback) {
-  const auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (!it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 constexpr std::int64_t kMaxFrame = std::numeric_limits<int>::max();
 constexpr std::int64_t kMaxLevel = 100000;
 
@@ -157,7 +130,7 @@ std::optional<engine::RawInput> InputFromJson(const json& j) {
   }
   if (*kind == engine::RawInput::Kind::Key) {
     if (j.size() != 3 || !flag(2)) return std::nullopt;
-    const auto key = WholeIn(j[1], 1, static_cast<std::int64_t>(engine::KeyCode::Count) - 1);
+    const auto key = engine::WholeIn(j[1], 1, static_cast<std::int64_t>(engine::KeyCode::Count) - 1);
     if (!key) return std::nullopt;
     in.key = static_cast<engine::KeyCode>(*key);
     in.down = j[2].get<bool>();
@@ -262,15 +235,20 @@ std::string DescribeDifference(const BoardState& recorded, const BoardState& rep
 }
 
 std::string ContentDigest() {
+  return FilesDigest(engine::Application::assetsPath(), [](const std::string&) { return true; });
+}
+
+std::string FilesDigest(const std::string& folder, const std::function<bool(const std::string&)>& keep) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   std::error_code ec;
-  const fs::path root = engine::Application::assetsPath();
+  const fs::path root = folder;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), root, ec).generic_string());
   std::sort(files.begin(), files.end());
   std::uint64_t h = kFnvBasis;
   for (const auto& f : files) {
+    if (!keep(f)) continue;
     Fnv(h, f);
     Fnv(h, engine::Files::ReadText((root / f).string()).value_or(""));
   }
@@ -302,13 +280,13 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
     if (line.empty()) continue;
     json j = json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
-    const auto type = TextMember(j, "type", haveHeader ? "frame" : "");
+    const auto type = engine::TextMember(j, "type", haveHeader ? "frame" : "");
     if (!type) return fail("the line's type is not a text");
     if (ended) return fail("a line after the closing line");
     if (!haveHeader) {
       if (*type != "header") return fail("the first line is not a recording header");
       if (!j.contains("format") || !j["format"].is_number_integer()) return fail("the header has no format version");
-      const auto format = WholeIn(j["format"], std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+      const auto format = engine::WholeIn(j["format"], std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
       if (!format) return fail("the header's format version is out of range");
       rec.header.format = static_cast<int>(*format);
       if (rec.header.format != kRecordingFormat)
@@ -317,24 +295,24 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
       if (!j.contains("seed") || !j["seed"].is_number_unsigned() || !j.contains("content") ||
           !j["content"].is_string() || !j.contains("prefs") || !j["prefs"].is_array())
         return fail("the header lacks its seed, content digest or prefs");
-      const auto seed = WholeIn(j["seed"], 0, 0xffffffffll);
+      const auto seed = engine::WholeIn(j["seed"], 0, 0xffffffffll);
       if (!seed) return fail("the seed is out of range");
       rec.header.seed = static_cast<unsigned>(*seed);
-      const auto game = TextMember(j, "game", "");
-      const auto prefsDigest = TextMember(j, "prefsDigest", "");
+      const auto game = engine::TextMember(j, "game", "");
+      const auto prefsDigest = engine::TextMember(j, "prefsDigest", "");
       if (!game || !prefsDigest) return fail("the header's game version or prefs digest is not a text");
       rec.header.game = *game;
       rec.header.prefsDigest = *prefsDigest;
       if (j.contains("level")) {
-        const auto level = WholeIn(j["level"], 1, kMaxLevel);
+        const auto level = engine::WholeIn(j["level"], 1, kMaxLevel);
         if (!level) return fail("the header's level is not a whole number from 1 to " + std::to_string(kMaxLevel));
         rec.header.level = static_cast<int>(*level);
       }
       rec.header.content = j["content"].get<std::string>();
       if (j.contains("screen")) {
         const auto& sc = j["screen"];
-        const auto w = sc.is_array() && sc.size() == 2 ? WholeIn(sc[0], 1, 16384) : std::nullopt;
-        const auto h = sc.is_array() && sc.size() == 2 ? WholeIn(sc[1], 1, 16384) : std::nullopt;
+        const auto w = sc.is_array() && sc.size() == 2 ? engine::WholeIn(sc[0], 1, 16384) : std::nullopt;
+        const auto h = sc.is_array() && sc.size() == 2 ? engine::WholeIn(sc[1], 1, 16384) : std::nullopt;
         if (!w || !h) return fail("the screen size is not two sizes in pixels");
         rec.header.screenWidth = static_cast<int>(*w);
         rec.header.screenHeight = static_cast<int>(*h);
@@ -354,7 +332,7 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
       continue;
     }
     if (*type == "checkpoint") {
-      const auto frame = MemberIn(j, "frame", 1, kMaxFrame);
+      const auto frame = engine::WholeMember(j, "frame", 1, kMaxFrame);
       if (!frame || !j.contains("board") || !j["board"].is_array()) return fail("a checkpoint lacks its frame or board");
       // Written before the line of its frame, every kCheckpointEvery frames.
       if (*frame % kCheckpointEvery != 0 || *frame != static_cast<std::int64_t>(rec.frames.size()) + 1)
@@ -365,11 +343,11 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
           return fail("a checkpoint field is not [name, value]");
         st.fields.emplace_back(f[0].get<std::string>(), f[1].get<std::string>());
       }
-      const auto digest = TextMember(j, "digest", "");
+      const auto digest = engine::TextMember(j, "digest", "");
       if (!digest || *digest != Hex(st.Digest())) return fail("a checkpoint does not match its digest");
       rec.checkpoints[static_cast<int>(*frame)] = std::move(st);
     } else if (*type == "frame") {
-      const auto number = MemberIn(j, "f", 1, kMaxFrame);
+      const auto number = engine::WholeMember(j, "f", 1, kMaxFrame);
       if (!number || !j.contains("dt") || !j["dt"].is_number()) return fail("a frame lacks its number or time step");
       RecordedFrame f;
       f.frame = static_cast<int>(*number);
@@ -390,8 +368,8 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
         return fail("frame " + std::to_string(f.frame) + " has no checkpoint before it");
       rec.frames.push_back(std::move(f));
     } else if (*type == "end") {
-      const auto frames = MemberIn(j, "frames", 0, kMaxFrame);
-      const auto checkpoints = MemberIn(j, "checkpoints", 0, kMaxFrame);
+      const auto frames = engine::WholeMember(j, "frames", 0, kMaxFrame);
+      const auto checkpoints = engine::WholeMember(j, "checkpoints", 0, kMaxFrame);
       if (!frames || !checkpoints) return fail("the closing line lacks its frame or checkpoint count");
       if (*frames != static_cast<std::int64_t>(rec.frames.size()) ||
           *checkpoints != static_cast<std::int64_t>(rec.checkpoints.size()) || *checkpoints != *frames / kCheckpointEvery)
@@ -552,8 +530,8 @@ int RunReplay(const std::string& path, std::ostream& out, std::ostream& err, con
     return 2;
   }
   // A data directory of its own, so that a replay never touches the player's store.
-  std::string dir = (std::filesystem::temp_directory_path() / "shelfsort-replay-XXXXXX").string();
-  if (!::mkdtemp(dir.data())) {
+  const std::string dir = engine::platform::DataFolder::NewScratchFolder("shelfsort-replay");
+  if (dir.empty()) {
     err << "shelfsort: cannot make a folder for the replay's data\n";
     return 1;
   }

@@ -36,6 +36,8 @@ std::string DescribeDifference(const BoardState& recorded, const BoardState& rep
 
 // Digests (hex) of every file under the assets folder, and of a set of prefs.
 std::string ContentDigest();
+// Of the files under `folder` that `keep` takes (by their path inside it, with "/").
+std::string FilesDigest(const std::string& folder, const std::function<bool(const std::string&)>& keep);
 std::string PrefsDigest(const std::vector<engine::PrefEntry>& prefs);
 
 struct RecordingHeader {

@@ -1,6 +1,6 @@
 #pragma once
-// Runs jobs each in a worker process of its own (forked from this one, so no job sees another's
-// state), a number of them at a time, and hands each job's answer back in this process.
+// Runs jobs each in a worker process of its own (the platform's workers: engine/platform/Workers.h),
+// a number of them at a time, and hands each job's answer back in this process.
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -1,13 +1,13 @@
 #include "shell/ConsentDialog.h"
 
 #include "engine/bridge/NativeBridge.h"
-#include "engine/bridge/OrvoController.h"
+#include "telemetry/OrvoController.h"
 #include "telemetry/Orvo.h"
 
 namespace Quarn::Loft::UI {
 
 void ConsentDialog::OnEnable() {
-  subscriptions_.Add(engine::OrvoController::consentPopUpRequested,
+  subscriptions_.Add(OrvoSDK::OrvoController::consentPopUpRequested,
                      [this](const std::array<std::string, 5>& texts) { Show(texts); });
   if (tosButton) subscriptions_.Add(tosButton->onClick, [this] { Answer("tos"); });
   if (ppButton) subscriptions_.Add(ppButton->onClick, [this] { Answer("pp"); });

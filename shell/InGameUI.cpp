@@ -1,6 +1,8 @@
 #include "shell/InGameUI.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -142,8 +144,12 @@ void InGameUI::TapToLevelSelect() {
   SceneManagement::GameManager::GetOrCreate()->LoadLevelSelectScene(false);
 }
 
-void InGameUI::OpenSuccessPanel() {
-  if (successPanel) successPanel->SetActive(true);
+void InGameUI::OpenSuccessPanel(float reward) {
+  if (!successPanel) return;
+  if (auto* holder = FindByName(successPanel->transform(), RewardTextName))
+    if (auto* text = holder->GetComponentInChildren<engine::ui::Text>(true))
+      text->text = "+" + std::to_string(static_cast<long long>(std::lround(reward)));
+  successPanel->SetActive(true);
 }
 
 void InGameUI::OpenFailPanel() {

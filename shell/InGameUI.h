@@ -31,7 +31,9 @@ class InGameUI : public UIPanel {
   void TapToRetry();
   // The fail screen's way to the level select (the level's report went when it was lost).
   void TapToLevelSelect();
-  void OpenSuccessPanel();
+  // Shows the success screen with "+reward" on its label named RewardTextName.
+  void OpenSuccessPanel(float reward = 100.0f);
+  static constexpr const char* RewardTextName = "Amount";
   void OpenFailPanel();
   // The outcome's report, sent when the level is won or lost (not when its screen is left, so that
   // closing the app on the result screen loses nothing).

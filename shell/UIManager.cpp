@@ -42,7 +42,7 @@ void UIManager::InitializePanels() {
 
 void UIManager::FocusPanel(std::type_index focusingPanelType) {
   for (const auto& panel : focusablePanels)
-    if (panel) panel->SetCanvasEnable(std::type_index(typeid(*panel.Get())) == focusingPanelType);
+    if (auto* p = panel.Get()) p->SetCanvasEnable(std::type_index(typeid(*p)) == focusingPanelType);
   _focusingPanelType = focusingPanelType;
   _isFocusingPanel = true;
   OnPanelFocus.Raise(focusingPanelType);
@@ -57,17 +57,23 @@ void UIManager::UnfocusPanel() {
   _focusingPanelType.reset();
 }
 
+float UIManager::CurrentWinReward() {
+  const float multiplier = MoneyLink::WinRewardMultiplier ? MoneyLink::WinRewardMultiplier() : 1.0f;
+  return WinReward * multiplier;
+}
+
 void UIManager::SuccessGame() {
   if (isContinueOrFailed) return;
+  _paidReward = CurrentWinReward();
   // The new level counters and the reward are stored as one: a crash keeps both or neither.
   engine::PlayerPrefs::Batch stored;
   SceneManagement::LevelManager::InitLevelComplete();
   isContinueOrFailed = true;
   _won = true;
   StopBoardInput();
-  if (inGameUI) inGameUI->OpenSuccessPanel();
+  if (inGameUI) inGameUI->OpenSuccessPanel(_paidReward);
   else engine::Debug::LogError("UIManager: no in-game panel to show the success screen on", this);
-  AddMoney(currencyUI.Get(), WinReward);
+  AddMoney(currencyUI.Get(), _paidReward);
 }
 
 void UIManager::FailGame() {

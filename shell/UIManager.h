@@ -20,7 +20,10 @@ namespace Quarn::Loft::UI {
 // the first of the two counts, once per level (a scene load makes a new manager).
 class UIManager : public Singleton<UIManager> {
  public:
+  // A won level pays this times the Income upgrade's value (MoneyLink).
   static constexpr float WinReward = 100.0f;
+  // The reward the current win pays (WinReward before any win).
+  static float CurrentWinReward();
 
   // Authored: the panels (set before the manager wakes).
   engine::Ref<::SettingsUI> settingsUI;
@@ -45,6 +48,8 @@ class UIManager : public Singleton<UIManager> {
   void FailGame();
 
   bool IsContinueOrFailed() const { return isContinueOrFailed; }
+  // What the level's win paid (0 before it is won).
+  float PaidReward() const { return _paidReward; }
   bool HasWon() const { return _won; }
   bool HasFailed() const { return isContinueOrFailed && !_won; }
 
@@ -62,6 +67,7 @@ class UIManager : public Singleton<UIManager> {
   std::optional<std::type_index> _focusingPanelType;
   bool isContinueOrFailed = false;
   bool _won = false;
+  float _paidReward = 0.0f;
 };
 
 }  // namespace Quarn::Loft::UI

@@ -1,6 +1,7 @@
 #include "telemetry/OrvoAndroidPlugin.h"
 
 #include "engine/core/Log.h"
+#include "telemetry/OrvoController.h"
 #include "telemetry/OrvoLogger.h"
 
 namespace {
@@ -17,6 +18,8 @@ void CallVoid(const char* method, const engine::NativeArgs& args) {
 }  // namespace
 
 void OrvoAndroidPlugin::Init() {
+  // Where no native side brings the class, the telemetry's own stand-in answers for it.
+  OrvoSDK::OrvoController::Register();
   engine::NativeClass cls("com.quarn.orvosdk.OrvoController");
   auto r = cls.CallStatic("create", {Activity()});
   auto* obj = std::get_if<std::shared_ptr<engine::NativeObject>>(&r.value);

@@ -1,9 +1,5 @@
 #include "telemetry/Utilities.h"
 
-#include <openssl/evp.h>
-#include <openssl/core_names.h>
-#include <openssl/params.h>
-
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -13,6 +9,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/io/NumberText.h"
+#include "engine/platform/Hmac.h"
 #include "telemetry/Orvo.h"
 #include "telemetry/OrvoLogger.h"
 
@@ -90,57 +87,17 @@ std::string Utilities::BuildCustomJson(const DataModels::CustomData& c) {
   return out;
 }
 
-namespace {
-// A keyed HMAC-SHA256 context per thread, made again only when the secret changes: the one-shot call
-// looks the algorithm up and derives the key pads for every message, most of a signature's cost.
-struct Signer {
-  EVP_MAC* mac = nullptr;
-  EVP_MAC_CTX* ctx = nullptr;
-  std::string key;
-  bool keyed = false;
-  Signer() = default;
-  Signer(const Signer&) = delete;
-  Signer& operator=(const Signer&) = delete;
-  ~Signer() {
-    EVP_MAC_CTX_free(ctx);
-    EVP_MAC_free(mac);
-  }
-  bool Begin(const std::string& secretKey) {
-    if (keyed && key == secretKey) return EVP_MAC_init(ctx, nullptr, 0, nullptr) == 1;
-    keyed = false;
-    if (!mac) mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    if (!mac) return false;
-    if (!ctx) ctx = EVP_MAC_CTX_new(mac);
-    if (!ctx) return false;
-    char digest[] = "SHA256";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
-    static const unsigned char kNoKey = 0;
-    const auto* k = secretKey.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(secretKey.data());
-    if (EVP_MAC_init(ctx, k, secretKey.size(), params) != 1) return false;
-    key = secretKey;
-    keyed = true;
-    return true;
-  }
-};
-thread_local Signer t_signer;
-}  // namespace
-
 std::string Utilities::SignString(const std::string& data, const std::string& secretKey) {
-  Signer& signer = t_signer;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  std::size_t length = 0;
-  if (!signer.Begin(secretKey) ||
-      EVP_MAC_update(signer.ctx, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1 ||
-      EVP_MAC_final(signer.ctx, digest, &length, sizeof digest) != 1) {
-    signer.keyed = false;
+  const auto digest = engine::platform::Hmac::Sha256(secretKey, data);
+  if (!digest) {
     engine::Debug::LogError("(Orvo) The request could not be signed");
     return "";
   }
   static const char* hex = "0123456789abcdef";
-  std::string out(length * 2, '\0');
-  for (std::size_t i = 0; i < length; ++i) {
-    out[2 * i] = hex[digest[i] >> 4];
-    out[2 * i + 1] = hex[digest[i] & 15];
+  std::string out(digest->size() * 2, '\0');
+  for (std::size_t i = 0; i < digest->size(); ++i) {
+    out[2 * i] = hex[(*digest)[i] >> 4];
+    out[2 * i + 1] = hex[(*digest)[i] & 15];
   }
   return out;
 }

@@ -100,7 +100,7 @@ void BuildTutorial(const std::vector<engine::Ref<sort::BookHolder::BookHolder>>&
 
   auto* root = engine::GameObject::Create(kTutorialHandName, nullptr, false);
   auto* holder = engine::GameObject::Create("ModelHolder", root->transform());
-  auto* model = engine::GameObject::Create("HandModel", holder->transform());
+  auto* model = engine::GameObject::Create(kTutorialHandModelName, holder->transform());
   // Wrist lower than the fingertip, so that the finger reads at its whole length from the camera.
   model->transform()->SetLocalEulerAngles({-18.0f, -8.0f, 0.0f});
   BuildHandModel(model->transform());

@@ -14,6 +14,7 @@ namespace content {
 
 inline constexpr const char* kTutorialName = "Tutorial";
 inline constexpr const char* kTutorialHandName = "TutorialHand";
+inline constexpr const char* kTutorialHandModelName = "HandModel";  // hidden while the player drags
 inline constexpr const char* kTutorialHint = "DRAG THE MIDDLE BOOKS ONTO A SHELF";
 inline constexpr const char* kTutorialLockHint = "OPENS AFTER 1ST MOVE";
 // Where the line of guidance stands, in world units.

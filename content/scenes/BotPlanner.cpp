@@ -233,8 +233,19 @@ constexpr double kClearedPoint = 12.0;
 // A clear now is worth a little more than the same clear a placement later.
 constexpr double kClearedNowPoint = 1.0;
 // Placements of the other waiting nodes looked at after each candidate: all of them (three
-// holders), still well inside a frame (bench_bot_planner).
+// holders) while the placements to try stay few enough for a frame (bench_bot_planner), one
+// otherwise. A roomy board, where the count grows, is the one that needs the look-ahead least.
 constexpr int kLookAhead = 2;
+constexpr double kMaxPlacementsTried = 2500;
+
+int LookAhead(const PlanBoard& b, std::size_t waiting) {
+  double free = 0;
+  for (const PlanShelf& s : b.shelves) free += (s.node < 0 && !s.locked) ? 1 : 0;
+  double tried = 1;
+  for (int d = 0; d <= kLookAhead && static_cast<std::size_t>(d) < waiting; ++d)
+    tried *= static_cast<double>(waiting - static_cast<std::size_t>(d)) * std::max(1.0, free - d);
+  return tried > kMaxPlacementsTried ? 1 : kLookAhead;
+}
 
 // The value of the board after the nodes marked used have been placed; `depth` more placements
 // of the others are looked at.
@@ -311,13 +322,14 @@ PlanChoice PlanPlacement(const PlanBoard& board, const std::vector<std::vector<s
   PlanChoice best;
   best.value = -std::numeric_limits<double>::infinity();
   std::vector<char> used(waiting.size(), 0);
+  const int depth = LookAhead(board, waiting.size());
   for (std::size_t w = 0; w < waiting.size(); ++w) {
     for (std::size_t s = 0; s < board.shelves.size(); ++s) {
       if (!PlanFits(board, static_cast<int>(s), static_cast<int>(waiting[w].size()))) continue;
       PlanBoard copy = board;
       const PlanOutcome o = SimulatePlacement(copy, waiting[w], static_cast<int>(s));
       used[w] = 1;
-      const double v = (kClearedPoint + kClearedNowPoint) * o.cleared + Weigh(copy, waiting, used, kLookAhead);
+      const double v = (kClearedPoint + kClearedNowPoint) * o.cleared + Weigh(copy, waiting, used, depth);
       used[w] = 0;
       if (v > best.value) best = {static_cast<int>(w), static_cast<int>(s), v};
     }

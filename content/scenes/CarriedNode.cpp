@@ -4,6 +4,7 @@
 #include "board/Node.h"
 #include "board/NodeStatus.h"
 #include "content/prefabs/BoardPrefabs.h"
+#include "content/prefabs/TutorialPrefab.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
@@ -24,6 +25,11 @@ void CarriedNode::OnEnable() {
     _carried = node;
     _lastCarried = node->transform()->position();
     SetLayer(node, kCarriedLayer);
+    // The tutorial's hand steps aside while the player's own does the move.
+    if (auto* hand = engine::GameObject::Find(kTutorialHandModelName)) {
+      _hiddenHand = hand;
+      hand->SetActive(false);
+    }
   });
   // Raised before the board puts the node back: the way home starts once it has, this frame.
   _subscriptions.Add(sort::BoardFeedback::NodeDropRefused, [this] { _refused = true; });
@@ -51,6 +57,12 @@ void CarriedNode::LateUpdate() {
   // Placed, or sent home without a refusal (a cancelled drag): back among the books.
   SetLayer(node, kBookLayer);
   _carried = nullptr;
+  ShowHand();
+}
+
+void CarriedNode::ShowHand() {
+  if (auto* hand = _hiddenHand.Get()) hand->SetActive(true);
+  _hiddenHand = nullptr;
 }
 
 void CarriedNode::SetLayer(sort::Node* node, int layer) {
@@ -63,6 +75,7 @@ void CarriedNode::ReturnHome() {
   if (!node) return;
   SetLayer(node, kBookLayer);
   _carried = nullptr;
+  ShowHand();
   // The board has put it back in its holder already; it travels there from where it was let go,
   // overshooting a little, then shakes its head.
   engine::Transform* t = node->transform();

@@ -1,11 +1,12 @@
 #pragma once
 // The node in the player's hand, as it looks: drawn over the books, padlocks and their labels
-// while carried, and, let go where it cannot go, sent home with a wobble from where it was
-// dropped instead of jumping back.
+// while carried (the tutorial's hand hidden meanwhile), and, let go where it cannot go, sent home
+// with a wobble from where it was dropped instead of jumping back.
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
 namespace Main::Scripts::Sort {
@@ -25,10 +26,12 @@ class CarriedNode : public engine::Component {
  private:
   void SetLayer(Main::Scripts::Sort::Node* node, int layer);
   void ReturnHome();
+  void ShowHand();
 
   engine::Ref<Main::Scripts::Sort::Node> _carried;
   glm::vec3 _lastCarried{0.0f};  // where the carried node was last seen, in world units
   bool _refused = false;
+  engine::Ref<engine::GameObject> _hiddenHand;
   engine::Subscriptions _subscriptions;
 };
 

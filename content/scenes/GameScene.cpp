@@ -17,6 +17,7 @@
 #include "content/prefabs/ScoreSprites.h"
 #include "content/prefabs/ShelfPrefab.h"
 #include "content/prefabs/TutorialPrefab.h"
+#include "economy/UpgradeEffects.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -54,6 +55,7 @@ namespace content {
 
 namespace {
 namespace sort = Main::Scripts::Sort;
+namespace incremental = QuarnLoft::UI::Scripts::IncrementalUI;
 using engine::GameObject;
 using engine::ui::RectTransform;
 
@@ -250,7 +252,8 @@ void BuildGameScene(const BoardLayout& layout) {
     p.capacity = s.capacity;
     p.isLocked = s.isLocked;
     p.isTutorialLock = s.isTutorialLock;
-    p.score = s.score;
+    // The Add upgrade lowers every score lock (a tutorial lock opens with the tutorial instead).
+    p.score = s.isLocked && !s.isTutorialLock ? incremental::UpgradeEffects::LockScore(s.score) : s.score;
     p.isWithNode = s.isWithNode;
     for (int c : s.itemData) p.itemData.items.push_back(static_cast<sort::NodeItemType>(c));
     for (const TriggerBox& t : s.triggers) p.triggers.push_back({ToVec3(t.center), ToVec3(t.size)});

@@ -1,5 +1,7 @@
 #include "content/scenes/HexScene.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <limits>
 
@@ -133,12 +135,14 @@ void BuildPanel(const std::string& nextMask) {
   auto* hint = UiObject("Hint", root->transform(), AnchorPresets::BottomCenter, {0, 60}, {680, 50});
   auto* hintText = AddText(hint, "Tap a node, then a free cell", 30, palette::grey);
   hint->AddComponentWith<HexHint>([&](HexHint& h) { h.text = hintText; });
-  auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {75, -55}, {110, 60}, palette::panel,
+  auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {24, -25}, {110, 60}, palette::panel,
                           "BACK", 28);
   back->onClick.Add([] { engine::SceneManager::LoadScene(content::ui::kLevelSelectScene); });
-  // The other boards, in turn.
-  auto* next = MakeButton("NextBoardButton", root->transform(), AnchorPresets::TopRight, {-75, -55}, {110, 60},
-                          palette::panel, "NEXT", 28);
+  // The other boards, in turn; the button names the one it leads to.
+  std::string board = nextMask == "Full3x3" ? "3X3" : nextMask;
+  for (char& c : board) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto* next = MakeButton("NextBoardButton", root->transform(), AnchorPresets::TopRight, {-24, -25}, {200, 60},
+                          palette::panel, "NEXT: " + board, 26);
   next->onClick.Add([nextMask] { engine::SceneManager::LoadScene(HexSceneName(nextMask)); });
   root->SetActive(true);
 }

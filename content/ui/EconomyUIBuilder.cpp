@@ -32,6 +32,7 @@ struct CardParts {
   engine::ui::Button* buy;
   engine::ui::Text* price;
   engine::ui::Text* level;
+  engine::ui::Text* effect;
   GameObject* dim;
   GameObject* max;
 };
@@ -43,6 +44,8 @@ CardParts BuildCardFrame(engine::Transform* parent, const char* name, const char
           engine::TextAnchor::MiddleLeft);
   auto* levelGo = UiObject("Level", card->transform(), AnchorPresets::TopRight, {-28, -18}, {180, 64});
   auto* level = AddText(levelGo, "Lv.1", 40, palette::cream, engine::TextAnchor::MiddleRight);
+  auto* effectGo = UiObject("Effect", card->transform(), AnchorPresets::TopLeft, {28, -84}, {484, 40});
+  auto* effect = AddText(effectGo, "", 26, palette::cream, engine::TextAnchor::MiddleLeft);
 
   auto* buy = MakeButton(kBuyButtonName, card->transform(), AnchorPresets::BottomRight, {-24, 22}, {220, 84},
                          palette::green, "");
@@ -54,7 +57,7 @@ CardParts BuildCardFrame(engine::Transform* parent, const char* name, const char
   // Over the whole card but not over the pointer: a tap on a dimmed card still reaches its button.
   auto* dim = UiObject("Disabled", card->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}, false);
   AddImage(dim, {0.06f, 0.05f, 0.09f, 0.6f})->raycastTarget = false;
-  return {card, buy, price, level, dim, maxGo};
+  return {card, buy, price, level, effect, dim, maxGo};
 }
 
 }  // namespace
@@ -73,12 +76,15 @@ MoneyCounterParts BuildMoneyCounter(int sortingOrder) {
 
   auto* counter = UiObject("Counter", root->transform(), AnchorPresets::TopLeft, {20, -50}, {176, 76});
   AddImage(counter, palette::panel)->raycastTarget = false;
-  auto* coin = Coin("CounterIcon", counter->transform(), AnchorPresets::MiddleLeft, {8, 0}, 52);
+  // The coin is punched from its centre (up to nearly twice its size) as money lands; the amount
+  // starts beyond its reach, so the digits are never under it.
+  auto* coin = Coin("CounterIcon", counter->transform(), AnchorPresets::MiddleLeft, {30, 0}, 44);
+  Rect(coin)->SetPivot({0.5f, 0.5f});
   parts.coin = coin->transform();
   auto* textGo = UiObject(currency::CurrencyUI::MoneyTextName, counter->transform(), AnchorPresets::StretchAll, {0, 0},
                           {0, 0});
-  Rect(textGo)->SetAnchoredPosition({32, 0});
-  Rect(textGo)->SetSizeDelta({-72, 0});
+  Rect(textGo)->SetAnchoredPosition({36, 0});  // 76 to 172 of the counter's 176
+  Rect(textGo)->SetSizeDelta({-80, 0});
   AddText(textGo, "0", 36, palette::cream);
 
   // The win's icons start around the success screen's coin (left of its "+100").
@@ -128,6 +134,7 @@ UpgradesPanelParts BuildUpgradesPanel(engine::ui::Button* openButton, int sortin
     c.currencyButton = add.buy;
     c.priceText = add.price;
     c.levelText = add.level;
+    c.effectText = add.effect;
     c.disabledCard = add.dim;
     c.incrementalData = addData;
     c.closeOnMax = {add.price->gameObject()};
@@ -151,6 +158,7 @@ UpgradesPanelParts BuildUpgradesPanel(engine::ui::Button* openButton, int sortin
       income.root->AddComponentWith<incremental::IncrementalLevelBarCard>([&](incremental::IncrementalLevelBarCard& c) {
         c.currencyButton = income.buy;
         c.priceText = income.price;
+        c.effectText = income.effect;
         c.disabledCard = income.dim;
         c.incrementalData = incomeData;
         c.closeOnMax = {income.price->gameObject()};

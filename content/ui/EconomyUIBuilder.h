@@ -21,8 +21,8 @@ inline constexpr const char* kMoneyIconPrefab = "MoneyIcon";
 inline constexpr const char* kAddCardName = "AddCard";
 inline constexpr const char* kIncomeCardName = "IncomeCard";
 inline constexpr const char* kBuyButtonName = "BuyButton";
-// The note on the panel: the upgrades are kept and priced, nothing in play reads them yet.
-inline constexpr const char* kUpgradesNote = "Levels and prices only: upgrades do not change play";
+// The note on the panel: when a bought upgrade starts to count.
+inline constexpr const char* kUpgradesNote = "Locks change from the next level, rewards from the next win";
 // Icons that fly to the counter after a win.
 inline constexpr int kWinIcons = 8;
 
@@ -36,7 +36,7 @@ struct UpgradesPanelParts {
   engine::GameObject* root = nullptr;
   Quarn::Loft::UI::Currency::UpgradesPanel* panel = nullptr;
   engine::ui::Button* closeButton = nullptr;
-  QuarnLoft::UI::Scripts::IncrementalUI::IncrementalFiniteCard* addCard = nullptr;
+  QuarnLoft::UI::Scripts::IncrementalUI::IncrementalFiniteCard* addCard = nullptr;  // each with its effect line
   QuarnLoft::UI::Scripts::IncrementalUI::IncrementalLevelBarCard* incomeCard = nullptr;
   QuarnLoft::UI::Scripts::IncrementalUI::IncrementalManager* manager = nullptr;
 };

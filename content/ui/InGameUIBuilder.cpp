@@ -45,7 +45,7 @@ ResultScreen BuildResultScreen(engine::Transform* parent, const char* name, bool
   if (isSuccess) {
     auto* coin = UiObject("Coin", noteGo->transform(), AnchorPresets::MiddleCenter, {-90, 0}, {64, 64});
     AddImage(coin, palette::gold, "circle")->raycastTarget = false;
-    auto* amountGo = UiObject("Amount", noteGo->transform(), AnchorPresets::MiddleCenter, {40, 0}, {160, 80});
+    auto* amountGo = UiObject(shellui::InGame::InGameUI::RewardTextName, noteGo->transform(), AnchorPresets::MiddleCenter, {40, 0}, {160, 80});
     AddText(amountGo, "+100", 48, palette::gold, engine::TextAnchor::MiddleLeft);
   } else {
     AddText(noteGo, "No shelf is left for the books", 30, palette::cream);

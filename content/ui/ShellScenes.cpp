@@ -1,5 +1,6 @@
 #include "content/ui/ShellScenes.h"
 
+#include "content/prefabs/BoardPrefabs.h"
 #include "content/scenes/HexScene.h"
 #include "content/ui/AssetErrorScreen.h"
 #include "content/ui/DebugPanel.h"
@@ -33,7 +34,9 @@
 #include "engine/bridge/NativeBridge.h"
 #include "telemetry/Orvo.h"
 #include "telemetry/RequestQueueSystem.h"
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include "shell/TapFeedback.h"
 
 namespace content::ui {
@@ -77,27 +80,32 @@ std::string SceneName(const SceneReference& ref, const char* fallback) {
   return name.empty() ? fallback : name;
 }
 
-void RegisterLevelButton() {
-  engine::Prefabs::Register(kLevelButtonPrefab, [](engine::Transform* parent) {
-    auto* go = UiObject(kLevelButtonPrefab, parent, AnchorPresets::TopCenter, {0, 0}, {112, 112}, false);
+// A level tile of `cell` pixels (112 at full size), its padlock and number scaled with it.
+void RegisterLevelButton(float cell) {
+  engine::Prefabs::Register(kLevelButtonPrefab, [cell](engine::Transform* parent) {
+    const float k = cell / 112.0f;
+    const auto px = [k](float v) { return std::round(v * k); };
+    auto* go = UiObject(kLevelButtonPrefab, parent, AnchorPresets::TopCenter, {0, 0}, {cell, cell}, false);
     AddImage(go, palette::panel);
     go->AddComponent<engine::ui::Button>();
     auto* holder = UiObject("StatusHolder", go->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0});
-    AddImage(UiObject("SuccessPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10}),
+    AddImage(UiObject("SuccessPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-px(10), -px(10)}),
              palette::green)->raycastTarget = false;
-    AddImage(UiObject("CurrentLevelPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10}),
+    AddImage(UiObject("CurrentLevelPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-px(10), -px(10)}),
              palette::orange)->raycastTarget = false;
     // Locked: grey with a padlock under the number, and a tap on it asks why.
-    auto* locked = UiObject("LockedPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-10, -10});
+    auto* locked = UiObject("LockedPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-px(10), -px(10)});
     AddImage(locked, palette::grey);
     locked->AddComponent<engine::ui::EventTrigger>();
-    auto* shackle = UiObject("Shackle", locked->transform(), AnchorPresets::BottomCenter, {0, 14}, {26, 28});
+    auto* shackle = UiObject("Shackle", locked->transform(), AnchorPresets::BottomCenter, {0, px(14)}, {px(26), px(28)});
     AddImage(shackle, palette::ink, "circle")->raycastTarget = false;
-    AddImage(UiObject("Hole", shackle->transform(), AnchorPresets::MiddleCenter, {0, 0}, {14, 16}), palette::grey, "circle")
+    AddImage(UiObject("Hole", shackle->transform(), AnchorPresets::MiddleCenter, {0, 0}, {px(14), px(16)}), palette::grey,
+             "circle")
         ->raycastTarget = false;
-    AddImage(UiObject("Body", locked->transform(), AnchorPresets::BottomCenter, {0, 6}, {34, 22}), palette::ink)
+    AddImage(UiObject("Body", locked->transform(), AnchorPresets::BottomCenter, {0, px(6)}, {px(34), px(22)}), palette::ink)
         ->raycastTarget = false;
-    AddText(UiObject("LevelText", go->transform(), AnchorPresets::StretchAll, {0, 8}, {0, -16}), "1", 44, palette::cream);
+    AddText(UiObject("LevelText", go->transform(), AnchorPresets::StretchAll, {0, px(8)}, {0, -px(16)}), "1",
+            static_cast<int>(px(44)), palette::cream);
     go->AddComponent<shell::UI::LevelScene::LevelUI>();
     return go;
   });
@@ -182,7 +190,27 @@ void BuildSplashScene() {
   auto* icon = UiObject("GameIcon", root->transform(), AnchorPresets::MiddleCenter, {0, 160}, {260, 260});
   auto* iconImage = icon->AddComponent<engine::ui::RawImage>();
   iconImage->texture = "AppIcon";
-  iconImage->color = palette::orange;
+  iconImage->color = {0.36f, 0.3f, 0.42f, 1.0f};
+  // The logo drawn on the icon's tile: books of the game's colours standing on a shelf.
+  struct LogoBook {
+    Main::Scripts::Sort::NodeItemType colour;
+    float height;
+  };
+  using Colour = Main::Scripts::Sort::NodeItemType;
+  const LogoBook books[] = {{Colour::Red, 150}, {Colour::Blue, 126}, {Colour::Yellow, 160}, {Colour::Green, 138},
+                            {Colour::Purple, 118}};
+  float x = -92.0f;
+  for (const LogoBook& b : books) {
+    auto* book = UiObject("LogoBook", icon->transform(), AnchorPresets::BottomCenter, {x, 58}, {34, b.height});
+    AddImage(book, content::ItemColour(b.colour), "book")->raycastTarget = false;
+    x += 46.0f;
+  }
+  AddImage(UiObject("LogoShelf", icon->transform(), AnchorPresets::BottomCenter, {0, 36}, {232, 24}),
+           engine::Color{0.72f, 0.5f, 0.3f, 1.0f})
+      ->raycastTarget = false;
+  AddImage(UiObject("LogoShelfLip", icon->transform(), AnchorPresets::BottomCenter, {0, 28}, {240, 10}),
+           engine::Color{0.5f, 0.33f, 0.2f, 1.0f})
+      ->raycastTarget = false;
   auto* nameText = AddText(UiObject("ProductName", root->transform(), AnchorPresets::MiddleCenter, {0, -60}, {680, 110}),
                            ProductName(), 72, palette::cream);
   auto* loadingText = AddText(UiObject("LoadingText", root->transform(), AnchorPresets::BottomCenter, {0, 160}, {500, 70}),
@@ -229,7 +257,23 @@ void BuildLoadingScene() {
 
 void BuildLevelSelectScene() {
   EnsurePersistentManagers();
-  RegisterLevelButton();
+  auto* levels = Main::Scripts::Sort::Randomizer::LevelDataListSo::Shared();
+  const int count = levels ? static_cast<int>(levels->data.levels.size()) : 0;
+  // Every level fits the 660 x 700 box under the title: five full-size tiles a row while they fit,
+  // else more and smaller ones (120 levels: eleven a row).
+  constexpr float kBoxWidth = 660.0f, kBoxHeight = 700.0f;
+  int columns = 5;
+  float cell = 112.0f, gap = 16.0f;
+  const auto height = [&] {
+    const int rows = (std::max(count, 1) + columns - 1) / columns;
+    return static_cast<float>(rows) * (cell + gap) - gap;
+  };
+  while (height() > kBoxHeight && columns < 20) {
+    ++columns;
+    gap = std::max(4.0f, std::floor(80.0f / static_cast<float>(columns)));
+    cell = std::floor((kBoxWidth - static_cast<float>(columns - 1) * gap) / static_cast<float>(columns));
+  }
+  RegisterLevelButton(cell);
   BuildMenuCamera();
   auto* root = CanvasObject("LevelSelectCanvas", 0);
   AddImage(UiObject("Background", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::ink);
@@ -239,20 +283,19 @@ void BuildLevelSelectScene() {
   auto* back = MakeButton(kLevelSelectBackButtonName, root->transform(), AnchorPresets::TopLeft, {24, -44}, {180, 88},
                           palette::panel, "BACK", 40);
   back->onClick.Add([] { shell::SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false); });
-  auto* content = UiObject("Content", root->transform(), AnchorPresets::TopCenter, {0, -240}, {660, 700});
-  content->AddComponentWith<GridLayout>([](GridLayout& g) {
-    g.columns = 5;
-    g.cellSize = {112.0f, 112.0f};
-    g.spacing = {16.0f, 16.0f};
+  auto* content = UiObject("Content", root->transform(), AnchorPresets::TopCenter, {0, -240}, {kBoxWidth, kBoxHeight});
+  content->AddComponentWith<GridLayout>([&](GridLayout& g) {
+    g.columns = columns;
+    g.cellSize = {cell, cell};
+    g.spacing = {gap, gap};
   });
   auto* reason = AddText(UiObject("LockedReason", root->transform(), AnchorPresets::BottomCenter, {0, 250}, {680, 60}),
                          "TAP A LOCKED LEVEL TO SEE WHAT OPENS IT", 26, palette::cream);
-  auto* levels = Main::Scripts::Sort::Randomizer::LevelDataListSo::Shared();
   root->AddComponentWith<shell::UI::LevelScene::LevelUIController>([&](shell::UI::LevelScene::LevelUIController& c) {
     c.template_ = engine::PrefabComponent<shell::UI::LevelScene::LevelUI>(kLevelButtonPrefab);
     c.content = content->transform();
     // Every level record, however many rounds of the boards that makes.
-    c.levelCount = levels ? static_cast<std::int32_t>(levels->data.levels.size()) : 0;
+    c.levelCount = count;
     c.reasonText = reason;
   });
   // The hex board is played from here too.

@@ -9,8 +9,6 @@
 
 namespace engine {
 
-void RegisterOrvoController_();  // engine/bridge/OrvoController.cpp
-
 namespace {
 
 struct Message {
@@ -19,7 +17,6 @@ struct Message {
 
 struct Bridge {
   std::map<std::string, std::map<std::string, NativeClass::StaticMethod, std::less<>>, std::less<>> classes;
-  bool builtins = false;
   std::mutex mutex;  // the only shared state a native thread could touch
   std::deque<Message> queue;
   int stageId = -1;
@@ -31,19 +28,16 @@ Bridge& B() {
   return b;
 }
 
-void EnsureBuiltins() {
+void EnsureResetHook() {
   auto& b = B();
-  if (b.builtins) return;
-  b.builtins = true;
-  RegisterOrvoController_();
+  if (b.hooked) return;
+  b.hooked = true;
+  Engine::AddResetHook([] { NativeBridge::Reset_(); });
 }
 
 void EnsureStage() {
   auto& b = B();
-  if (!b.hooked) {
-    b.hooked = true;
-    Engine::AddResetHook([] { NativeBridge::Reset_(); });
-  }
+  EnsureResetHook();
   if (b.stageId < 0) b.stageId = Engine::AddStage(FrameStage::Network, [] { NativeBridge::DeliverMessages(); });
 }
 
@@ -67,11 +61,11 @@ std::string NativeObject::CallString(std::string_view method, const NativeArgs& 
 }
 
 void NativeClass::Register(const std::string& className, const std::string& method, StaticMethod fn) {
+  EnsureResetHook();
   B().classes[className][method] = std::move(fn);
 }
 
 NativeResult NativeClass::CallStatic(std::string_view method, const NativeArgs& args) const {
-  EnsureBuiltins();
   auto& classes = B().classes;
   auto c = classes.find(className_);
   if (c == classes.end()) return NativeResult::Error("java.lang.ClassNotFoundException: " + className_);
@@ -130,6 +124,7 @@ void NativeBridge::Reset_() {
     std::lock_guard lock(b.mutex);
     b.queue.clear();
   }
+  b.classes.clear();  // whoever brings a class registers it again as it starts
   if (b.stageId >= 0) {
     Engine::RemoveStage(b.stageId);
     b.stageId = -1;

@@ -1,16 +1,10 @@
 #include "engine/core/UrlOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <csignal>
 #include <cstring>
-#include <vector>
 
 #include "engine/core/Log.h"
-
-extern char** environ;
+#include "engine/platform/LinkOpener.h"
 
 namespace engine {
 
@@ -34,16 +28,10 @@ bool UrlOpener::Open(const std::string& url) {
     return false;
   }
   if (handler) return handler(url);
-  std::vector<char*> argv = {const_cast<char*>(program), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  if (int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ); rc != 0) {
-    Debug::LogWarning(std::string("Cannot start the URL handler: ") + std::strerror(rc));
-    return false;
-  }
-  // The handler returns at once (it hands the page to the browser); reap it so no zombie stays.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::string error;
+  if (platform::LinkOpener::Open(url, error)) return true;
+  Debug::LogWarning(error);
+  return false;
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// Opens a web page with the system's URL handler: the program is started directly with the URL as
-// its only argument (no shell), and only http and https URLs are opened.
+// Opens a web page with the platform's opener (engine/platform/LinkOpener.h); only http and https
+// URLs are opened.
 #include <functional>
 #include <string>
 
@@ -13,7 +13,6 @@ class UrlOpener {
   static bool IsWebUrl(const std::string& url);
   // Tests (and headless runs) replace the handler; null means the system's.
   static inline std::function<bool(const std::string&)> handler;
-  static inline const char* program = "xdg-open";
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 // fractional value (2.9) or one outside the member's range (1e40 for a 32-bit member) is an error
 // naming the member, never a silent truncation or wrap.
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -64,6 +65,11 @@ I CheckedInteger(const char* name, const nlohmann::json& v) {
 template <class T>
 struct IsIntegerMember : std::bool_constant<std::is_integral_v<T> && !std::is_same_v<T, bool>> {};
 
+// A list member (a vector of values). The value type is asked for first, in a concept of its own:
+// clang 14 errs on `typename T::value_type` in a requires-expression's parameters for a T without one.
+template <class T>
+concept ListOfValues = requires { typename T::value_type; } && requires(T& t, typename T::value_type v) { t.push_back(v); };
+
 // One member of a record: absent keeps the default; integers (and lists of them) are checked.
 template <class T>
 void ReadMember(const nlohmann::json& j, const char* name, T& out, const T& fallback) {
@@ -81,8 +87,7 @@ void ReadMember(const nlohmann::json& j, const char* name, T& out, const T& fall
   } else if constexpr (std::is_enum_v<T>) {
     if (it->is_number()) out = static_cast<T>(CheckedInteger<std::underlying_type_t<T>>(name, *it));
     else out = it->template get<T>();
-  } else if constexpr (requires(T& t, typename T::value_type v) { t.push_back(v); } &&
-                       !std::is_same_v<T, std::string>) {
+  } else if constexpr (ListOfValues<T> && !std::is_same_v<T, std::string>) {
     if constexpr (IsIntegerMember<typename T::value_type>::value) {
       if (!it->is_array()) {
         out = it->template get<T>();
@@ -136,6 +141,35 @@ JsonResult<T> FromJson(const std::string& text) {
   auto parsed = ParseJson(text);
   if (!parsed.ok()) return {std::nullopt, parsed.error};
   return FromJsonValue<T>(*parsed.value);
+}
+
+// For readers that refuse a line naming what is wrong rather than throw (recordings, report files):
+// a whole number in [lo, hi] whichever integer kind the parser gave it (nothing for a float, a text,
+// or a number out of range), and a text member (`fallback` when missing, nothing when not a text).
+template <class Json>
+std::optional<std::int64_t> WholeIn(const Json& v, std::int64_t lo, std::int64_t hi) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.template get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi) || static_cast<std::int64_t>(u) < lo) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (!v.is_number_integer()) return std::nullopt;
+  const auto i = v.template get<std::int64_t>();
+  return i >= lo && i <= hi ? std::optional(i) : std::nullopt;
+}
+
+template <class Json>
+std::optional<std::int64_t> WholeMember(const Json& j, const char* key, std::int64_t lo, std::int64_t hi) {
+  const auto it = j.find(key);
+  return it == j.end() ? std::nullopt : WholeIn(*it, lo, hi);
+}
+
+template <class Json>
+std::optional<std::string> TextMember(const Json& j, const char* key, const std::string& fallback) {
+  const auto it = j.find(key);
+  if (it == j.end()) return fallback;
+  if (!it->is_string()) return std::nullopt;
+  return it->template get<std::string>();
 }
 
 // Invalid UTF-8 in a text becomes U+FFFD instead of ending the process.

@@ -450,7 +450,8 @@ void Persist(std::string_view key, const Value& v) {
   auto& s = Open();
   // A row that did not read, or one of another kind that was never read as its value (text where a
   // number goes, or the other way), is kept aside: no stored value is ever overwritten unseen.
-  bool keep = Take(s.unreadable, key) | Take(s.misread, key);
+  const bool unreadable = Take(s.unreadable, key), misread = Take(s.misread, key);
+  bool keep = unreadable || misread;
   if (auto it = s.values.find(key); it != s.values.end() && Numeric(it->second) != Numeric(v)) keep = true;
   s.values[std::string(key)] = v;  // first, so that a fresh store made on a failure gets it too
   if (s.memoryOnly || !s.db) return;
@@ -613,7 +614,8 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
   Hold hold;
   auto& s = Open();
   if (auto it = s.values.find(key); it != s.values.end()) s.values.erase(it);
-  const bool unread = Take(s.unreadable, key) | Take(s.misread, key);
+  const bool unreadable = Take(s.unreadable, key), misread = Take(s.misread, key);
+  const bool unread = unreadable || misread;
   if (unread && !s.memoryOnly && s.db && !KeepAside(key)) return;
   Erase("DELETE FROM prefs WHERE key = ?1", key, true);
 }

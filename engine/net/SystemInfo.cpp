@@ -1,9 +1,5 @@
 #include "engine/net/SystemInfo.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/utsname.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -17,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
+#include "engine/platform/Device.h"
 
 namespace engine {
 
@@ -86,31 +83,12 @@ std::string SystemInfo::deviceUniqueIdentifier() {
 }
 
 std::string SystemInfo::operatingSystem() {
-  if (!g_os.empty()) return g_os;
-  std::string name = "Linux";
-  if (auto osr = Files::ReadText("/etc/os-release")) {
-    std::size_t at = osr->find("PRETTY_NAME=");
-    if (at != std::string::npos) {
-      std::size_t end = osr->find('\n', at);
-      std::string v = osr->substr(at + 12, end == std::string::npos ? std::string::npos : end - at - 12);
-      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-      if (!v.empty()) name = v;
-    }
-  }
-  utsname u{};
-  if (::uname(&u) == 0) name += std::string(" (") + u.sysname + " " + u.release + " " + u.machine + ")";
-  g_os = name;
-  return name;
+  if (g_os.empty()) g_os = platform::Device::OperatingSystem();
+  return g_os;
 }
 
 std::string SystemInfo::deviceModel() {
-  if (!g_model.empty()) return g_model;
-  auto vendor = ReadSmallFile("/sys/class/dmi/id/sys_vendor");
-  auto product = ReadSmallFile("/sys/class/dmi/id/product_name");
-  std::string model;
-  if (vendor && !vendor->empty()) model = *vendor;
-  if (product && !product->empty()) model += (model.empty() ? "" : " ") + *product;
-  g_model = model.empty() ? "PC" : model;
+  if (g_model.empty()) g_model = platform::Device::Model();
   return g_model;
 }
 
@@ -241,20 +219,7 @@ double g_reachabilityReadAt = 0.0;
 
 std::vector<NetworkInterfaceInfo> ReadInterfaces() {
   if (SystemInfo::interfacesSource_) return SystemInfo::interfacesSource_();
-  std::vector<NetworkInterfaceInfo> found;
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return found;
-  for (ifaddrs* a = list; a; a = a->ifa_next) {
-    if (!a->ifa_name) continue;
-    NetworkInterfaceInfo info;
-    info.name = a->ifa_name;
-    info.up = (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING);
-    info.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
-    info.hasAddress = a->ifa_addr && (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6);
-    found.push_back(std::move(info));
-  }
-  ::freeifaddrs(list);
-  return found;
+  return platform::Device::NetworkLinks();
 }
 
 double MonotonicSeconds() {

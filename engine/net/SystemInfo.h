@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Device.h"
+
 namespace engine {
 
 enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
@@ -23,12 +25,7 @@ enum class SystemLanguage {
 };
 
 // One network interface as the reachability check sees it.
-struct NetworkInterfaceInfo {
-  std::string name;
-  bool up = false;
-  bool loopback = false;
-  bool hasAddress = false;
-};
+using NetworkInterfaceInfo = platform::NetworkLink;
 
 class SystemInfo {
  public:

@@ -1,8 +1,9 @@
 #pragma once
-// HTTP requests on libcurl. Every request is an easy handle on one multi handle that the frame loop
-// polls in its network stage, so transfers progress without threads and completions are seen on the
-// main thread. A routine waits on a request with `co_await request->SendWebRequest();`.
+// HTTP requests. The frame loop polls every transfer in its network stage (the platform's transport
+// moves the bytes: engine/platform/Http.h), so transfers progress without threads and completions
+// are seen on the main thread. A routine waits on a request with `co_await request->SendWebRequest();`.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,16 +72,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string error_;
   bool started_ = false;
   bool done_ = false;
-  bool overflow_ = false;
-  bool stalled_ = false;
-  long long seenBytes_ = -1;
-  double lastActivity_ = 0;  // steady-clock seconds
-  void* easy_ = nullptr;
-  void* headerList_ = nullptr;
-  char errorBuffer_[256] = {};
+  std::uint64_t transfer_ = 0;  // the platform's transfer while in progress
 };
 
-// The multi handle. The engine polls it every frame; tests may also wait on it between frames.
+// The requests in progress. The engine polls them every frame; tests may also wait between frames.
 class HttpClient {
  public:
   // Moves every transfer forward and completes the finished ones; waits up to waitMs for activity.
@@ -92,9 +87,7 @@ class HttpClient {
  private:
   friend class WebRequest;
   static bool Start(const std::shared_ptr<WebRequest>& request);
-  static void Finish(WebRequest& request, int curlCode);
   static void Remove(WebRequest& request);
-  static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user);
 };
 
 }  // namespace engine

@@ -41,9 +41,10 @@ for p in "${web_packages[@]}"; do
   key_text+="$p $v"$'\n'
 done
 # Raise when the way a library is built changes, so that caches of the old way are not used.
-key_text+="recipe 1"
+key_text+="recipe 3"
 web_key="$(printf '%s' "$key_text" | sha256sum | cut -c1-16)"
 web_dir="$web_cache_root/$web_key"
+if [ -n "${web_key_only:-}" ]; then echo "$web_key"; return 0 2>/dev/null || exit 0; fi
 web_prefix="$web_dir/prefix"
 web_em_cache="$web_cache_root/emcache-$em_version"
 web_em_config="$web_cache_root/emscripten-$em_version.config"
@@ -137,12 +138,13 @@ cmake_lib "$src" sdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DS
 fi
 
 # SQLite: its one-file source is written by its own tools on the build machine, then compiled alone.
+# No write-ahead log (it needs shared memory maps): a store there keeps the rollback journal.
 if step sqlite; then
 src="$(fetch sqlite3)"
 ( rm -rf "$work/build-sqlite" && mkdir -p "$work/build-sqlite" && cd "$work/build-sqlite" &&
   "$src/configure" --disable-tcl >/dev/null 2>&1 && make -j "$web_jobs" sqlite3.c >/dev/null 2>&1 ) \
   || { web_log "writing sqlite3.c failed"; exit 1; }
-emcc $cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0 -DSQLITE_DEFAULT_MEMSTATUS=0 \
+emcc $cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -DSQLITE_DQS=0 -DSQLITE_DEFAULT_MEMSTATUS=0 \
   -c "$work/build-sqlite/sqlite3.c" -o "$work/build-sqlite/sqlite3.o"
 emar rcs "$web_prefix/lib/libsqlite3.a" "$work/build-sqlite/sqlite3.o"
 cp "$work/build-sqlite/sqlite3.h" "$src/src/sqlite3ext.h" "$web_prefix/include/" 2>/dev/null \
@@ -152,7 +154,7 @@ fi
 # nettle: HMAC-SHA256 for the report signatures; only the objects of that MAC are compiled.
 if step nettle; then
 src="$(fetch nettle)"
-objects="hmac.o hmac-sha256.o sha256.o sha256-compress.o write-be32.o memxor.o"
+objects="hmac.o hmac-sha256.o sha256.o sha256-compress.o sha224-meta.o sha256-meta.o write-be32.o memxor.o"
 ( rm -rf "$work/build-nettle" && mkdir -p "$work/build-nettle" && cd "$work/build-nettle" &&
   emconfigure "$src/configure" --host=wasm32-unknown-emscripten --prefix="$web_prefix" --disable-shared \
     --disable-public-key --disable-assembler --disable-documentation --disable-openssl --disable-gcov \

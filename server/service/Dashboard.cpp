@@ -57,14 +57,6 @@ std::string Fmt(const char* format, double v) {
   return buf;
 }
 
-bool Postgres(const Store& s) { return std::string(s.Kind()) == "postgres"; }
-
-// The level as a number when it is one (up to 15 digits), else NULL; in either database's SQL.
-std::string LevelNumberSql(const Store& s) {
-  return Postgres(s) ? "CASE WHEN level ~ '^[0-9]{1,15}$' THEN CAST(level AS BIGINT) END"
-                     : "CASE WHEN level <> '' AND length(level) <= 15 AND level NOT GLOB '*[^0-9]*'"
-                       " THEN CAST(level AS INTEGER) END";
-}
 
 // PostgreSQL wants every parameter used, so a query gets the range either as day numbers (the
 // dashboard's tables) or as day texts (reports.day): $1 the app, $2 and $3 the range, then `more`.
@@ -147,30 +139,36 @@ FigureTable Funnel(const FigureQuery& q) {
                 {"level", "starts", "completes", "fails", "completion_rate", "median_duration", "mean_try_count",
                  "players_reached", "players_completed", "players_stopped"},
                 {}};
-  // Bounded: a client could name a million levels.
-  std::vector<SqlRow> levels = q.store.Read(
-      "SELECT level, SUM(CASE WHEN type = 'start' THEN 1 ELSE 0 END), SUM(CASE WHEN type = 'complete' THEN 1 ELSE 0 END),"
-      " SUM(CASE WHEN type = 'fail' THEN 1 ELSE 0 END), SUM(CASE WHEN type = 'complete' THEN try_count ELSE 0 END),"
-      " COUNT(DISTINCT device_key), COUNT(DISTINCT CASE WHEN type = 'complete' THEN device_key END)"
-      " FROM reports WHERE kind = 'PROGRESSION' AND" + std::string(kReportsInRange) +
-      " GROUP BY level ORDER BY COUNT(DISTINCT device_key) DESC, level LIMIT 1000",
-      DayTexts(q));
-  std::map<std::string, double> medians;
-  for (const auto& r : q.store.Read(
-           "SELECT level, AVG(duration) FROM (SELECT level, duration,"
-           " ROW_NUMBER() OVER (PARTITION BY level ORDER BY duration) AS i, COUNT(*) OVER (PARTITION BY level) AS n"
-           " FROM reports WHERE kind = 'PROGRESSION' AND type IN ('complete', 'fail') AND" +
-               std::string(kReportsInRange) + ") s WHERE 2 * i IN (n, n + 1, n + 2) GROUP BY level",
-           DayTexts(q)))
-    medians[r[0]] = ToNum(r[1]);
+  // Bounded: a client could name a million levels. The level tables are kept with every report
+  // (see the store), so this reads one row per player, level and day rather than every report.
+  // The three reads are independent: they run at once, each on its own reader connection.
+  auto read = [&q](std::string sql) {
+    return std::async(std::launch::async, [&q, sql = std::move(sql)] { return q.store.Read(sql, Days(q)); });
+  };
+  auto levelsRead = read(
+      "SELECT level, SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), COUNT(DISTINCT device_key),"
+      " COUNT(DISTINCT CASE WHEN completes > 0 THEN device_key END) FROM level_players"
+      " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3"
+      " GROUP BY level ORDER BY COUNT(DISTINCT device_key) DESC, level LIMIT 1000");
+  // The exact median of the finished tries' durations from how many tries took each duration:
+  // the duration holding the middle try, or the mean of the two holding the middle two (a
+  // duration is in the middle when the tries before it are at most half and those up to it at
+  // least half).
+  auto mediansRead = read(
+      "SELECT level, AVG(duration) FROM (SELECT level, duration, k,"
+      " SUM(k) OVER (PARTITION BY level ORDER BY duration ROWS UNBOUNDED PRECEDING) AS upto,"
+      " SUM(k) OVER (PARTITION BY level) AS n FROM (SELECT level, duration, SUM(tries) AS k FROM level_durations"
+      " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 GROUP BY level, duration) h) c"
+      " WHERE 2 * (upto - k) <= n AND n <= 2 * upto GROUP BY level");
   // Where players stopped: the furthest numbered level each one reached.
+  auto stoppedRead = read(
+      "SELECT top, COUNT(*) FROM (SELECT device_key, MAX(top) AS top FROM level_tops"
+      " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 GROUP BY device_key) s GROUP BY top");
+  std::vector<SqlRow> levels = levelsRead.get();
+  std::map<std::string, double> medians;
+  for (const auto& r : mediansRead.get()) medians[r[0]] = ToNum(r[1]);
   std::map<std::string, int64_t> stopped;
-  for (const auto& r : q.store.Read(
-           "SELECT top, COUNT(*) FROM (SELECT device_key, MAX(" + LevelNumberSql(q.store) + ") AS top FROM reports"
-           " WHERE kind = 'PROGRESSION' AND" + std::string(kReportsInRange) + " GROUP BY device_key) s"
-           " WHERE top IS NOT NULL GROUP BY top",
-           DayTexts(q)))
-    stopped[r[0]] = ToInt(r[1]);
+  for (const auto& r : stoppedRead.get()) stopped[r[0]] = ToInt(r[1]);
   std::sort(levels.begin(), levels.end(), [](const SqlRow& a, const SqlRow& b) { return LevelLess(a[0], b[0]); });
   for (const auto& r : levels) {
     int64_t starts = ToInt(r[1]), completes = ToInt(r[2]), fails = ToInt(r[3]), winTries = ToInt(r[4]);

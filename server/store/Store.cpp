@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <future>
+#include <optional>
 
 namespace backend {
 
@@ -46,6 +47,24 @@ const char* const Store::kSchema[] = {
 
 namespace {
 
+// The level funnel's own tables, kept with every level report: per player, level and day the
+// tries; per day the furthest numbered level a player reported; and per level and day how many
+// finished tries took each duration, so a median is found from counts rather than from every
+// report. SQLite keeps them in their key's order (the funnel reads them in that order).
+const char* const kLevelSchema[] = {
+    "CREATE TABLE IF NOT EXISTS level_players ("
+    " app_id TEXT NOT NULL, level TEXT NOT NULL, device_key TEXT NOT NULL, day_no BIGINT NOT NULL,"
+    " starts BIGINT NOT NULL, completes BIGINT NOT NULL, fails BIGINT NOT NULL, win_tries BIGINT NOT NULL,"
+    " PRIMARY KEY (app_id, level, device_key, day_no))",
+    "CREATE TABLE IF NOT EXISTS level_tops ("
+    " app_id TEXT NOT NULL, device_key TEXT NOT NULL, day_no BIGINT NOT NULL, top BIGINT NOT NULL,"
+    " PRIMARY KEY (app_id, device_key, day_no))",
+    "CREATE TABLE IF NOT EXISTS level_durations ("
+    " app_id TEXT NOT NULL, level TEXT NOT NULL, duration DOUBLE PRECISION NOT NULL, day_no BIGINT NOT NULL,"
+    " tries BIGINT NOT NULL, PRIMARY KEY (app_id, level, duration, day_no))",
+    nullptr,
+};
+
 // Days since 1970-01-01 of a "YYYY-MM-DD" text, in SQL of either database.
 std::string DayNoSql(const char* kind, const char* column) {
   return std::string(kind) == "postgres" ? std::string("(CAST(") + column + " AS DATE) - DATE '1970-01-01')"
@@ -60,13 +79,56 @@ void AddColumn(SqlDb& db, const char* table, const char* column, const char* dec
   }
 }
 
+// The level as a number when it is one (up to 15 digits), else NULL.
+std::string LevelNumberSql(const char* kind) {
+  return std::string(kind) == "postgres" ? "CASE WHEN level ~ '^[0-9]{1,15}$' THEN CAST(level AS BIGINT) END"
+                                         : "CASE WHEN level <> '' AND length(level) <= 15 AND level NOT GLOB '*[^0-9]*'"
+                                           " THEN CAST(level AS INTEGER) END";
+}
+
+std::optional<int64_t> LevelNumber(const std::string& level) {
+  if (level.empty() || level.size() > 15) return std::nullopt;
+  for (char c : level)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoll(level);
+}
+
+void FillLevelTables(SqlDb& db, const std::string& day) {
+  if (!db.Query("SELECT value FROM meta WHERE key = 'levels'").empty()) return;
+  db.Begin();
+  try {
+    db.Query("INSERT INTO level_players (app_id, level, device_key, day_no, starts, completes, fails, win_tries)"
+             " SELECT app_id, level, device_key, " + day + ", SUM(CASE WHEN type = 'start' THEN 1 ELSE 0 END),"
+             " SUM(CASE WHEN type = 'complete' THEN 1 ELSE 0 END), SUM(CASE WHEN type = 'fail' THEN 1 ELSE 0 END),"
+             " SUM(CASE WHEN type = 'complete' THEN try_count ELSE 0 END) FROM reports WHERE kind = 'PROGRESSION'"
+             " GROUP BY app_id, level, device_key, " + day + " ON CONFLICT DO NOTHING");
+    db.Query("INSERT INTO level_tops (app_id, device_key, day_no, top) SELECT app_id, device_key, " + day + ", MAX(" +
+             LevelNumberSql(db.Kind()) + ") FROM reports WHERE kind = 'PROGRESSION' AND " + LevelNumberSql(db.Kind()) +
+             " IS NOT NULL GROUP BY app_id, device_key, " + day + " ON CONFLICT DO NOTHING");
+    db.Query("INSERT INTO level_durations (app_id, level, duration, day_no, tries) SELECT app_id, level, duration, " +
+             day + ", COUNT(*) FROM reports WHERE kind = 'PROGRESSION' AND type IN ('complete', 'fail')"
+             " GROUP BY app_id, level, duration, " + day + " ON CONFLICT DO NOTHING");
+    db.Query("INSERT INTO meta (key, value) VALUES ('levels', '1') ON CONFLICT DO NOTHING");
+    db.Commit();
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+}
+
 void CreateSchema(SqlDb& db) {
   // Several backends may start together on one PostgreSQL database; a lost race on CREATE is
   // harmless, so the schema is tried again once.
   for (int attempt = 0;; ++attempt) {
     try {
       for (const char* const* s = Store::kSchema; *s; ++s) db.Execute(*s);
+      for (const char* const* s = kLevelSchema; *s; ++s)
+        db.Execute(std::string(*s) + (std::string(db.Kind()) == "postgres" ? "" : " WITHOUT ROWID"));
       AddColumn(db, "reports", "app_version", "TEXT NOT NULL DEFAULT ''");
+      // The error and frame-rate tables read only this, and it holds only monitoring reports
+      // (made after app_version, which an older database gets just above).
+      db.Execute("CREATE INDEX IF NOT EXISTS reports_monitoring ON reports (app_id, type, day, detail, level, app_version,"
+                 " device_key, value) WHERE kind = 'MONITORING'");
       break;
     } catch (const SqlError&) {
       if (attempt >= 2) throw;
@@ -74,8 +136,9 @@ void CreateSchema(SqlDb& db) {
   }
   // A database written before the dashboard's tables existed: they are filled from the reports
   // once (again harmlessly when two instances do it at once).
-  if (!db.Query("SELECT value FROM meta WHERE key = 'rollups'").empty()) return;
   const std::string day = DayNoSql(db.Kind(), "day");
+  FillLevelTables(db, day);
+  if (!db.Query("SELECT value FROM meta WHERE key = 'rollups'").empty()) return;
   db.Begin();
   try {
     db.Query("INSERT INTO activity (app_id, device_key, day_no) SELECT DISTINCT app_id, device_key, " + day +
@@ -288,6 +351,24 @@ WriteResult Store::Apply(WriteOp& op) {
                          : "INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) VALUES ($1, $2, $3, $4, 0)"
                            " ON CONFLICT DO NOTHING",
                      {rep.app_id, rep.device_key, rep.session_id, dayNo});
+    if (rep.kind == "PROGRESSION") {
+      const int64_t start = rep.type == "start", complete = rep.type == "complete", fail = rep.type == "fail";
+      writer_->Query("INSERT INTO level_players (app_id, level, device_key, day_no, starts, completes, fails, win_tries)"
+                     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (app_id, level, device_key, day_no) DO UPDATE"
+                     " SET starts = level_players.starts + excluded.starts,"
+                     " completes = level_players.completes + excluded.completes,"
+                     " fails = level_players.fails + excluded.fails, win_tries = level_players.win_tries + excluded.win_tries",
+                     {rep.app_id, rep.level, rep.device_key, dayNo, start, complete, fail, complete ? rep.try_count : 0});
+      if (auto top = LevelNumber(rep.level))
+        writer_->Query("INSERT INTO level_tops (app_id, device_key, day_no, top) VALUES ($1, $2, $3, $4)"
+                       " ON CONFLICT (app_id, device_key, day_no) DO UPDATE SET top = excluded.top"
+                       " WHERE excluded.top > level_tops.top",
+                       {rep.app_id, rep.device_key, dayNo, *top});
+      if (complete || fail)
+        writer_->Query("INSERT INTO level_durations (app_id, level, duration, day_no, tries) VALUES ($1, $2, $3, $4, 1)"
+                       " ON CONFLICT (app_id, level, duration, day_no) DO UPDATE SET tries = level_durations.tries + 1",
+                       {rep.app_id, rep.level, rep.duration, dayNo});
+    }
   }
   r.ok = true;
   return r;

@@ -61,7 +61,7 @@ struct WriteResult {
 
 struct StoreOptions {
   std::size_t maxBatch = 1024;
-  std::size_t readers = 4;  // connections for the dashboard's reads, each one query at a time
+  std::size_t readers = 8;  // connections for the dashboard's reads, each one query at a time
 };
 
 class Store {

@@ -126,9 +126,12 @@ TEST_F(AutoPlayTest, EachBotRepeatsItsGameForASeedAndTheBotsPlayDifferently) {
 }
 
 TEST(SceneForLevelTest, LevelsAfterTheTutorialCycleTheGameBoards) {
-  const char* expected[] = {"GameScene_Tutorial", "GameScene_Grid", "GameScene_Cross", "GameScene_Ladder",
-                            "GameScene_Wide",     "GameScene_Grid"};
-  for (int level = 1; level <= 6; ++level) EXPECT_EQ(content::SceneForLevel(level), expected[level - 1]) << level;
+  // The authored boards, then one generated board per level; past the end the game scenes cycle.
+  const std::pair<int, const char*> expected[] = {
+      {1, "GameScene_Tutorial"}, {2, "GameScene_Grid"},      {3, "GameScene_Cross"},    {4, "GameScene_Ladder"},
+      {5, "GameScene_Wide"},     {6, "GameScene_Level006"},  {120, "GameScene_Level120"}, {121, "GameScene_Grid"},
+      {122, "GameScene_Cross"},  {125, "GameScene_Level006"}};
+  for (const auto& [level, scene] : expected) EXPECT_EQ(content::SceneForLevel(level), scene) << level;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <set>
 
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/BoardLayout.h"
 #include "level/LevelData.h"
 #include "level/LevelDataReader.h"
+#include "shell/GameSettings.h"
 #include "support/Headless.h"
 #include "support/LogRecorder.h"
 
@@ -66,7 +68,15 @@ TEST(LevelBoardsTest, EveryAuthoredRecordFitsTheBoardItIsPlayedOnAndItsLocksCanO
   int known = 0;
   for (int level = 1; level <= static_cast<int>(so->data.levels.size()); ++level) known += content::BoardLimitsOfLevel(level) ? 1 : 0;
   EXPECT_EQ(known, static_cast<int>(so->data.levels.size())) << "every level's board layout can be read";
-  const auto faults = Main::Scripts::Sort::Randomizer::LevelDataReader::ValidateBoards(so->data, content::BoardLimitsOfLevel);
+  // Past the list's end the records cycle without their tutorials and the scenes cycle on their own:
+  // one whole cycle of the pairs they make is checked too.
+  auto settings = Quarn::Loft::GameSettings::SelectedSceneLoadSettings();
+  ASSERT_TRUE(settings);
+  int plain = 0;
+  for (const auto& level : so->data.levels) plain += level.isTutorial ? 0 : 1;
+  const int cycle = std::lcm(plain, static_cast<int>(settings->gameSceneList.size()));
+  const auto faults = Main::Scripts::Sort::Randomizer::LevelDataReader::ValidateBoards(
+      so->data, content::BoardLimitsOfLevel, static_cast<int>(so->data.levels.size()) + cycle);
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
 }
 

@@ -18,6 +18,7 @@
 #include "shell/UIManager.h"
 #include "content/scenes/GameScene.h"
 #include "content/prefabs/ShelfPrefab.h"
+#include "content/prefabs/TutorialPrefab.h"
 #include "content/prefabs/BoardPrefabs.h"
 #include "engine/render/Renderer.h"
 #include "board/NodeSlot.h"
@@ -248,5 +249,31 @@ TEST_F(GameSceneTest, ACarriedNodeIsDrawnOnTopAndARefusedOneTravelsHome) {
   EXPECT_LT(glm::length(d.node->transform()->localPosition()), 1e-3f) << "and rests at home";
   EXPECT_EQ(d.node->Status()->nodeStatus, Main::Scripts::Input::NodeStatus::Status::Stationary);
   EXPECT_TRUE(d.target->IsEmpty());
+}
+}  // namespace
+
+namespace {
+// The tutorial's hand steps aside while the player drags, and comes back once the node is down.
+TEST_F(GameSceneTest, TheTutorialHandHidesWhileThePlayerDrags) {
+  engine::SceneManager::LoadSceneNow(content::GameSceneName("Tutorial"));
+  RunFor(1.5f);
+  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
+  auto* hand = engine::GameObject::Find(content::kTutorialHandModelName);
+  ASSERT_NE(hand, nullptr) << "the tutorial shows its hand";
+  engine::Ref<engine::GameObject> handRef(hand);
+  DragSetup d;
+  d.node = sort::BookHolder::BookHolderHandler::Instance()->GetBookHolder(1)->GetNode();
+  ASSERT_NE(d.node, nullptr);
+  for (auto& s : engine::FindObjectOfType<sort::Shelf::ShelfManager>()->Shelves())
+    if (!d.target && s->CanNodePlace(d.node)) d.target = s.Get();
+  ASSERT_NE(d.target, nullptr);
+  bool hiddenWhileCarried = false;
+  DragOnto(d, [&] { hiddenWhileCarried = handRef && !handRef->activeSelf(); });
+  EXPECT_TRUE(hiddenWhileCarried);
+  EXPECT_EQ(d.target->ShelfNode(), d.node);
+  // The tutorial may end with the move; a hand still there is shown again.
+  if (handRef && handRef->transform()->parent()->gameObject()->activeInHierarchy()) {
+    EXPECT_TRUE(handRef->activeSelf());
+  }
 }
 }  // namespace

@@ -96,14 +96,16 @@ TEST_F(CardsTest, AFiniteCardIsMaxedAtTheEndOfItsValuesAndStaysDimmedWhateverThe
   EXPECT_EQ(engine::PlayerPrefs::GetInt("UpgradeIndex_Add"), 6);
 }
 
-TEST_F(CardsTest, ALevelBarCardShowsOneBarPerLevelAndIsMaxedOneBeforeTheLast) {
+// The bars count the levels reached (level 1 shows one), so each purchase lights one more and the
+// maximum, one index before the last bar, lights them all.
+TEST_F(CardsTest, ALevelBarCardShowsOneBarPerLevelAndIsMaxedOneBeforeTheLastWithEveryBarLit) {
   Build(0.0f);
   ASSERT_EQ(income()->levelBarObjects.size(), 6u);
   struct Case {
     int index, bars;
     bool maxed;
   };
-  for (const Case& c : std::vector<Case>{{0, 0, false}, {3, 3, false}, {4, 4, false}, {5, 5, true}, {6, 6, true}}) {
+  for (const Case& c : std::vector<Case>{{0, 1, false}, {3, 4, false}, {4, 5, false}, {5, 6, true}, {6, 6, true}}) {
     engine::PlayerPrefs::SetInt("UpgradeIndex_Income", c.index);
     income()->UpdateCardData();
     EXPECT_EQ(ShownBars(income()), c.bars) << "index " << c.index;
@@ -116,13 +118,13 @@ TEST_F(CardsTest, ALevelBarCardWithTooFewBarsLogsTheErrorAndChangesNothingOnScre
   Build(0.0f);
   engine::PlayerPrefs::SetInt("UpgradeIndex_Income", 2);
   income()->UpdateCardData();
-  ASSERT_EQ(ShownBars(income()), 2);
+  ASSERT_EQ(ShownBars(income()), 3);
   income()->levelBarObjects.pop_back();  // five bars for six values
   engine::PlayerPrefs::SetInt("UpgradeIndex_Income", 5);
   testsupport::LogRecorder log;
   income()->SetLevel();
   EXPECT_TRUE(log.Contains("Max level should be less or equal than total level bar objects!"));
-  EXPECT_EQ(ShownBars(income()), 2);
+  EXPECT_EQ(ShownBars(income()), 3);
   EXPECT_FALSE(income()->IsMaxedOut());
   EXPECT_FALSE(income()->maxText->activeSelf());
 }

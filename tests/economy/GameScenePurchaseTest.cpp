@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #include "board/InputHandler.h"
+#include "board/Shelf.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
 #include "content/ui/EconomyUIBuilder.h"
@@ -14,6 +18,7 @@
 #include "engine/core/ScriptedPointer.h"
 #include "engine/io/Prefs.h"
 #include "engine/ui/Graphic.h"
+#include "shell/InGameUI.h"
 #include "shell/ShellStatics.h"
 #include "shell/UIManager.h"
 #include "support/BoardBuilder.h"
@@ -92,6 +97,33 @@ TEST_F(GameScenePurchaseTest, BuyingAnUpgradeInTheGameScene) {
   TapOn(panel->closeButton.Get());
   EXPECT_FALSE(panel->IsOpen());
   EXPECT_TRUE(input->CanHandle());
+}
+
+// What the upgrades change in a real level: Add lowers the padlocks the board is built with
+// (level 4's Ladder locks at 8, 16 and 24, at Add's x2 level), Income multiplies the win's reward
+// (x2), shown on the success screen and stored once.
+TEST_F(GameScenePurchaseTest, AddLowersTheLocksAndIncomeMultipliesTheReward) {
+  engine::PlayerPrefs::SetInt("UpgradeIndex_Add", 3);
+  engine::PlayerPrefs::SetInt("UpgradeIndex_Income", 2);
+  engine::PlayerPrefs::SetFloat("PlayerMoney", 7.0f);
+  engine::PlayerPrefs::SetInt("CurrentLevel", 4);
+  engine::SceneManager::LoadSceneNow(content::SceneForLevel(4));
+  RunFrames(30);
+  std::vector<int> locks;
+  for (auto* shelf : engine::FindObjectsOfType<Main::Scripts::Sort::Shelf::Shelf>())
+    if (shelf->isLocked) locks.push_back(shelf->score);
+  std::sort(locks.begin(), locks.end());
+  EXPECT_EQ(locks, (std::vector<int>{4, 8, 12}));
+  auto* ui = Quarn::Loft::UI::UIManager::Instance();
+  ASSERT_NE(ui, nullptr);
+  ui->SuccessGame();
+  EXPECT_EQ(engine::PlayerPrefs::GetFloat("PlayerMoney"), 207.0f);
+  EXPECT_EQ(ui->PaidReward(), 200.0f);
+  ui->SuccessGame();  // a second full bar pays nothing more
+  EXPECT_EQ(engine::PlayerPrefs::GetFloat("PlayerMoney"), 207.0f);
+  auto* amount = engine::GameObject::Find(Quarn::Loft::UI::InGame::InGameUI::RewardTextName);
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(amount->GetComponent<engine::ui::Text>()->text, "+200");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "economy/IncrementalCard.h"
+#include "economy/UpgradeEffects.h"
+#include "shell/UIManager.h"
 #include "engine/core/Engine.h"
 #include "tests/economy/EconomyFixture.h"
 
@@ -13,7 +15,8 @@ using namespace economytest;
 namespace inc = QuarnLoft::UI::Scripts::IncrementalUI;
 
 // Money earned = money stored: over seeded runs of adds (plain, animated, flying), spends (some
-// refused), card purchases (some refused) and quits in the middle of animations, the store always
+// refused), card purchases (some refused), won levels (paid the reward times the Income upgrade's
+// value, once per level however often the bar fills) and quits in the middle of animations, the store always
 // holds the ledger's sum, every accepted change is announced once, no refused one is, and once the
 // animations settle the counter shows the stored amount. Amounts are whole or half units, which a
 // float holds exactly at these sizes, so the comparison is exact.
@@ -25,13 +28,16 @@ TEST_F(EconomyTest, MoneyEarnedEqualsMoneyStoredOverSeededRuns) {
     auto amount = [&] { return static_cast<float>(pick(0, 400)) * 0.5f; };
 
     engine::PlayerPrefs::DeleteAll();
+    // Income bought up to a random level, damaged stores past its end included.
+    engine::PlayerPrefs::SetInt("UpgradeIndex_Income", pick(0, 8));
     Build(0.0f);
+    bool wonHere = false;
     double ledger = 0.0;
     int expectedEvents = 0;
     moneyEvents = 0;
     std::ostringstream trail;
     for (int step = 0; step < kSteps; ++step) {
-      const int op = pick(0, 6);
+      const int op = pick(0, 7);
       if (op == 0 || op == 1) {
         const float a = amount();
         trail << (op ? "add " : "animated add ") << a << "; ";
@@ -81,6 +87,16 @@ TEST_F(EconomyTest, MoneyEarnedEqualsMoneyStoredOverSeededRuns) {
         Quarn::Loft::ResetShellStatics();
         Build(Stored());  // the next start reads the store as it was left
         moneyEvents = expectedEvents;
+        wonHere = false;
+      } else if (op == 7) {
+        const float reward = 100.0f * inc::UpgradeEffects::WinRewardMultiplier();
+        trail << "win" << (wonHere ? " again" : "") << " at x" << reward / 100.0f << "; ";
+        Quarn::Loft::UI::UIManager::Instance()->SuccessGame();
+        if (!wonHere) {
+          ledger += reward;
+          ++expectedEvents;
+        }
+        wonHere = true;
       } else {
         trail << "wait; ";
         RunFrames(pick(10, 60));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "content/ui/InGameUIBuilder.h"
@@ -130,6 +131,68 @@ TEST_F(EconomyScreensTest, TheUpgradesPanelShowsBothCardsWithTheShortOneDimmed) 
   auto* incomeFrame = income->GetComponent<engine::ui::Graphic>();
   EXPECT_LT(MeanBrightness(img, incomeFrame), MeanBrightness(img, addFrame) * 0.9);
   ExpectMatchesReference(img, "upgrades_panel.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Bought to the end: both cards say MAX, the Income bar has every one of its bars lit; while the
+// price is counted off the counter shows whole amounts only; when a win's coins land the coin's
+// punch leaves the digits readable.
+TEST_F(EconomyScreensTest, MaxedCardsLightEveryBarAndTheCounterStaysReadable) {
+  engine::PlayerPrefs::SetInt("UpgradeIndex_Income", 4);
+  engine::PlayerPrefs::SetInt("UpgradeIndex_Add", 5);
+  Build(301.0f);
+  ui.upgrades.panel->Open();
+  RunFrames(1);
+  auto* counter = ui.money.currencyUI;
+  auto* text = counter->MoneyText();
+  ASSERT_FALSE(ui.upgrades.incomeCard->IsDimmed());
+  ui.upgrades.incomeCard->CurrencyPurchase();  // 80
+  ui.upgrades.addCard->CurrencyPurchase();     // 29 (past its price table)
+  std::set<std::string> shown;
+  for (int f = 0; f < 100; ++f) {
+    RunFrames(1);
+    shown.insert(text->text);
+    EXPECT_EQ(text->text.find('.'), std::string::npos) << "frame " << f << ": " << text->text;
+  }
+  EXPECT_GT(shown.size(), 5u) << "the amount counts down";
+  EXPECT_EQ(text->text, "192 ");
+  EXPECT_TRUE(ui.upgrades.incomeCard->IsMaxedOut());
+  EXPECT_TRUE(ui.upgrades.addCard->IsMaxedOut());
+  for (const auto& bar : ui.upgrades.incomeCard->levelBarObjects) EXPECT_TRUE(bar->activeInHierarchy());
+  RunFrames(60);  // the spent coins' fall ends
+  auto img = Shot();
+  ExpectMatchesReference(img, "upgrades_max.png");
+  ui.upgrades.panel->Close();
+
+  // The win's coins: the counter's coin is punched as they land. Where the digits stand at rest,
+  // no pixel of the coin's gold may come at any frame of it.
+  auto colourOf = [](const engine::Color& c) {
+    return (static_cast<std::uint32_t>(c.r * 255) << 24) | (static_cast<std::uint32_t>(c.g * 255) << 16) |
+           (static_cast<std::uint32_t>(c.b * 255) << 8) | 0xffu;
+  };
+  const std::uint32_t ink = colourOf(text->color);
+  const std::uint32_t gold = colourOf(ui.money.coin->gameObject()->GetComponent<engine::ui::Graphic>()->color);
+  auto rest = Shot();
+  auto r = text->ScreenRect();
+  int x0 = rest.width, x1 = -1, y0 = rest.height, y1 = -1;  // the digits' box at rest
+  for (int y = std::max(0, rest.height - static_cast<int>(r.y + r.height)); y < rest.height - static_cast<int>(r.y); ++y)
+    for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(rest.width, static_cast<int>(r.x + r.width)); ++x)
+      if (ChannelDistance(rest.At(x, y), ink) < 60) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  ASSERT_GT(x1, x0) << "no digits at rest";
+  counter->AddMoney(150.0f, true);
+  int covered = 0, punchedFrames = 0;
+  for (int f = 0; f < 60; ++f) {  // every other frame for two seconds (a shot runs two)
+    const auto img = Shot();
+    if (ui.money.coin->localScale().x > 1.2f) ++punchedFrames;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) covered += ChannelDistance(img.At(x, y), gold) < 60;
+  }
+  EXPECT_GT(punchedFrames, 0) << "the coin was never seen punched";
+  EXPECT_EQ(covered, 0) << "the punched coin came over the digits";
+  EXPECT_EQ(text->text, "342 ");
 }
 
 }  // namespace

@@ -386,7 +386,8 @@ TEST_F(GameScreensTest, EveryBookShowsItsColoursSymbolInBothPalettes) {
     SCOPED_TRACE(colorBlind ? "colour-blind" : "usual");
     PlayerPrefKeys::SetIsTutorialFinished(true);
     PlayerPrefKeys::SetColorBlindMode(colorBlind);
-    engine::SceneManager::LoadSceneNow(content::SceneForLevel(8));
+    // The authored Ladder board (once level 8's), whose books the references show.
+    engine::SceneManager::LoadSceneNow(content::GameSceneName("Ladder"));
     RunFrames(60);
     EXPECT_EQ(content::ColorBlindPalette(), colorBlind);
     auto img = Shot(colorBlind ? "books_colorblind.png" : "books.png");

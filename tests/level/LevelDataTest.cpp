@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "content/scenes/AutoPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/io/Json.h"
 #include "level/LevelDataReader.h"
@@ -240,15 +241,26 @@ TEST_F(LevelDataTest, AuthoredContentMeetsTheRulesAndRises) {
   ASSERT_GE(levels.size(), 20u);
   EXPECT_TRUE(LevelDataReader::Validate(so->data, *so->difficultyDataSo).empty());
   EXPECT_TRUE(levels.front().isTutorial);
-  for (std::size_t i = 1; i < levels.size(); ++i) {
+  for (std::size_t i = 1; i < levels.size(); ++i) EXPECT_FALSE(levels[i].isTutorial) << i;
+  // The authored start rises step by step; the generated levels after it follow a measured curve
+  // with breathers instead (checked against the generator's report in the playtest tests).
+  std::size_t authored = 1;
+  while (authored < levels.size() && content::SceneForLevel(static_cast<int>(authored) + 1).find("GameScene_Level") == std::string::npos)
+    ++authored;
+  EXPECT_GE(authored, 5u);
+  for (std::size_t i = 1; i < authored; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_FALSE(levels[i].isTutorial);
     EXPECT_GT(levels[i].goal, levels[i - 1].goal);
     EXPECT_GE(levels[i].creatableItemTypes.size(), levels[i - 1].creatableItemTypes.size());
     EXPECT_GE(levels[i].maxItemCount, levels[i - 1].maxItemCount);
     EXPECT_GE(levels[i].minItemCount, levels[i - 1].minItemCount);
   }
-  EXPECT_GT(levels.back().creatableItemTypes.size(), levels.front().creatableItemTypes.size());
+  // Later levels bring more colours than the first (on average over the last twenty: a breather
+  // may bring few).
+  double lastColours = 0;
+  const std::size_t last = std::min<std::size_t>(20, levels.size());
+  for (std::size_t i = levels.size() - last; i < levels.size(); ++i) lastColours += static_cast<double>(levels[i].creatableItemTypes.size());
+  EXPECT_GT(lastColours / static_cast<double>(last), static_cast<double>(levels.front().creatableItemTypes.size()));
   // Each difficulty has its own curve, and each stays below 1 on [0, 1) so no rank is skipped.
   for (auto d : {Difficulty::Easy, Difficulty::Medium, Difficulty::Hard}) {
     const auto* row = so->difficultyDataSo->FindRow(d);

@@ -216,6 +216,42 @@ TEST_F(BalanceRunTest, SeveralBotsSideBySideMergeToTheWhole) {
   EXPECT_NE(se2.str().find("bots"), std::string::npos) << se2.str();
 }
 
+TEST(BalanceArguments, UpgradeLevels) {
+  auto u = tools::ParseUpgrades("add=2,income=3");
+  ASSERT_TRUE(u.has_value());
+  EXPECT_EQ(u->add, 2);
+  EXPECT_EQ(u->income, 3);
+  u = tools::ParseUpgrades("income=5");
+  ASSERT_TRUE(u.has_value());
+  EXPECT_EQ(u->add, 0);
+  EXPECT_EQ(u->income, 5);
+  for (const char* bad : {"", "add", "add=", "add=-1", "add=1001", "speed=2", "add=1,", ",add=1", "add=1.5", "Add=1"})
+    EXPECT_FALSE(tools::ParseUpgrades(bad).has_value()) << bad;
+}
+
+// The upgrade levels the runs start with are the report's, and shards of other levels do not merge.
+TEST_F(BalanceRunTest, TheReportSaysWhichUpgradesTheRunsHad) {
+  tools::BalanceOptions o;
+  o.records = {4};
+  o.seeds = 1;
+  o.jobs = 1;
+  o.upgrades = {6, 5};
+  ASSERT_EQ(Balance(o, Dir("up")), 0);
+  const auto j = json::parse(Read(Dir("up") + "/balance.json"));
+  EXPECT_EQ(j["upgrades"]["Add"], 6);
+  EXPECT_EQ(j["upgrades"]["Income"], 5);
+  EXPECT_NE(Read(Dir("up") + "/balance.html").find("upgrades Add 6 and Income 5"), std::string::npos);
+  std::string error;
+  auto back = tools::ReadReportJson(Read(Dir("up") + "/balance.json"), error);
+  ASSERT_TRUE(back.has_value()) << error;
+  EXPECT_TRUE(back->upgrades == o.upgrades);
+  o.upgrades = {};
+  ASSERT_EQ(Balance(o, Dir("none")), 0);
+  std::ostringstream so, se;
+  EXPECT_EQ(tools::RunMerge({Dir("up"), Dir("none")}, Dir("mixed"), so, se), 2);
+  EXPECT_NE(se.str().find("upgrade levels"), std::string::npos) << se.str();
+}
+
 TEST(BalanceArguments, BotLists) {
   EXPECT_EQ(tools::ParseBotList("random,greedy,planner"), (std::vector<std::string>{"random", "greedy", "planner"}));
   EXPECT_EQ(tools::ParseBotList("planner,planner"), (std::vector<std::string>{"planner"}));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <queue>
 #include <sstream>
 
@@ -296,6 +297,50 @@ TEST_F(GeneratorRun, ABandOutOfReachIsMarkedNotPassedAndABadCurveExitsWithTwo) {
   EXPECT_EQ(Generate((fs::path(dataDir) / "bad").string(), R"({"bands": [{"levels": "2-3", "random": 1.2}]})", log, errors), 2);
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   EXPECT_FALSE(fs::exists(fs::path(dataDir) / "bad")) << "nothing is written";
+}
+
+// ---- the shipped levels ----
+
+// The report the generator wrote beside the shipped set was made from exactly these levels, and in
+// it the planner wins every level in at least 9 of its 10 seeds.
+TEST(ShippedLevels, TheReportMatchesTheContentAndThePlannerWinsEveryLevel) {
+  const fs::path report = fs::path(SHELFSORT_TESTS_DIR) / ".." / "content" / "generator" / "report";
+  const json balance = json::parse(Read(report / "balance.json"), nullptr, false);
+  ASSERT_TRUE(balance.is_object()) << "content/generator/report/balance.json";
+  const json generated = json::parse(Read(report / "generate.json"), nullptr, false);
+  ASSERT_TRUE(generated.is_object());
+  engine::Application::SetAssetsPath("");
+  EXPECT_EQ(generated["levelSet"].get<std::string>(), tools::LevelSetDigest(engine::Application::assetsPath()))
+      << "the shipped levels changed since they were generated: run scripts/generate-levels";
+  auto* so = R::LevelDataListSo::Shared();
+  const int levels = static_cast<int>(so->data.levels.size());
+  EXPECT_EQ(levels, 120);
+  std::map<int, std::pair<int, int>> planner;  // level -> (wins, runs)
+  for (const auto& row : balance["summary"])
+    if (row["bot"] == "planner") planner[row["record"].get<int>()] = {row["wins"].get<int>(), row["runs"].get<int>()};
+  for (int level = 1; level <= levels; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    ASSERT_TRUE(planner.count(level));
+    EXPECT_GE(planner[level].second, 10);
+    EXPECT_GE(planner[level].first * 10, planner[level].second * 9);
+  }
+  R::LevelDataListSo::ResetStatics_();
+
+  // The curve as measured: the generated levels get harder for the greedy bot from the first twenty
+  // to the last twenty (breathers aside), and a breather is never harder than the level before it.
+  std::vector<double> hard;
+  std::map<int, double> greedy;
+  for (const auto& l : generated["levels"]) {
+    greedy[l["level"].get<int>()] = l["winRates"]["greedy"].get<double>();
+    EXPECT_TRUE(l["met"].get<bool>()) << "level " << l["level"];
+    if (!l["kept"].get<bool>() && !l.value("breather", false)) hard.push_back(l["winRates"]["greedy"].get<double>());
+    if (l.value("breather", false)) {
+      EXPECT_GE(l["winRates"]["greedy"].get<double>(), greedy[l["level"].get<int>() - 1]) << "level " << l["level"];
+    }
+  }
+  ASSERT_GE(hard.size(), 40u);
+  const auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0) / static_cast<double>(to - from); };
+  EXPECT_GT(mean(hard.begin(), hard.begin() + 20), mean(hard.end() - 20, hard.end()) + 0.15);
 }
 
 }  // namespace

@@ -76,6 +76,45 @@ TEST_F(Figures, LevelFunnel) {
   EXPECT_TRUE(Get("/api/funnel?app=other-game").json().empty());
 }
 
+TEST_F(Figures, MediansOfRepeatedDurationsAndTablesRefilledFromReports) {
+  // The median is found from how many tries took each duration: repeated durations, the middle
+  // pair split across two durations or inside one, tries reported out of order.
+  struct Case {
+    const char* level;
+    std::vector<double> durations;
+    double median;
+  };
+  const std::vector<Case> cases = {{"1", {10, 10, 20}, 10},         {"2", {30, 20, 10, 20}, 20},
+                                   {"3", {20, 10, 20, 10}, 15},     {"4", {5}, 5},
+                                   {"5", {40, 10, 10, 40, 10}, 10}, {"6", {7.25, 7.5}, 7.4}};
+  int n = 0;
+  for (const Case& c : cases)
+    for (double d : c.durations) {
+      Progress("d" + std::to_string(n % 3), c.level, "start", 1, 99.0);  // a start's duration is not a try's
+      Progress("d" + std::to_string(n % 3), c.level, n % 2 ? "fail" : "complete", 1, d);
+      ++n;
+    }
+  const nlohmann::json funnel = Get("/api/funnel").json();
+  ASSERT_EQ(funnel.size(), cases.size()) << funnel.dump();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].level);
+    EXPECT_EQ(funnel[i]["level"], cases[i].level);
+    EXPECT_DOUBLE_EQ(funnel[i]["median_duration"].get<double>(), cases[i].median);
+    EXPECT_EQ(funnel[i]["starts"], cases[i].durations.size());
+  }
+  // A database whose level tables were never filled (written by an earlier backend) gets them
+  // from its reports at the next start, with the same figures.
+  Close();
+  {
+    auto db = backend::OpenSqlite(dbPath, false);
+    for (const char* sql : {"DELETE FROM level_players", "DELETE FROM level_tops", "DELETE FROM level_durations",
+                            "DELETE FROM meta WHERE key = 'levels'"})
+      db->Execute(sql);
+  }
+  Open();
+  EXPECT_EQ(Get("/api/funnel").json(), funnel);
+}
+
 TEST_F(Figures, DailyErrorsAndFrameRate) {
   const int64_t day1 = 1766448000000;  // 2025-12-23 00:00 UTC
   const int64_t day2 = day1 + 86400000;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "content/ui/InGameUIBuilder.h"
 #include "content/ui/ShellScenes.h"
+#include "engine/core/Application.h"
 #include "engine/core/Input.h"
+#include "engine/io/Files.h"
+#include "engine/io/Json.h"
 #include "engine/core/SceneQuery.h"
 #include "engine/core/Time.h"
 #include "engine/render/CameraBrain.h"
@@ -303,11 +307,17 @@ TEST_F(ShellTest, LevelSelectMarksTwoRoundsOfGameScenesByTheReachedLevel) {
       {3, true, {S::Success, S::Success, S::Success, S::Success, S::Success, S::Success, S::Success, S::Success}},
       {1, false, {S::CurrentLevel, S::Locked, S::Locked, S::Locked, S::Locked, S::Locked, S::Locked, S::Locked}},
   };
+  // Over a copy of the game's assets whose scene settings list four game scenes.
+  testsupport::TempDir assets;
+  std::filesystem::copy(engine::Application::assetsPath(), assets.path(), std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(engine::Files::WriteTextAtomic(assets.path() + "/SceneLoadSettings.json", engine::ToJson(shelltest::Settings(1, 4))));
+  const std::string shipped = engine::Application::assetsPath();
+  engine::Application::SetAssetsPath(assets.path());
   for (const auto& c : cases) {
     SCOPED_TRACE("reached " + std::to_string(c.reached) + (c.unlockAll ? ", unlock all" : ""));
     engine::Engine::Reset();
     PlayerPrefKeys::SetReachedLevel(c.reached);
-    content::ui::BuildLevelSelectScene();  // the authored settings list four game scenes
+    content::ui::BuildLevelSelectScene();
     auto* controller = engine::FindObjectOfType<Quarn::Loft::UI::LevelScene::LevelUIController>();
     ASSERT_NE(controller, nullptr);
     controller->UnlockAll = c.unlockAll;
@@ -325,6 +335,7 @@ TEST_F(ShellTest, LevelSelectMarksTwoRoundsOfGameScenesByTheReachedLevel) {
       EXPECT_EQ(l->GetButton()->interactable(), c.expected[i] != S::Locked) << "level " << i + 1;
     }
   }
+  engine::Application::SetAssetsPath(shipped);
 }
 
 // The built screen: every level record, the locked ones marked and, tapped, saying what opens

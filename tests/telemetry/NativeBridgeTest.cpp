@@ -5,11 +5,11 @@
 
 #include "TelemetryFixture.h"
 #include "engine/bridge/NativeBridge.h"
-#include "engine/bridge/OrvoController.h"
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
 #include "support/RawHttpServer.h"
 #include "telemetry/OrvoAndroidPlugin.h"
+#include "telemetry/OrvoController.h"
 #include "telemetry/OrvoNetwork.h"
 
 using engine::NativeBridge;
@@ -44,6 +44,11 @@ class Bridge : public telemetrytest::TelemetryTest {
 
 TEST_F(Bridge, TheControllerClassIsCreatedWithTheActivity) {
   NativeClass cls("com.quarn.orvosdk.OrvoController");
+  // The engine's bridge brings no class of its own: the telemetry registers its controller.
+  auto unknown = cls.CallStatic("create", {NativeBridge::CurrentActivity()});
+  EXPECT_FALSE(unknown.ok());
+  EXPECT_NE(unknown.error.find("java.lang.ClassNotFoundException"), std::string::npos) << unknown.error;
+  OrvoSDK::OrvoController::Register();
   auto ok = cls.CallStatic("create", {NativeBridge::CurrentActivity()});
   ASSERT_TRUE(ok.ok()) << ok.error;
   auto* obj = std::get_if<std::shared_ptr<engine::NativeObject>>(&ok.value);
@@ -77,7 +82,7 @@ TEST_F(Bridge, AdvertisingIdAndBuildNumberThroughThePlugin) {
   std::string idfa = OrvoAndroidPlugin::IDFA();  // asked again now that a controller exists
   EXPECT_EQ(idfa.size(), 36u);
   EXPECT_EQ(idfa[14], '4');
-  EXPECT_EQ(OrvoAndroidPlugin::BuildNo(), engine::OrvoController::BuildNumberFromVersion(engine::Application::version));
+  EXPECT_EQ(OrvoAndroidPlugin::BuildNo(), OrvoSDK::OrvoController::BuildNumberFromVersion(engine::Application::version));
 
   // Kept in the data directory: a new launch gets the same id.
   OrvoAndroidPlugin::Reset_();
@@ -89,7 +94,7 @@ TEST_F(Bridge, AdvertisingIdAndBuildNumberThroughThePlugin) {
     const char* version;
     const char* number;
   } numbers[] = {{"0.1.0", "100"}, {"1.2.3", "10203"}, {"2", "20000"}, {"3.14", "31400"}, {"x", "0"}, {"", "0"}};
-  for (const auto& c : numbers) EXPECT_EQ(engine::OrvoController::BuildNumberFromVersion(c.version), c.number) << c.version;
+  for (const auto& c : numbers) EXPECT_EQ(OrvoSDK::OrvoController::BuildNumberFromVersion(c.version), c.number) << c.version;
 }
 
 TEST_F(Bridge, MessagesArriveOnTheMainThreadInTheNextFrame) {
@@ -156,14 +161,14 @@ TEST_F(Bridge, ConsentPopUpsAndWebPagesAreHandedToTheUi) {
   OrvoAndroidPlugin::Init();
   std::vector<std::array<std::string, 5>> popups;
   std::vector<std::string> pages;
-  auto t1 = engine::OrvoController::consentPopUpRequested.Add([&](const std::array<std::string, 5>& t) { popups.push_back(t); });
-  auto t2 = engine::OrvoController::webPageRequested.Add([&](const std::string& url) { pages.push_back(url); });
+  auto t1 = OrvoSDK::OrvoController::consentPopUpRequested.Add([&](const std::array<std::string, 5>& t) { popups.push_back(t); });
+  auto t2 = OrvoSDK::OrvoController::webPageRequested.Add([&](const std::string& url) { pages.push_back(url); });
   OrvoAndroidPlugin::ShowConsentPopUp("Title", "Message", "Terms", "Privacy", "OK");
   OrvoAndroidPlugin::OpenWebPage("https://example.test/tos");
   OrvoAndroidPlugin::OpenWebPage("javascript:alert(1)");
   OrvoAndroidPlugin::OpenWebPage("file:///etc/passwd");
-  engine::OrvoController::consentPopUpRequested.Remove(t1);
-  engine::OrvoController::webPageRequested.Remove(t2);
+  OrvoSDK::OrvoController::consentPopUpRequested.Remove(t1);
+  OrvoSDK::OrvoController::webPageRequested.Remove(t2);
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0][0], "Title");
   EXPECT_EQ(popups[0][4], "OK");

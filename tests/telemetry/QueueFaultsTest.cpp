@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "TelemetryFixture.h"
-#include "engine/bridge/OrvoController.h"
+#include "telemetry/OrvoController.h"
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
 #include "telemetry/OrvoAndroidPlugin.h"
@@ -28,7 +28,7 @@ namespace {
 class QueueFaults : public telemetrytest::TelemetryTest {
  protected:
   void TearDown() override {
-    engine::OrvoController::requestTimeoutSeconds = 20;
+    OrvoSDK::OrvoController::requestTimeoutSeconds = 20;
     TelemetryTest::TearDown();
   }
   void Started() {
@@ -55,7 +55,7 @@ TEST_F(QueueFaults, AnExchangeThatHangsEndsAtItsDeadlineAsAConnectionError) {
   server.SetRule("/new/v2/user", ServerRule{200, std::nullopt, 4000});
   server.SetRule("/new/v2/data/event", ServerRule{200, std::nullopt, 4000});
   OrvoNetwork::exchangeDeadlineSeconds = 1;
-  engine::OrvoController::requestTimeoutSeconds = 1;
+  OrvoSDK::OrvoController::requestTimeoutSeconds = 1;
   Orvo* orvo = MakeOrvo();
   BaseData data;
   data.CreateBaseData(1);

@@ -44,13 +44,18 @@ class RemoteConfig : public telemetrytest::TelemetryTest {
   int loaded = 0;
 };
 
+}  // namespace
+
+// Outside the unnamed namespace: the macro's to_json, which these tests never call, is then no
+// unused function to clang.
+namespace remote_config_test {
 struct Tiny {
   int speed = 0;
   std::string name;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tiny, speed, name)
-
-}  // namespace
+}  // namespace remote_config_test
+using remote_config_test::Tiny;
 
 TEST_F(RemoteConfig, TypedLookUpsAndTheirFailures) {
   Live({{"flag", "TRUE"},

@@ -1,4 +1,4 @@
-#include "engine/bridge/OrvoController.h"
+#include "telemetry/OrvoController.h"
 
 #include <cctype>
 #include <random>
@@ -11,9 +11,22 @@
 #include "engine/io/Files.h"
 #include "engine/net/WebRequest.h"
 
-namespace engine {
+namespace OrvoSDK {
 
-void RegisterOrvoController_() {
+using engine::Application;
+using engine::Debug;
+using engine::Files;
+using engine::NativeArgs;
+using engine::NativeArgsMatch;
+using engine::NativeBridge;
+using engine::NativeClass;
+using engine::NativeObject;
+using engine::NativeResult;
+using engine::UrlOpener;
+using engine::WebRequest;
+using engine::WebRequestResult;
+
+void OrvoController::Register() {
   NativeClass::Register(OrvoController::kClassName, "create", [](const NativeArgs& args) -> NativeResult {
     if (!NativeArgsMatch(args, "o"))
       return NativeResult::Error("java.lang.NoSuchMethodError: create takes the current activity");
@@ -160,4 +173,4 @@ void OrvoController::Post(std::string url, std::string body, std::string gameID,
   }
 }
 
-}  // namespace engine
+}  // namespace OrvoSDK

@@ -1,5 +1,6 @@
 #pragma once
-// Desktop stand-in for the telemetry SDK's native controller "com.quarn.orvosdk.OrvoController".
+// The telemetry's native controller "com.quarn.orvosdk.OrvoController", played in C++ on platforms
+// without that native side (the engine's bridge only carries named classes).
 // It answers as the native side would: posts requests itself and reports each one back, exactly
 // once, as "SuccessResponse" or "FailedRequest" on the callback object. A delivered request is
 // also named, before its "SuccessResponse", by a "RequestDelivered" message carrying its
@@ -11,11 +12,13 @@
 #include "engine/bridge/NativeBridge.h"
 #include "engine/core/Event.h"
 
-namespace engine {
+namespace OrvoSDK {
 
-class OrvoController : public NativeObject {
+class OrvoController : public engine::NativeObject {
  public:
   static constexpr const char* kClassName = "com.quarn.orvosdk.OrvoController";
+  // Makes the class known to the bridge (its static "create"); the plugin does so as it starts.
+  static void Register();
 
   // Scene object that carries the SDK component; the native answers are sent to it.
   static inline std::string callbackObjectName = "Orvo";
@@ -24,8 +27,8 @@ class OrvoController : public NativeObject {
   // The app's build number ("getBuildNumber").
   static std::string buildNumber();
   // Shown by the UI once it exists: (title, message, tos, pp, ok) and web pages to open.
-  static inline Event<const std::array<std::string, 5>&> consentPopUpRequested;
-  static inline Event<const std::string&> webPageRequested;
+  static inline engine::Event<const std::array<std::string, 5>&> consentPopUpRequested;
+  static inline engine::Event<const std::string&> webPageRequested;
 
   OrvoController();
 
@@ -39,4 +42,4 @@ class OrvoController : public NativeObject {
             int64_t lastTryTS);
 };
 
-}  // namespace engine
+}  // namespace OrvoSDK
