@@ -26,8 +26,13 @@ bool ShelfLinks::SubscribeToShelfCreation(engine::Subscriptions& subscriptions, 
 
 std::vector<std::int32_t> ShelfLinks::WaitingNodeItemCounts() {
   std::vector<std::int32_t> counts;
-  if (auto* holders = BookHolder::BookHolderHandler::Instance()) counts = holders->GetBookHoldersItemCount();
+  WaitingNodeItemCounts(counts);
   return counts;
+}
+
+void ShelfLinks::WaitingNodeItemCounts(std::vector<std::int32_t>& counts) {
+  counts.clear();
+  if (auto* holders = BookHolder::BookHolderHandler::Instance()) holders->GetBookHoldersItemCount(counts);
 }
 
 bool ShelfLinks::IsTutorialFinished() { return PlayerPrefKeys::IsTutorialFinished(); }

@@ -18,6 +18,8 @@ struct ShelfLinks {
   static bool SubscribeToShelfCreation(engine::Subscriptions& subscriptions, std::function<void()> handler);
   // BookHolderHandler::GetBookHoldersItemCount(): one entry per occupied holder; empty without holders.
   static std::vector<std::int32_t> WaitingNodeItemCounts();
+  // The same into `counts` (cleared first, its storage kept).
+  static void WaitingNodeItemCounts(std::vector<std::int32_t>& counts);
   // The stored flag "IsTutorialFinished" (1 is true).
   static bool IsTutorialFinished();
   // UIManager::FailGame().

@@ -87,7 +87,8 @@ void ShelfManager::CheckAllShelvesFull() {
     if (!node->IsChecking()) node->StartCheckUpdateAction();
   }
   if (settling) return;
-  const std::vector<std::int32_t> counts = ShelfLinks::WaitingNodeItemCounts();
+  std::vector<std::int32_t>& counts = _waitingCounts;
+  ShelfLinks::WaitingNodeItemCounts(counts);
   for (const auto& ref : _shelves) {
     const Shelf* shelf = ref.Get();
     if (!shelf || !shelf->IsEmpty() || shelf->isLocked) continue;

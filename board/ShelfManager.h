@@ -41,6 +41,8 @@ class ShelfManager : public engine::Component {
   engine::Routine NeighbourRoutine();
 
   std::vector<engine::Ref<Shelf>> _shelves;
+  // The waiting nodes' item counts, kept between checks: the check runs every frame at rest.
+  std::vector<std::int32_t> _waitingCounts;
   engine::Subscriptions _subscriptions;
   engine::Subscriptions _nodeSupplySubscription;
 };

@@ -75,9 +75,14 @@ bool BookHolderHandler::CheckBookHoldersEmpty() const {
 
 std::vector<std::int32_t> BookHolderHandler::GetBookHoldersItemCount() const {
   std::vector<std::int32_t> counts;
+  GetBookHoldersItemCount(counts);
+  return counts;
+}
+
+void BookHolderHandler::GetBookHoldersItemCount(std::vector<std::int32_t>& counts) const {
+  counts.clear();
   for (const auto& ref : bookHolders)
     if (ref && !ref->IsEmpty()) counts.push_back(static_cast<std::int32_t>(ref->data.items.size()));
-  return counts;
 }
 
 }  // namespace Main::Scripts::Sort::BookHolder

@@ -26,6 +26,8 @@ class BookHolderHandler : public Singleton<BookHolderHandler> {
   bool CheckBookHoldersEmpty() const;
   // For each holder still holding a node: the item count of the contents it was built from.
   std::vector<std::int32_t> GetBookHoldersItemCount() const;
+  // The same into `counts` (cleared first), which keeps its storage: for checks made every frame.
+  void GetBookHoldersItemCount(std::vector<std::int32_t>& counts) const;
 
   const std::vector<NodeItemData>& StationaryData() const { return stationaryData; }
   Randomizer::LevelData* LevelData() const { return _levelData; }

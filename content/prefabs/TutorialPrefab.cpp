@@ -65,10 +65,11 @@ std::shared_ptr<engine::AnimatorController> HandController() {
 // Over the middle of the node waiting in the middle holder (or the holder itself).
 glm::vec3 MiddleNodePoint(const engine::Ref<sort::BookHolder::BookHolder>& holder) {
   if (!holder) return glm::vec3(0.0f);
+  // The hand asks every frame: the middle slot is read in place, with no list made for it.
   if (sort::Node* node = holder->GetNode()) {
-    std::vector<sort::NodeSlot*> slots;
-    for (const auto& s : node->nodeSlots) slots.push_back(s.Get());
-    return node->GetSpritePos(slots);
+    if (node->nodeSlots.empty()) return node->transform()->position();
+    const sort::NodeSlot* slot = node->nodeSlots[node->nodeSlots.size() / 2].Get();
+    return slot ? slot->transform()->position() : node->transform()->position();
   }
   return holder->placeTransform ? holder->placeTransform->position() : holder->transform()->position();
 }
