@@ -662,6 +662,15 @@ std::string BoardText(const GeneratedBoard& b) { return b.layout.dump(1) + "\n";
 
 std::string MakeScratchDir() { return engine::platform::DataFolder::NewScratchFolder("shelfsort-generate"); }
 
+// A scratch folder goes with the run, however the run ends.
+struct RemovedAtEnd {
+  std::string dir;
+  ~RemovedAtEnd() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+};
+
 bool ReadBase(Context& c, std::string& error) {
   c.baseAssets = engine::Application::assetsPath();
   auto list = engine::Resources::Load<Main::Scripts::Sort::Randomizer::LevelDataListSoFile>("LevelDataList", &error);
@@ -1151,13 +1160,7 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out, std::ostream& err) 
     err << "shelfsort generate: cannot make a scratch folder\n";
     return 1;
   }
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      std::error_code ec;
-      if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-  } cleanup{c.scratch};
+  const RemovedAtEnd cleanup{c.scratch};
 
   // The kept levels: records and boards as the game has them.
   std::vector<Main::Scripts::Sort::Randomizer::LevelData> records;
@@ -1429,13 +1432,7 @@ int RunCheck(const std::string& dir, const std::string& curvePath, const std::st
     curve = *parsed;
   }
   c.scratch = MakeScratchDir();
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      std::error_code ec;
-      if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-  } cleanup{c.scratch};
+  const RemovedAtEnd cleanup{c.scratch};
   // The game's content with the set's levels, scenes and boards over it.
   const std::string assets = (fs::path(c.scratch) / "set").string();
   if (!CopyTree(c.baseAssets, assets, {"boards"}, error) || !CopyTree(dir, assets, {"report"}, error)) {

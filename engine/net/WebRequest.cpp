@@ -81,18 +81,18 @@ bool HttpClient::Start(const std::shared_ptr<WebRequest>& request) {
     c.hooked = true;
     Engine::AddResetHook([] { AbortAll(); });
   }
-  platform::HttpRequestSpec spec;
-  spec.url = r.url_;
-  spec.method = r.method_;
-  spec.body = r.body_;
-  spec.headers = r.headers_;
-  spec.userAgent = std::string(Application::productName) + "/" + Application::version;
-  spec.timeoutSeconds = r.timeout;
-  spec.stallSeconds = r.stallSeconds;
-  spec.maxResponseBytes = r.maxResponseBytes;
-  spec.discardBody = r.discardBody;
+  platform::HttpOrder order;
+  order.url = r.url_;
+  order.method = r.method_;
+  order.body = r.body_;
+  order.headers = r.headers_;
+  order.userAgent = std::string(Application::productName) + "/" + Application::version;
+  order.timeoutSeconds = r.timeout;
+  order.stallSeconds = r.stallSeconds;
+  order.maxResponseBytes = r.maxResponseBytes;
+  order.discardBody = r.discardBody;
   std::string error;
-  r.transfer_ = platform::HttpTransport::Start(spec, error);
+  r.transfer_ = platform::HttpTransport::Start(order, error);
   if (r.transfer_ == 0) {
     r.result_ = WebRequestResult::ConnectionError;
     r.error_ = std::move(error);

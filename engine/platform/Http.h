@@ -10,7 +10,7 @@
 
 namespace engine::platform {
 
-struct HttpRequestSpec {
+struct HttpOrder {
   std::string url;  // http or https only
   std::string method;
   std::string body;
@@ -40,7 +40,7 @@ using HttpTransferId = std::uint64_t;
 class HttpTransport {
  public:
   // Starts a transfer; 0, with `error` set, when it cannot start.
-  static HttpTransferId Start(const HttpRequestSpec& spec, std::string& error);
+  static HttpTransferId Start(const HttpOrder& order, std::string& error);
   // Moves every transfer forward, waiting up to waitMs for activity (0: not at all), and hands over
   // those that finished: they are then gone from the transport.
   static void Poll(int waitMs, std::vector<std::pair<HttpTransferId, HttpOutcome>>& finished);

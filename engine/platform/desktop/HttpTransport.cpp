@@ -15,7 +15,7 @@ namespace engine::platform {
 namespace {
 
 struct Transfer {
-  HttpRequestSpec spec;  // owns the body and the URL while curl reads them
+  HttpOrder order;  // owns the body and the URL while curl reads them
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   std::string response;
@@ -58,8 +58,8 @@ long long BytesMoved(CURL* easy) {
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
-  if (t->spec.discardBody) return n;
-  if (t->response.size() + n > t->spec.maxResponseBytes) {
+  if (t->order.discardBody) return n;
+  if (t->response.size() + n > t->order.maxResponseBytes) {
     t->overflow = true;
     return 0;  // curl ends the transfer with a write error
   }
@@ -74,7 +74,7 @@ HttpOutcome OutcomeOf(Transfer& t, CURLcode code) {
   if (code == CURLE_OK) {
     o.kind = HttpOutcome::Kind::Answered;
   } else if (t.stalled) {
-    o.error = "No data moved for " + std::to_string(t.spec.stallSeconds) + " s";
+    o.error = "No data moved for " + std::to_string(t.order.stallSeconds) + " s";
   } else if (code == CURLE_WRITE_ERROR && t.overflow) {
     o.kind = HttpOutcome::Kind::TooLarge;
   } else {
@@ -86,26 +86,26 @@ HttpOutcome OutcomeOf(Transfer& t, CURLcode code) {
 
 }  // namespace
 
-HttpTransferId HttpTransport::Start(const HttpRequestSpec& spec, std::string& error) {
+HttpTransferId HttpTransport::Start(const HttpOrder& order, std::string& error) {
   auto& m = M();
   if (!m.multi) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     m.multi = curl_multi_init();
   }
   auto t = std::make_unique<Transfer>();
-  t->spec = spec;
+  t->order = order;
   t->easy = m.multi ? curl_easy_init() : nullptr;
   if (!t->easy) {
     error = "Cannot create an HTTP transfer";
     return 0;
   }
   CURL* easy = t->easy;
-  for (const auto& [name, value] : t->spec.headers)
+  for (const auto& [name, value] : t->order.headers)
     t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
   // curl would add "Expect: 100-continue" to larger bodies and wait for the server's go-ahead.
   t->headerList = curl_slist_append(t->headerList, "Expect:");
 
-  const HttpRequestSpec& s = t->spec;
+  const HttpOrder& s = t->order;
   curl_easy_setopt(easy, CURLOPT_URL, s.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -156,12 +156,12 @@ void HttpTransport::Poll(int waitMs, std::vector<std::pair<HttpTransferId, HttpO
   // Transfers that moved nothing for too long end as connection errors.
   const double now = SteadySeconds();
   for (auto& [id, t] : m.transfers) {
-    if (t->spec.stallSeconds <= 0 || std::find(done.begin(), done.end(), id) != done.end()) continue;
+    if (t->order.stallSeconds <= 0 || std::find(done.begin(), done.end(), id) != done.end()) continue;
     const long long bytes = BytesMoved(t->easy);
     if (bytes != t->seenBytes) {
       t->seenBytes = bytes;
       t->lastActivity = now;
-    } else if (now - t->lastActivity > static_cast<double>(t->spec.stallSeconds)) {
+    } else if (now - t->lastActivity > static_cast<double>(t->order.stallSeconds)) {
       t->stalled = true;
       finished.emplace_back(id, OutcomeOf(*t, CURLE_OPERATION_TIMEDOUT));
       done.push_back(id);

@@ -74,38 +74,38 @@ void OnSuccess(emscripten_fetch_t* fetch) { Done(fetch, true); }
 void OnError(emscripten_fetch_t* fetch) { Done(fetch, false); }
 }  // namespace
 
-HttpTransferId HttpTransport::Start(const HttpRequestSpec& spec, std::string& error) {
+HttpTransferId HttpTransport::Start(const HttpOrder& order, std::string& error) {
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
-  if (spec.method.empty() || spec.method.size() >= sizeof attr.requestMethod) {
-    error = "unusable request method \"" + spec.method + "\"";
+  if (order.method.empty() || order.method.size() >= sizeof attr.requestMethod) {
+    error = "unusable request method \"" + order.method + "\"";
     return 0;
   }
   const HttpTransferId id = g_nextId++;
   Transfer& t = Live()[id];
-  t.body = spec.body;
-  t.url = spec.url;
-  t.maxResponseBytes = spec.maxResponseBytes;
-  t.discardBody = spec.discardBody;
-  for (const auto& [name, value] : spec.headers) {
+  t.body = order.body;
+  t.url = order.url;
+  t.maxResponseBytes = order.maxResponseBytes;
+  t.discardBody = order.discardBody;
+  for (const auto& [name, value] : order.headers) {
     t.headerText.push_back(name);
     t.headerText.push_back(value);
   }
   for (const std::string& h : t.headerText) t.headers.push_back(h.c_str());
   t.headers.push_back(nullptr);
 
-  std::strcpy(attr.requestMethod, spec.method.c_str());
+  std::strcpy(attr.requestMethod, order.method.c_str());
   attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
   attr.requestHeaders = t.headers.data();
   if (!t.body.empty()) {
     attr.requestData = t.body.data();
     attr.requestDataSize = t.body.size();
   }
-  attr.timeoutMSecs = spec.timeoutSeconds > 0 ? static_cast<unsigned long>(spec.timeoutSeconds) * 1000u : 0;
+  attr.timeoutMSecs = order.timeoutSeconds > 0 ? static_cast<unsigned long>(order.timeoutSeconds) * 1000u : 0;
   attr.userData = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
   attr.onsuccess = OnSuccess;
   attr.onerror = OnError;
-  emscripten_fetch_t* fetch = emscripten_fetch(&attr, spec.url.c_str());
+  emscripten_fetch_t* fetch = emscripten_fetch(&attr, order.url.c_str());
   if (!fetch) {
     Live().erase(id);
     error = "the browser did not start the request";
