@@ -75,6 +75,10 @@ constexpr int kBlendOnceArea = 64 * 64;
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // SDL's default way, unless its hint names another.
+  if (const char* method = SDL_GetHint(SDL_HINT_RENDER_LINE_METHOD))
+    linesAsPoints_ = std::atoi(method) != 2 && std::atoi(method) != 3;
+  linePoints_.resize(2048);  // longer than any line across the screen is rare
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -135,7 +139,7 @@ void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4
     return;
   }
   SDL_Color c = ToSdl(color);
-  if (c.a < 255 && BlendPolygonOnce(pts, count, color)) return;
+  if (c.a < 255 && (BlendPolygonOnce(pts, count, color) || BlendTriangles(pts, count, c))) return;
   SetBlend(c.a == 255);
   vertices_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x, pts[i].y}, c, {0, 0}};
@@ -191,9 +195,106 @@ void SceneRenderer::DropCaches() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   backdrop_ = nullptr;
   backdropColor_ = glm::vec4(-1.0f);
-  if (scratch_) SDL_DestroyTexture(scratch_);
-  scratch_ = nullptr;
-  scratchW_ = scratchH_ = 0;
+  for (Scratch& s : scratches_) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s = Scratch{};
+  }
+}
+
+SDL_Texture* SceneRenderer::ScratchFor(int needW, int needH) {
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  Scratch* slot = nullptr;
+  for (Scratch& s : scratches_)
+    if (s.texture && s.target == target) slot = &s;
+  if (!slot)
+    for (Scratch& s : scratches_)
+      if (!s.texture) {
+        slot = &s;
+        break;
+      }
+  if (!slot) slot = &scratches_[0];  // more targets than canvases: one is shared
+  // It grows to the largest area met (in steps of 64 pixels), not the screen.
+  needW = std::min(std::max(width_, 1), (needW + 63) / 64 * 64);
+  needH = std::min(std::max(height_, 1), (needH + 63) / 64 * 64);
+  if (slot->texture && (slot->target != target || slot->w < needW || slot->h < needH)) {
+    SDL_DestroyTexture(slot->texture);
+    slot->texture = nullptr;
+  }
+  if (!slot->texture) {
+    // The format a software renderer blends a triangle through: the screen's own when it has
+    // alpha, else 32-bit with alpha.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window); surface && surface->format->Amask)
+        format = surface->format->format;
+    slot->w = std::max(slot->target == target ? slot->w : 0, needW);
+    slot->h = std::max(slot->target == target ? slot->h : 0, needH);
+    slot->target = target;
+    slot->texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, slot->w, slot->h);
+    if (!slot->texture) {
+      *slot = Scratch{};
+      blendOnce_ = false;  // no render targets: blend the usual way from now on
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+  }
+  return slot->texture;
+}
+
+bool SceneRenderer::BlendThroughScratch(const SDL_Rect& area, const SDL_Vertex* vertices, int count, const int* indices,
+                                        int indexCount) {
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  SDL_Texture* scratch = ScratchFor(area.w, area.h);
+  if (!scratch) return false;
+  const SDL_Rect local{0, 0, area.w, area.h};
+  if (SDL_SetRenderTarget(renderer_, scratch) != 0) return false;
+  SetBlend(true);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderFillRect(renderer_, &local);
+  SDL_RenderGeometry(renderer_, nullptr, vertices, count, indices, indexCount);
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_RenderCopy(renderer_, scratch, &local, &area);
+  return true;
+}
+
+bool SceneRenderer::BlendTriangles(const glm::vec2* pts, int count, const SDL_Color& c) {
+  if (!heapFree || !software_ || !blendOnce_ || count < 3) return false;
+  for (int i = 0; i < count; ++i)  // far off or not a number: SDL's own way
+    if (!(std::abs(pts[i].x) < 1e6f && std::abs(pts[i].y) < 1e6f)) return false;
+  // SDL draws two triangles of a fan that make an axis-aligned rectangle as one blended
+  // rectangle: those are left to it (it allocates nothing for them). Conservatively: any four
+  // points of two neighbouring triangles on no more than two columns and two rows.
+  for (int i = 1; i + 2 < count; ++i) {
+    const glm::vec2 q[4] = {pts[0], pts[i], pts[i + 1], pts[i + 2]};
+    auto atMostTwo = [&](float glm::vec2::*axis) {
+      const float a = q[0].*axis;
+      float b = a;
+      for (const glm::vec2& p : q) {
+        const float v = p.*axis;
+        if (v == a || v == b) continue;
+        if (b != a) return false;
+        b = v;
+      }
+      return true;
+    };
+    if (atMostTwo(&glm::vec2::x) && atMostTwo(&glm::vec2::y))
+      return false;
+  }
+  for (int i = 1; i + 1 < count; ++i) {
+    // SDL places a vertex at its coordinates truncated; so are these, then moved by whole pixels.
+    const int xs[3] = {static_cast<int>(pts[0].x), static_cast<int>(pts[i].x), static_cast<int>(pts[i + 1].x)};
+    const int ys[3] = {static_cast<int>(pts[0].y), static_cast<int>(pts[i].y), static_cast<int>(pts[i + 1].y)};
+    const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
+    const int x1 = std::min(width_, std::max({xs[0], xs[1], xs[2]}) + 2);
+    const int y1 = std::min(height_, std::max({ys[0], ys[1], ys[2]}) + 2);
+    if (x0 >= x1 || y0 >= y1) continue;  // off the screen
+    SDL_Vertex v[3];
+    for (int k = 0; k < 3; ++k)
+      v[k] = {{static_cast<float>(xs[k] - x0), static_cast<float>(ys[k] - y0)}, c, {0, 0}};
+    const int idx[3] = {0, 1, 2};
+    if (!BlendThroughScratch(SDL_Rect{x0, y0, x1 - x0, y1 - y0}, v, 3, idx, 3)) return false;
+  }
+  return true;
 }
 
 bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm::vec4& color) {
@@ -213,35 +314,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
   if (x0 >= x1 || y0 >= y1) return true;  // off the screen
   // A triangle or a small polygon costs SDL's own way no more.
   if (count == 3 || (x1 - x0) * (y1 - y0) < kBlendOnceArea) return false;
-  // The scratch texture grows to the largest polygon met (in steps of 64 pixels), not the screen.
-  const int needW = std::min(width_, (x1 - x0 + 63) / 64 * 64), needH = std::min(height_, (y1 - y0 + 63) / 64 * 64);
-  if (scratch_ && (scratchW_ < needW || scratchH_ < needH)) {
-    SDL_DestroyTexture(scratch_);
-    scratch_ = nullptr;
-  }
-  if (!scratch_) {
-    // The format a software renderer blends a triangle through: the screen's own when it has
-    // alpha, else 32-bit with alpha.
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
-      if (SDL_Surface* surface = SDL_GetWindowSurface(window); surface && surface->format->Amask)
-        format = surface->format->format;
-    scratchW_ = std::max(scratchW_, needW);
-    scratchH_ = std::max(scratchH_, needH);
-    scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
-    if (!scratch_) {
-      blendOnce_ = false;  // no render targets: blend the usual way from now on
-      return false;
-    }
-    SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
-  }
   const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
-  const SDL_Rect local{0, 0, area.w, area.h};
-  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-  if (SDL_SetRenderTarget(renderer_, scratch_) != 0) return false;
-  SetBlend(true);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderFillRect(renderer_, &local);
   const SDL_Color c = ToSdl(color);
   const float dx = static_cast<float>(x0), dy = static_cast<float>(y0);
   vertices_.resize(static_cast<std::size_t>(count));
@@ -252,10 +325,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
     indices_.push_back(i);
     indices_.push_back(i + 1);
   }
-  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
-  SDL_SetRenderTarget(renderer_, target);
-  SDL_RenderCopy(renderer_, scratch_, &local, &area);
-  return true;
+  return BlendThroughScratch(area, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
 }
 
 void SceneRenderer::DrawBackdrop(const glm::vec4& bg) {
@@ -363,7 +433,7 @@ void SceneRenderer::Draw() {
     screenValid_ = keepPictures && software_ && worldValid_;
   }
   // Text textures not drawn for a while go, so changing labels do not pile up.
-  if (frame_ % 120 == 0)
+  if (frame_ % 120 == 0) {
     for (auto it = texts_.begin(); it != texts_.end();) {
       if (frame_ - it->second.lastUsed > 120) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -372,6 +442,8 @@ void SceneRenderer::Draw() {
         ++it;
       }
     }
+    std::erase_if(textSizes_, [&](const auto& e) { return frame_ - e.second.lastUsed > 120; });
+  }
 }
 
 void SceneRenderer::AddFace(const engine::Camera& cam, int layer, const glm::vec3 corners[4], const glm::vec3& normal,
@@ -660,9 +732,85 @@ void SceneRenderer::Outline(const glm::vec2* p, int count, const glm::vec4& colo
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_FPoint pts[9];
   count = std::min(count, 8);
-  for (int i = 0; i < count; ++i) pts[i] = {p[i].x, p[i].y};
+  bool near = true;
+  for (int i = 0; i < count; ++i) {
+    pts[i] = {p[i].x, p[i].y};
+    near = near && std::abs(p[i].x) < 1e6f && std::abs(p[i].y) < 1e6f;
+  }
   pts[count] = pts[0];
-  SDL_RenderDrawLinesF(renderer_, pts, count + 1);
+  if (heapFree && linesAsPoints_ && near) DrawLines(pts, count + 1);
+  else SDL_RenderDrawLinesF(renderer_, pts, count + 1);
+}
+
+void SceneRenderer::DrawLines(const SDL_FPoint* points, int count) {
+  SDL_FRect rects[8];
+  int nrects = 0;
+  bool drewLine = false, drawLast = false;
+  count = std::min(count, 9);
+  for (int i = 0; i + 1 < count; ++i) {
+    const bool sameX = points[i].x == points[i + 1].x, sameY = points[i].y == points[i + 1].y;
+    if (i == count - 2) {
+      if (!drewLine || points[i + 1].x != points[0].x || points[i + 1].y != points[0].y) drawLast = true;
+    } else if (sameX && sameY) {
+      continue;
+    }
+    const float last = drawLast ? 1.0f : 0.0f;
+    if (sameX) {
+      const float minY = std::min(points[i].y, points[i + 1].y), maxY = std::max(points[i].y, points[i + 1].y);
+      SDL_FRect& r = rects[nrects++];
+      r = {points[i].x, minY, 1.0f, maxY - minY + last};
+      if (!drawLast && points[i + 1].y < points[i].y) r.y += 1.0f;
+    } else if (sameY) {
+      const float minX = std::min(points[i].x, points[i + 1].x), maxX = std::max(points[i].x, points[i + 1].x);
+      SDL_FRect& r = rects[nrects++];
+      r = {minX, points[i].y, maxX - minX + last, 1.0f};
+      if (!drawLast && points[i + 1].x < points[i].x) r.x += 1.0f;
+    } else {
+      DrawLineAsPoints(static_cast<int>(std::round(points[i].x)), static_cast<int>(std::round(points[i].y)),
+                       static_cast<int>(std::round(points[i + 1].x)), static_cast<int>(std::round(points[i + 1].y)),
+                       drawLast);
+    }
+    drewLine = true;
+  }
+  // One at a time: a longer list makes SDL copy it to the heap; each is drawn alike.
+  for (int i = 0; i < nrects; ++i) SDL_RenderFillRectF(renderer_, &rects[i]);
+}
+
+void SceneRenderer::DrawLineAsPoints(int x1, int y1, int x2, int y2, bool drawLast) {
+  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  int n, d, inc1, inc2, xi1, xi2, yi1, yi2;
+  if (dx >= dy) {
+    n = dx + 1;
+    d = 2 * dy - dx;
+    inc1 = dy * 2;
+    inc2 = (dy - dx) * 2;
+    xi1 = 1, xi2 = 1, yi1 = 0, yi2 = 1;
+  } else {
+    n = dy + 1;
+    d = 2 * dx - dy;
+    inc1 = dx * 2;
+    inc2 = (dx - dy) * 2;
+    xi1 = 0, xi2 = 1, yi1 = 1, yi2 = 1;
+  }
+  if (x1 > x2) xi1 = -xi1, xi2 = -xi2;
+  if (y1 > y2) yi1 = -yi1, yi2 = -yi2;
+  if (!drawLast) --n;
+  if (n <= 0) return;
+  if (linePoints_.size() < static_cast<std::size_t>(n)) linePoints_.resize(static_cast<std::size_t>(n));
+  int x = x1, y = y1;
+  for (int i = 0; i < n; ++i) {
+    linePoints_[static_cast<std::size_t>(i)] = {static_cast<float>(x), static_cast<float>(y)};
+    if (d < 0) {
+      d += inc1;
+      x += xi1;
+      y += yi1;
+    } else {
+      d += inc2;
+      x += xi2;
+      y += yi2;
+    }
+  }
+  SDL_RenderDrawPointsF(renderer_, linePoints_.data(), n);
 }
 
 void SceneRenderer::DrawWorldParticles(const engine::Camera& cam, float focal) {
@@ -894,13 +1042,27 @@ SceneRenderer::TextTexture* SceneRenderer::TextFor(std::string_view text, int pi
   return &(texts_[TextKey{owned, pixelSize, wrapWidth, packed}] = t);
 }
 
+bool SceneRenderer::MeasureText(std::string_view text, int pixelSize, int& w, int& h) {
+  auto it = textSizes_.find(TextKeyView{text, pixelSize, 0, 0});
+  if (it == textSizes_.end()) {
+    TTF_Font* font = Font(pixelSize);
+    if (!font) return false;
+    TextSize size;
+    const std::string owned(text);
+    if (TTF_SizeUTF8(font, owned.c_str(), &size.w, &size.h) != 0) size = TextSize{};
+    it = textSizes_.emplace(TextKey{owned, pixelSize, 0, 0}, size).first;
+  }
+  it->second.lastUsed = frame_;
+  w = it->second.w;
+  h = it->second.h;
+  return true;
+}
+
 void SceneRenderer::DrawText(const std::string& text, int pixelSize, const glm::vec4& color, float x, float y, float w,
                              float h, int anchor, bool wrap) {
   if (text.empty()) return;
-  TTF_Font* font = Font(pixelSize);
-  if (!font) return;
   int tw = 0, th = 0;
-  TTF_SizeUTF8(font, text.c_str(), &tw, &th);
+  if (!MeasureText(text, pixelSize, tw, th)) return;
   // Shrink a line that does not fit its rectangle rather than spill over it.
   if (wrap && w > 0 && tw > static_cast<int>(w) && text.find('\n') == std::string::npos && pixelSize > 6) {
     int smaller = std::max(6, static_cast<int>(static_cast<float>(pixelSize) * w / static_cast<float>(tw)));

@@ -13,6 +13,9 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Color;
+struct SDL_Rect;
+struct SDL_FPoint;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -48,6 +51,9 @@ class SceneRenderer {
   // With this off every frame is drawn whole, straight to the screen (what kept pictures must
   // never differ from); the kept pictures stay as they are for when it is back on.
   bool keepPictures = true;
+  // With this off translucent polygons and outlines go through SDL's own calls (what the ways
+  // that need no heap must never differ from).
+  bool heapFree = true;
   // How frames were made: not drawn at all (nothing changed: the screen still shows it), from the
   // kept whole world, from the kept first layer, or drawn anew.
   struct Reuse {
@@ -139,6 +145,17 @@ class SceneRenderer {
   // screen. A software renderer otherwise blends each triangle through a temporary surface of its
   // own; the pixels are the same.
   bool BlendPolygonOnce(const glm::vec2* points, int count, const glm::vec4& color);
+  // A translucent polygon blended triangle by triangle as SDL's software renderer does (each
+  // through a cleared canvas, then copied over), but through a kept canvas instead of a new one
+  // per triangle: the same pixels without the allocations. False where SDL would draw it another
+  // way (as rectangles) or there is no canvas.
+  bool BlendTriangles(const glm::vec2* points, int count, const SDL_Color& color);
+  // The current target's canvas, at least w x h; null without render targets.
+  SDL_Texture* ScratchFor(int w, int h);
+  // Draws the triangles (vertices in the area's own pixels) into the canvas cleared over the
+  // area, and blends that over the area of the current target.
+  bool BlendThroughScratch(const SDL_Rect& area, const SDL_Vertex* vertices, int count, const int* indices,
+                           int indexCount);
   void DrawWorldParticles(const engine::Camera& cam, float focal);
   // The labels whose sorting order lies in [fromOrder, belowOrder) (belowOrder the largest int:
   // every order from fromOrder up).
@@ -158,7 +175,15 @@ class SceneRenderer {
   void DrawOutlinedText(const std::string& text, int pixelSize, const glm::vec4& color, const glm::vec4& rim, float x,
                         float y, float w, float h, int anchor);
   void Outline(const glm::vec2* p, int count, const glm::vec4& color);
+  // A closed polyline of at most nine points drawn as SDL draws lines by default (axis-aligned
+  // segments as rectangles, the others as points of a Bresenham line), through calls that need
+  // no heap: SDL's own allocates for all but the shortest lines.
+  void DrawLines(const SDL_FPoint* points, int count);
+  void DrawLineAsPoints(int x1, int y1, int x2, int y2, bool drawLast);
   TextTexture* TextFor(std::string_view text, int pixelSize, const glm::vec4& color, int wrapWidth);
+  // The size of a line at a pixel size, measured once (the font library allocates each time it
+  // measures); false when there is no font.
+  bool MeasureText(std::string_view text, int pixelSize, int& w, int& h);
   // With the software renderer opaque fills replace what is under them (the same pixels as
   // blending them, far cheaper there); anything translucent blends.
   void SetBlend(bool opaque);
@@ -167,6 +192,12 @@ class SceneRenderer {
   std::map<int, TTF_Font*> fonts_;
   bool fontMissing_ = false;
   std::map<TextKey, TextTexture, TextKeyLess> texts_;
+  struct TextSize {
+    int w = 0, h = 0;
+    int lastUsed = 0;
+  };
+  // Keyed like texts_ with no wrap width and no colour.
+  std::map<TextKey, TextSize, TextKeyLess> textSizes_;
   int frame_ = 0;
   int width_ = 0, height_ = 0;
   glm::mat4 viewProj_{1.0f};
@@ -186,10 +217,18 @@ class SceneRenderer {
   std::string textScratch_;
   std::string textScratch2_;
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
+  bool linesAsPoints_ = true;  // SDL's line method (a hint read once)
+  std::vector<SDL_FPoint> linePoints_;
   bool software_ = false;
   bool blendOnce_ = true;
-  SDL_Texture* scratch_ = nullptr;  // screen-sized, with alpha: BlendPolygonOnce's canvas
-  int scratchW_ = 0, scratchH_ = 0;
+  // Canvases with alpha for blending through, one per drawing target (the screen, the kept
+  // pictures): a picture copied to another target than the last one makes SDL allocate.
+  struct Scratch {
+    SDL_Texture* target = nullptr;
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+  };
+  Scratch scratches_[4];
   // The world's drawing, this frame's and the one its kept pictures show.
   std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
   std::vector<Command> commands_, drawn_;

@@ -13,6 +13,9 @@
 #include "content/ui/ShellScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/ScriptedPointer.h"
 #include "engine/io/Prefs.h"
@@ -146,6 +149,59 @@ TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   }
   EXPECT_LE(most, 50u) << "the most allocations in one drawn frame";
   EXPECT_LE(total, static_cast<std::size_t>(frames) / 4) << "allocations over " << frames << " drawn frames";
+}
+
+// Translucent faces and soft shadows (polygons of three to eight corners, small and large, some
+// past the screen's edges) and outlined solid faces, at random: the ways that need no heap draw
+// every pixel as SDL's own calls do.
+TEST_F(DrawingTest, TheWaysThatNeedNoHeapDrawWhatSdlsOwnCallsDraw) {
+  frontend::SceneRenderer* scene = window.scene();
+  ASSERT_NE(scene, nullptr);
+  auto* camGo = engine::GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  camGo->AddComponent<engine::Camera>()->backgroundColor = {0.3f, 0.25f, 0.2f, 1.0f};
+  camGo->transform()->SetPosition({0, 6, -10});
+  camGo->transform()->SetEulerAngles({30, 0, 0});
+  scene->keepPictures = false;
+  for (int seed = 1; seed <= 4; ++seed) {
+    engine::Random::InitState(static_cast<std::uint32_t>(seed));
+    std::vector<engine::GameObject*> made;
+    for (int i = 0; i < 120; ++i) {
+      auto* go = engine::GameObject::Create("shape");
+      made.push_back(go);
+      go->transform()->SetPosition({engine::Random::Range(-9.0f, 9.0f), engine::Random::Range(-1.0f, 3.0f),
+                                    engine::Random::Range(-4.0f, 8.0f)});
+      go->transform()->SetEulerAngles({engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f),
+                                       engine::Random::Range(0.0f, 360.0f)});
+      const float alpha = engine::Random::Range(0, 3) == 0 ? 1.0f : engine::Random::Range(0.1f, 0.9f);
+      auto material = engine::Material::Create("m", {engine::Random::Range(0.0f, 1.0f), engine::Random::Range(0.0f, 1.0f),
+                                                     engine::Random::Range(0.0f, 1.0f), alpha});
+      if (engine::Random::Range(0, 2) == 0) {
+        auto* box = go->AddComponent<engine::BoxRenderer>();
+        box->size = {engine::Random::Range(0.05f, 3.0f), engine::Random::Range(0.05f, 2.0f),
+                     engine::Random::Range(0.05f, 3.0f)};
+        box->sortingOrder = engine::Random::Range(0, 3);
+        box->SetSharedMaterial(material);
+      } else {
+        auto* quad = go->AddComponent<engine::QuadRenderer>();
+        quad->size = {engine::Random::Range(0.05f, 4.0f), engine::Random::Range(0.05f, 4.0f)};
+        quad->sortingOrder = engine::Random::Range(0, 3);
+        quad->SetSharedMaterial(material);
+      }
+    }
+    RunFrames(1);
+    frontend::Image own, sdls;
+    scene->heapFree = true;
+    ASSERT_TRUE(window.Capture(own));
+    scene->heapFree = false;
+    ASSERT_TRUE(window.Capture(sdls));
+    scene->heapFree = true;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < own.rgba.size(); ++i) differing += own.rgba[i] != sdls.rgba[i];
+    EXPECT_EQ(differing, 0u) << "pixels that differ, seed " << seed;
+    for (auto* go : made) engine::Destroy(go);
+    RunFrames(1);
+  }
 }
 
 }  // namespace
