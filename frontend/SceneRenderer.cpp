@@ -252,7 +252,11 @@ bool SceneRenderer::BlendThroughScratch(const SDL_Rect& area, const SDL_Vertex* 
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderFillRect(renderer_, &local);
   SDL_RenderGeometry(renderer_, nullptr, vertices, count, indices, indexCount);
-  SDL_SetRenderTarget(renderer_, target);
+  SDL_SetRenderTarget(renderer_, target);  // which forgets the target's clip
+  if (clipping_) {
+    const SDL_Rect clip{clip_.x, clip_.y, clip_.w, clip_.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
   SDL_RenderCopy(renderer_, scratch, &local, &area);
   return true;
 }
@@ -427,8 +431,25 @@ void SceneRenderer::Draw() {
     ++reuse.screen;
     Resting();
   } else {
-    DrawWorld(bg);
-    Run(uiCommands_, 0, uiCommands_.size());
+    const bool screenWas = screenValid_;
+    if (DrawWorld(bg)) {
+      // The screen still shows the last frame: only where the world or the UI changed is the
+      // world's picture copied and the UI drawn again.
+      Area changed = worldChanged_;
+      if (screenWas && Clips()) AddChanged(drawnUi_, 0, uiCommands_, 0, changed);
+      if (screenWas && Clips() && changed.w * changed.h < width_ * height_ / 2) {
+        if (!changed.Empty()) {
+          const SDL_Rect r{changed.x, changed.y, changed.w, changed.h};
+          SDL_RenderCopy(renderer_, world_, &r, &r);
+          RunWithin(uiCommands_, 0, uiCommands_.size(), changed);
+        }
+      } else {
+        SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+        Run(uiCommands_, 0, uiCommands_.size());
+      }
+    } else {
+      Run(uiCommands_, 0, uiCommands_.size());
+    }
     drawnUi_ = uiCommands_;
     screenValid_ = keepPictures && software_ && worldValid_;
   }
@@ -618,7 +639,72 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
   DrawWorldLabels(cam, focal, labelsFrom, std::numeric_limits<int>::max());
 }
 
-void SceneRenderer::DrawWorld(const glm::vec4& bg) {
+SceneRenderer::Area SceneRenderer::Bounds(const Command& c) const {
+  // Every pixel a command can touch (vertices snap by truncation or rounding, rectangles are at
+  // least a pixel, shadows grow by five), and a margin.
+  float minX = 0, minY = 0, maxX = 0, maxY = 0, grow = 3.0f;
+  if (c.kind == Command::kText) {
+    minX = c.x, minY = c.y, maxX = c.x + c.w, maxY = c.y + c.h;
+  } else {
+    const int n = std::clamp(static_cast<int>(c.count), 1, 8);
+    minX = maxX = c.p[0].x;
+    minY = maxY = c.p[0].y;
+    for (int i = 1; i < n; ++i) {
+      minX = std::min(minX, c.p[i].x), maxX = std::max(maxX, c.p[i].x);
+      minY = std::min(minY, c.p[i].y), maxY = std::max(maxY, c.p[i].y);
+    }
+    if (c.kind == Command::kShadow) grow = 8.0f;
+  }
+  const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+  if (!(minX - grow < W && minY - grow < H && maxX + grow > 0.0f && maxY + grow > 0.0f)) return Area{};
+  const int x0 = static_cast<int>(std::floor(std::max(0.0f, minX - grow)));
+  const int y0 = static_cast<int>(std::floor(std::max(0.0f, minY - grow)));
+  const int x1 = static_cast<int>(std::ceil(std::min(W, maxX + grow)));
+  const int y1 = static_cast<int>(std::ceil(std::min(H, maxY + grow)));
+  return Area{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void SceneRenderer::AddChanged(const std::vector<Command>& before, std::size_t beforeBegin,
+                               const std::vector<Command>& now, std::size_t nowBegin, Area& area) const {
+  // What lies between the first and the last command that differ, in either list.
+  std::size_t a = beforeBegin, b = nowBegin, aEnd = before.size(), bEnd = now.size();
+  while (a < aEnd && b < bEnd && std::memcmp(&before[a], &now[b], sizeof(Command)) == 0) ++a, ++b;
+  while (aEnd > a && bEnd > b && std::memcmp(&before[aEnd - 1], &now[bEnd - 1], sizeof(Command)) == 0) --aEnd, --bEnd;
+  auto add = [&](const Command& c) {
+    const Area r = Bounds(c);
+    if (r.Empty()) return;
+    if (area.Empty()) {
+      area = r;
+      return;
+    }
+    const int x1 = std::max(area.x + area.w, r.x + r.w), y1 = std::max(area.y + area.h, r.y + r.h);
+    area.x = std::min(area.x, r.x);
+    area.y = std::min(area.y, r.y);
+    area.w = x1 - area.x;
+    area.h = y1 - area.y;
+  };
+  for (std::size_t i = a; i < aEnd; ++i) add(before[i]);
+  for (std::size_t i = b; i < bEnd; ++i) add(now[i]);
+}
+
+void SceneRenderer::RunWithin(const std::vector<Command>& commands, std::size_t begin, std::size_t end,
+                              const Area& area) {
+  // Clipped, each drawing step touches the same pixels inside the area as drawn whole (SDL clips
+  // triangles, rectangles, points and copies pixel by pixel; lines are drawn as those here).
+  clip_ = area;
+  clipping_ = true;
+  const SDL_Rect clip{area.x, area.y, area.w, area.h};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  for (std::size_t i = begin; i < end; ++i) {
+    const Area r = Bounds(commands[i]);
+    if (!r.Empty() && r.x < area.x + area.w && area.x < r.x + r.w && r.y < area.y + area.h && area.y < r.y + r.h)
+      Run(commands, i, i + 1);
+  }
+  clipping_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   // What moves is usually a few books over a board at rest. The whole world is kept as a picture,
   // and while something moves so is the backdrop with the first layer (the board's furniture);
   // each frame starts from the last kept picture whose drawing has not changed. Replayed from a
@@ -627,35 +713,51 @@ void SceneRenderer::DrawWorld(const glm::vec4& bg) {
   auto same = [&](std::size_t b, std::size_t e) {
     return e <= drawn_.size() && (e == b || std::memcmp(commands_.data() + b, drawn_.data() + b, (e - b) * sizeof(Command)) == 0);
   };
+  worldChanged_ = Area{0, 0, width_, height_};
   auto direct = [&] {
     SDL_SetRenderTarget(renderer_, nullptr);
     worldValid_ = firstLayerValid_ = false;
     DrawBackdrop(bg);
     Run(commands_, 0, n);
+    return false;
   };
   if (!keepPictures) {
     SDL_SetRenderTarget(renderer_, nullptr);
     DrawBackdrop(bg);
     Run(commands_, 0, n);
-    return;
+    return false;
   }
   if (!software_ || !SDL_RenderTargetSupported(renderer_) || !Keep(world_)) return direct();
   if (WorldUnchanged(bg)) {
     ++reuse.world;
     Resting();
-    SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
-    return;
+    worldChanged_ = Area{};
+    return true;
   }
   restingFrames_ = 0;
   const bool moving = ++changedFrames_ >= 2;
   const bool firstSame = firstLayerValid_ && firstLayer_ && bg == drawnBackground_ &&
                          firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
+  const bool worldWas = worldValid_;
   worldValid_ = false;
   ++(firstSame ? reuse.firstLayer : reuse.none);
   if (firstSame) {
     if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
-    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
-    Run(commands_, firstLayerEnd_, n);
+    Area changed;
+    if (worldWas && Clips()) AddChanged(drawn_, firstLayerEnd_, commands_, firstLayerEnd_, changed);
+    if (worldWas && Clips() && changed.w * changed.h < width_ * height_ / 2) {
+      // Only what changed: the first layer's picture there, and what is drawn over it there.
+      ++reuse.part;
+      worldChanged_ = changed;
+      if (!changed.Empty()) {
+        const SDL_Rect r{changed.x, changed.y, changed.w, changed.h};
+        SDL_RenderCopy(renderer_, firstLayer_, &r, &r);
+        RunWithin(commands_, firstLayerEnd_, n, changed);
+      }
+    } else {
+      SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
+      Run(commands_, firstLayerEnd_, n);
+    }
   } else if (moving && Keep(firstLayer_)) {
     firstLayerValid_ = false;
     if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
@@ -676,7 +778,7 @@ void SceneRenderer::DrawWorld(const glm::vec4& bg) {
   drawn_ = commands_;
   drawnBackground_ = bg;
   worldValid_ = true;
-  SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+  return true;
 }
 
 bool SceneRenderer::WorldUnchanged(const glm::vec4& bg) const {

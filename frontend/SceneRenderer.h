@@ -58,6 +58,7 @@ class SceneRenderer {
   // kept whole world, from the kept first layer, or drawn anew.
   struct Reuse {
     int screen = 0, world = 0, firstLayer = 0, none = 0;
+    int part = 0;  // of the firstLayer ones: only the part that changed redrawn
   } reuse;
 
   // A font of the given pixel size (cached); null when no font could be loaded.
@@ -128,7 +129,22 @@ class SceneRenderer {
   // firstLayerEnd_.
   void ListWorld(const engine::Camera& cam);
   // Draws the world: from pictures kept of its unchanged part where it can.
-  void DrawWorld(const glm::vec4& background);
+  // True when it is in the kept picture of the world (to be copied to the screen), false when
+  // drawn straight to the screen; worldChanged_ says where it differs from the last kept one.
+  bool DrawWorld(const glm::vec4& background);
+  // Where a command may draw, within the screen.
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+  };
+  Area Bounds(const Command& c) const;
+  // Grows `area` by where two lists of commands (from their given starts) draw differently.
+  void AddChanged(const std::vector<Command>& before, std::size_t beforeBegin, const std::vector<Command>& now,
+                  std::size_t nowBegin, Area& area) const;
+  // Runs the commands that reach into the area, clipped to it.
+  void RunWithin(const std::vector<Command>& commands, std::size_t begin, std::size_t end, const Area& area);
+  // Whether drawing clipped to an area gives the pixels of drawing whole there.
+  bool Clips() const { return software_ && heapFree && linesAsPoints_; }
   std::uint32_t ScreenFormat();
   void Run(const std::vector<Command>& commands, std::size_t begin, std::size_t end);
   bool WorldUnchanged(const glm::vec4& background) const;
@@ -217,6 +233,9 @@ class SceneRenderer {
   std::string textScratch_;
   std::string textScratch2_;
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
+  Area clip_{};
+  bool clipping_ = false;
+  Area worldChanged_{};
   bool linesAsPoints_ = true;  // SDL's line method (a hint read once)
   std::vector<SDL_FPoint> linePoints_;
   bool software_ = false;

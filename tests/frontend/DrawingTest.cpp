@@ -113,6 +113,7 @@ TEST_F(DrawingTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
   EXPECT_GT(scene->reuse.screen, 10);
   EXPECT_GT(scene->reuse.world, 10);
   EXPECT_GT(scene->reuse.firstLayer, 10);
+  EXPECT_GT(scene->reuse.part, 10);  // of those, only where something changed
   EXPECT_GT(scene->reuse.none, 2);
 }
 
