@@ -152,6 +152,51 @@ TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   EXPECT_LE(total, static_cast<std::size_t>(frames) / 4) << "allocations over " << frames << " drawn frames";
 }
 
+// Counted at malloc (SDL's and the font library's calls seen too): a drawn frame at rest calls it
+// never, and neither does one while a carried node is dragged to and fro over the shelves (the
+// hover lighting one shelf after another), once each place has been drawn the first time.
+TEST_F(DrawingTest, ADrawnFrameCallsMallocNeitherAtRestNorWhileANodeIsDragged) {
+  StartLevelOne();
+  window.Render();
+  window.Render();
+  {
+    testsupport::AllocationCounter counter;
+    for (int i = 0; i < 60; ++i) window.Render();
+    EXPECT_EQ(counter.Count(), 0u) << "allocations in 60 drawn frames at rest";
+  }
+  engine::Camera* cam = engine::Camera::main();
+  auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
+  auto* holder = engine::GameObject::Find("BookHolder1");
+  ASSERT_TRUE(cam && shelves && holder);
+  auto at = [&](const char* name) {
+    auto* t = shelves->transform()->Find(name);
+    glm::vec3 w = t ? t->position() : glm::vec3(0.0f);
+    w.y = 0;
+    return cam->WorldToScreenPoint(w);
+  };
+  engine::ScriptedPointer p;
+  p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f)));
+  for (int round = 0; round < 2; ++round)
+    for (const char* name : {"Shelf3", "Shelf2", "Shelf4", "Shelf1"}) p.DragTo(at(name), 12);
+  const std::size_t secondRound = p.PendingFrames() / 2;
+  std::size_t counted = 0, calls = 0, most = 0;
+  while (p.FeedNextFrame()) {
+    engine::Engine::Tick(engine::Engine::kFixedStep);
+    if (p.PendingFrames() >= secondRound) {
+      window.Render();  // the first round: texts and canvases made once
+      continue;
+    }
+    testsupport::AllocationCounter counter;
+    window.Render();
+    calls += counter.Count();
+    most = std::max(most, counter.Count());
+    ++counted;
+  }
+  EXPECT_GT(counted, 40u);
+  EXPECT_GT(window.scene()->reuse.part, 40) << "the dragged frames were not drawn in part";
+  EXPECT_EQ(calls, 0u) << "allocations in " << counted << " drawn frames of dragging (at most " << most << " in one)";
+}
+
 // Translucent faces and soft shadows (polygons of three to eight corners, small and large, some
 // past the screen's edges) and outlined solid faces, at random: the ways that need no heap draw
 // every pixel as SDL's own calls do.
