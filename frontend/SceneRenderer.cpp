@@ -435,13 +435,14 @@ void SceneRenderer::Draw() {
     if (DrawWorld(bg)) {
       // The screen still shows the last frame: only where the world or the UI changed is the
       // world's picture copied and the UI drawn again.
-      Area changed = worldChanged_;
-      if (screenWas && Clips()) AddChanged(drawnUi_, 0, uiCommands_, 0, changed);
-      if (screenWas && Clips() && changed.w * changed.h < width_ * height_ / 2) {
-        if (!changed.Empty()) {
-          const SDL_Rect r{changed.x, changed.y, changed.w, changed.h};
+      Region changed = worldChanged_;
+      if (screenWas && Clips()) AddChanged(drawnUi_, 0, drawnUi_.size(), uiCommands_, 0, uiCommands_.size(), changed);
+      if (screenWas && Clips() && changed.Pixels() < 1LL * width_ * height_ / 2) {
+        for (int i = 0; i < changed.count; ++i) {
+          const Area& a = changed.areas[i];
+          const SDL_Rect r{a.x, a.y, a.w, a.h};
           SDL_RenderCopy(renderer_, world_, &r, &r);
-          RunWithin(uiCommands_, 0, uiCommands_.size(), changed);
+          RunWithin(uiCommands_, 0, uiCommands_.size(), a);
         }
       } else {
         SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
@@ -664,41 +665,74 @@ SceneRenderer::Area SceneRenderer::Bounds(const Command& c) const {
   return Area{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-void SceneRenderer::AddChanged(const std::vector<Command>& before, std::size_t beforeBegin,
-                               const std::vector<Command>& now, std::size_t nowBegin, Area& area) const {
-  // What lies between the first and the last command that differ, in either list.
-  std::size_t a = beforeBegin, b = nowBegin, aEnd = before.size(), bEnd = now.size();
-  while (a < aEnd && b < bEnd && std::memcmp(&before[a], &now[b], sizeof(Command)) == 0) ++a, ++b;
-  while (aEnd > a && bEnd > b && std::memcmp(&before[aEnd - 1], &now[bEnd - 1], sizeof(Command)) == 0) --aEnd, --bEnd;
-  auto add = [&](const Command& c) {
-    const Area r = Bounds(c);
-    if (r.Empty()) return;
-    if (area.Empty()) {
-      area = r;
-      return;
+namespace {
+bool Overlap(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+SceneRenderer::Area Union(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+}  // namespace
+
+void SceneRenderer::Region::Add(Area a) {
+  if (a.Empty()) return;
+  // Kept apart, so that no pixel is drawn twice: what overlaps is merged, and with no room left
+  // the area joins the one it grows least.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < count; ++i)
+      if (Overlap(a, areas[i])) {
+        a = Union(a, areas[i]);
+        areas[i] = areas[--count];
+        merged = true;
+        break;
+      }
+    if (!merged && count == kMost) {
+      int best = 0;
+      long long bestGrowth = -1;
+      for (int i = 0; i < count; ++i) {
+        const Area u = Union(a, areas[i]);
+        const long long growth = 1LL * u.w * u.h - 1LL * areas[i].w * areas[i].h;
+        if (bestGrowth < 0 || growth < bestGrowth) bestGrowth = growth, best = i;
+      }
+      a = Union(a, areas[best]);
+      areas[best] = areas[--count];
+      merged = true;
     }
-    const int x1 = std::max(area.x + area.w, r.x + r.w), y1 = std::max(area.y + area.h, r.y + r.h);
-    area.x = std::min(area.x, r.x);
-    area.y = std::min(area.y, r.y);
-    area.w = x1 - area.x;
-    area.h = y1 - area.y;
-  };
-  for (std::size_t i = a; i < aEnd; ++i) add(before[i]);
-  for (std::size_t i = b; i < bEnd; ++i) add(now[i]);
+  }
+  areas[count++] = a;
 }
 
-void SceneRenderer::RunWithin(const std::vector<Command>& commands, std::size_t begin, std::size_t end,
-                              const Area& area) {
+long long SceneRenderer::Region::Pixels() const {
+  long long n = 0;
+  for (int i = 0; i < count; ++i) n += 1LL * areas[i].w * areas[i].h;
+  return n;
+}
+
+void SceneRenderer::AddChanged(const std::vector<Command>& before, std::size_t a, std::size_t aEnd,
+                               const std::vector<Command>& now, std::size_t b, std::size_t bEnd, Region& region) const {
+  // What lies between the first and the last command that differ, in either list.
+  aEnd = std::min(aEnd, before.size());
+  bEnd = std::min(bEnd, now.size());
+  while (a < aEnd && b < bEnd && std::memcmp(&before[a], &now[b], sizeof(Command)) == 0) ++a, ++b;
+  while (aEnd > a && bEnd > b && std::memcmp(&before[aEnd - 1], &now[bEnd - 1], sizeof(Command)) == 0) --aEnd, --bEnd;
+  for (std::size_t i = a; i < aEnd; ++i) region.Add(Bounds(before[i]));
+  for (std::size_t i = b; i < bEnd; ++i) region.Add(Bounds(now[i]));
+}
+
+void SceneRenderer::RunWithin(const std::vector<Command>& commands, std::size_t begin, std::size_t end, const Area& area,
+                              const glm::vec4* backdrop) {
   // Clipped, each drawing step touches the same pixels inside the area as drawn whole (SDL clips
   // triangles, rectangles, points and copies pixel by pixel; lines are drawn as those here).
   clip_ = area;
   clipping_ = true;
   const SDL_Rect clip{area.x, area.y, area.w, area.h};
   SDL_RenderSetClipRect(renderer_, &clip);
+  if (backdrop) DrawBackdrop(*backdrop);
   for (std::size_t i = begin; i < end; ++i) {
     const Area r = Bounds(commands[i]);
-    if (!r.Empty() && r.x < area.x + area.w && area.x < r.x + r.w && r.y < area.y + area.h && area.y < r.y + r.h)
-      Run(commands, i, i + 1);
+    if (!r.Empty() && Overlap(r, area)) Run(commands, i, i + 1);
   }
   clipping_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -707,13 +741,15 @@ void SceneRenderer::RunWithin(const std::vector<Command>& commands, std::size_t 
 bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   // What moves is usually a few books over a board at rest. The whole world is kept as a picture,
   // and while something moves so is the backdrop with the first layer (the board's furniture);
-  // each frame starts from the last kept picture whose drawing has not changed. Replayed from a
-  // kept picture, the drawing is the same operations on the same pixels, so the frame is the same.
+  // each frame starts from the last kept picture whose drawing has not changed, and redraws only
+  // where the drawing changed when that is a small part. Replayed from a kept picture, the drawing
+  // is the same operations on the same pixels, so the frame is the same.
   const std::size_t n = commands_.size();
   auto same = [&](std::size_t b, std::size_t e) {
     return e <= drawn_.size() && (e == b || std::memcmp(commands_.data() + b, drawn_.data() + b, (e - b) * sizeof(Command)) == 0);
   };
-  worldChanged_ = Area{0, 0, width_, height_};
+  worldChanged_.count = 0;
+  worldChanged_.Add(Area{0, 0, width_, height_});
   auto direct = [&] {
     SDL_SetRenderTarget(renderer_, nullptr);
     worldValid_ = firstLayerValid_ = false;
@@ -731,33 +767,64 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   if (WorldUnchanged(bg)) {
     ++reuse.world;
     Resting();
-    worldChanged_ = Area{};
+    worldChanged_.count = 0;
     return true;
   }
   restingFrames_ = 0;
   const bool moving = ++changedFrames_ >= 2;
-  const bool firstSame = firstLayerValid_ && firstLayer_ && bg == drawnBackground_ &&
-                         firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
+  bool firstKept = firstLayerValid_ && firstLayer_ && bg == drawnBackground_;
+  const bool firstSame = firstKept && firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
   const bool worldWas = worldValid_;
   worldValid_ = false;
+  // The backdrop is redrawn clipped only from what was kept of it (a clear ignores the clip).
+  const bool backdropKept = backdropW_ == width_ && backdropH_ == height_ && backdropColor_ == bg &&
+                            (!backdropRows_.empty() || backdrop_);
+  if (worldWas && Clips() && bg == drawnBackground_ && backdropKept) {
+    Region first, changed;
+    AddChanged(drawn_, 0, drawnSplit_, commands_, 0, firstLayerEnd_, first);
+    for (int i = 0; i < first.count; ++i) changed.Add(first.areas[i]);
+    AddChanged(drawn_, drawnSplit_, drawn_.size(), commands_, firstLayerEnd_, n, changed);
+    if (changed.Pixels() < 1LL * width_ * height_ / 2) {
+      ++reuse.part;
+      worldChanged_ = changed;
+      if (!firstKept && moving && Keep(firstLayer_)) {
+        // Things keep moving: the first layer is kept from now on, drawn whole once.
+        if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
+        DrawBackdrop(bg);
+        Run(commands_, 0, firstLayerEnd_);
+        firstLayerValid_ = firstKept = true;
+        drawnFirstLayerEnd_ = firstLayerEnd_;
+        first.count = 0;
+      }
+      if (firstKept && first.count > 0) {
+        // The first layer's picture mended where it changed.
+        if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
+        for (int i = 0; i < first.count; ++i) RunWithin(commands_, 0, firstLayerEnd_, first.areas[i], &bg);
+        drawnFirstLayerEnd_ = firstLayerEnd_;
+      }
+      if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
+      for (int i = 0; i < changed.count; ++i) {
+        const Area& a = changed.areas[i];
+        if (firstKept) {
+          const SDL_Rect r{a.x, a.y, a.w, a.h};
+          SDL_RenderCopy(renderer_, firstLayer_, &r, &r);
+          RunWithin(commands_, firstLayerEnd_, n, a);
+        } else {
+          RunWithin(commands_, 0, n, a, &bg);
+        }
+      }
+      SDL_SetRenderTarget(renderer_, nullptr);
+      drawn_ = commands_;
+      drawnSplit_ = firstLayerEnd_;
+      worldValid_ = true;
+      return true;
+    }
+  }
   ++(firstSame ? reuse.firstLayer : reuse.none);
   if (firstSame) {
     if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
-    Area changed;
-    if (worldWas && Clips()) AddChanged(drawn_, firstLayerEnd_, commands_, firstLayerEnd_, changed);
-    if (worldWas && Clips() && changed.w * changed.h < width_ * height_ / 2) {
-      // Only what changed: the first layer's picture there, and what is drawn over it there.
-      ++reuse.part;
-      worldChanged_ = changed;
-      if (!changed.Empty()) {
-        const SDL_Rect r{changed.x, changed.y, changed.w, changed.h};
-        SDL_RenderCopy(renderer_, firstLayer_, &r, &r);
-        RunWithin(commands_, firstLayerEnd_, n, changed);
-      }
-    } else {
-      SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
-      Run(commands_, firstLayerEnd_, n);
-    }
+    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
+    Run(commands_, firstLayerEnd_, n);
   } else if (moving && Keep(firstLayer_)) {
     firstLayerValid_ = false;
     if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
@@ -776,6 +843,7 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   }
   SDL_SetRenderTarget(renderer_, nullptr);
   drawn_ = commands_;
+  drawnSplit_ = firstLayerEnd_;
   drawnBackground_ = bg;
   worldValid_ = true;
   return true;

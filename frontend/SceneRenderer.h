@@ -58,11 +58,25 @@ class SceneRenderer {
   // kept whole world, from the kept first layer, or drawn anew.
   struct Reuse {
     int screen = 0, world = 0, firstLayer = 0, none = 0;
-    int part = 0;  // of the firstLayer ones: only the part that changed redrawn
+    int part = 0;  // only the parts that changed redrawn
   } reuse;
 
   // A font of the given pixel size (cached); null when no font could be loaded.
   TTF_Font* Font(int pixelSize);
+
+  // A rectangle of screen pixels.
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+  };
+  // A few areas apart from one another.
+  struct Region {
+    static constexpr int kMost = 8;
+    Area areas[kMost];
+    int count = 0;
+    void Add(Area a);
+    long long Pixels() const;
+  };
 
  private:
   struct Face {
@@ -133,16 +147,13 @@ class SceneRenderer {
   // drawn straight to the screen; worldChanged_ says where it differs from the last kept one.
   bool DrawWorld(const glm::vec4& background);
   // Where a command may draw, within the screen.
-  struct Area {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool Empty() const { return w <= 0 || h <= 0; }
-  };
   Area Bounds(const Command& c) const;
-  // Grows `area` by where two lists of commands (from their given starts) draw differently.
-  void AddChanged(const std::vector<Command>& before, std::size_t beforeBegin, const std::vector<Command>& now,
-                  std::size_t nowBegin, Area& area) const;
-  // Runs the commands that reach into the area, clipped to it.
-  void RunWithin(const std::vector<Command>& commands, std::size_t begin, std::size_t end, const Area& area);
+  // Adds where two runs of commands ([a, aEnd) of one list, [b, bEnd) of the other) draw differently.
+  void AddChanged(const std::vector<Command>& before, std::size_t a, std::size_t aEnd, const std::vector<Command>& now,
+                  std::size_t b, std::size_t bEnd, Region& region) const;
+  // Runs the commands that reach into the area, clipped to it (over the backdrop, when given).
+  void RunWithin(const std::vector<Command>& commands, std::size_t begin, std::size_t end, const Area& area,
+                 const glm::vec4* backdrop = nullptr);
   // Whether drawing clipped to an area gives the pixels of drawing whole there.
   bool Clips() const { return software_ && heapFree && linesAsPoints_; }
   std::uint32_t ScreenFormat();
@@ -235,7 +246,7 @@ class SceneRenderer {
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
   Area clip_{};
   bool clipping_ = false;
-  Area worldChanged_{};
+  Region worldChanged_;
   bool linesAsPoints_ = true;  // SDL's line method (a hint read once)
   std::vector<SDL_FPoint> linePoints_;
   bool software_ = false;
@@ -254,6 +265,7 @@ class SceneRenderer {
   std::vector<Command> uiCommands_, drawnUi_;  // the UI's, drawn over the world
   bool screenValid_ = false;                   // the screen shows drawn_ and drawnUi_
   std::size_t firstLayerEnd_ = 0, drawnFirstLayerEnd_ = 0;
+  std::size_t drawnSplit_ = 0;  // drawn_'s first layer ends here
   // Kept pictures: the backdrop with the first layer, and the whole world.
   SDL_Texture* firstLayer_ = nullptr;
   SDL_Texture* world_ = nullptr;

@@ -76,10 +76,16 @@ class DrawingTest : public testsupport::HeadlessTest {
   }
 };
 
-TEST_F(DrawingTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
+// Run with SDL's own drawing calls too (heapFree off: then nothing is drawn in part, and the
+// whole frames over the kept first layer are taken instead).
+class KeptPicturesTest : public DrawingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptPicturesTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
   StartLevelOne();
   frontend::SceneRenderer* scene = window.scene();
   ASSERT_NE(scene, nullptr);
+  const bool heapFree = GetParam();
+  scene->heapFree = heapFree;
   engine::ScriptedPointer p = CarryAndDrop();
   ASSERT_GT(p.PendingFrames(), 100u);
   frontend::Image kept, whole;
@@ -108,14 +114,21 @@ TEST_F(DrawingTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
   EXPECT_EQ(differing, 0);
   EXPECT_GT(moving, 0) << "no path played after the drop";
   // Every way of making a frame was taken: not drawn (nothing changed), the whole world kept (the
-  // UI changed), the first layer kept (books moving over a board at rest) and drawn anew (the
-  // hover lighting another shelf).
+  // UI changed), only the parts that changed redrawn (books moving, the hover lighting another
+  // shelf) or, with SDL's own calls, the first layer kept (books moving over a board at rest) and
+  // drawn anew (the hover lighting another shelf).
   EXPECT_GT(scene->reuse.screen, 10);
   EXPECT_GT(scene->reuse.world, 10);
-  EXPECT_GT(scene->reuse.firstLayer, 10);
-  EXPECT_GT(scene->reuse.part, 10);  // of those, only where something changed
-  EXPECT_GT(scene->reuse.none, 2);
+  if (heapFree) {
+    EXPECT_GT(scene->reuse.part, 10);
+  } else {
+    EXPECT_EQ(scene->reuse.part, 0);
+    EXPECT_GT(scene->reuse.firstLayer, 10);
+    EXPECT_GT(scene->reuse.none, 2);
+  }
 }
+INSTANTIATE_TEST_SUITE_P(DrawingCalls, KeptPicturesTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HeapFree" : "SdlsOwn"; });
 
 TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   content::ui::RegisterShellScenes();
