@@ -72,6 +72,16 @@ constexpr float kFurnitureTop = 0.05f;
 constexpr int kBlendOnceArea = 64 * 64;
 }  // namespace
 
+namespace {
+bool Overlap(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+SceneRenderer::Area Union(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+}  // namespace
+
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -284,8 +294,62 @@ bool SceneRenderer::BlendTriangles(const glm::vec2* pts, int count, const SDL_Co
     if (atMostTwo(&glm::vec2::x) && atMostTwo(&glm::vec2::y))
       return false;
   }
+  // Each triangle gets a place of its own on the canvas (side by side, in rows): all are drawn
+  // there at once, then copied over one by one in their order, as SDL blends them.
+  triangleSlots_.clear();
+  vertices_.clear();
+  indices_.clear();
+  int px = 0, py = 0, rowH = 0, usedW = 0;
   for (int i = 1; i + 1 < count; ++i) {
     // SDL places a vertex at its coordinates truncated; so are these, then moved by whole pixels.
+    const int xs[3] = {static_cast<int>(pts[0].x), static_cast<int>(pts[i].x), static_cast<int>(pts[i + 1].x)};
+    const int ys[3] = {static_cast<int>(pts[0].y), static_cast<int>(pts[i].y), static_cast<int>(pts[i + 1].y)};
+    const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
+    const int x1 = std::min(width_, std::max({xs[0], xs[1], xs[2]}) + 2);
+    const int y1 = std::min(height_, std::max({ys[0], ys[1], ys[2]}) + 2);
+    if (x0 >= x1 || y0 >= y1) continue;  // off the screen
+    // One cut by the screen's edge would spill over its neighbours' places: the slow way.
+    if (std::min({xs[0], xs[1], xs[2]}) < 0 || std::min({ys[0], ys[1], ys[2]}) < 0 ||
+        std::max({xs[0], xs[1], xs[2]}) + 2 > width_ || std::max({ys[0], ys[1], ys[2]}) + 2 > height_)
+      return BlendTrianglesOneByOne(pts, count, c);
+    const Area area{x0, y0, x1 - x0, y1 - y0};
+    if (clipping_ && !Overlap(area, clip_)) continue;  // every pixel of it would be clipped away
+    if (px > 0 && px + area.w > width_) py += rowH, px = 0, rowH = 0;
+    if (py + area.h > height_) return BlendTrianglesOneByOne(pts, count, c);  // no room: the slow way
+    triangleSlots_.push_back({area, Area{px, py, area.w, area.h}});
+    const int first = static_cast<int>(vertices_.size());
+    for (int k = 0; k < 3; ++k)
+      vertices_.push_back({{static_cast<float>(xs[k] - x0 + px), static_cast<float>(ys[k] - y0 + py)}, c, {0, 0}});
+    for (int k = 0; k < 3; ++k) indices_.push_back(first + k);
+    px += area.w;
+    usedW = std::max(usedW, px);
+    rowH = std::max(rowH, area.h);
+  }
+  if (triangleSlots_.empty()) return true;
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  SDL_Texture* scratch = ScratchFor(usedW, py + rowH);
+  if (!scratch || SDL_SetRenderTarget(renderer_, scratch) != 0) return false;
+  SetBlend(true);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  const SDL_Rect used{0, 0, usedW, py + rowH};
+  SDL_RenderFillRect(renderer_, &used);
+  // Separate vertices for each: SDL never takes two of them for one rectangle.
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+  SDL_SetRenderTarget(renderer_, target);  // which forgets the target's clip
+  if (clipping_) {
+    const SDL_Rect clip{clip_.x, clip_.y, clip_.w, clip_.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
+  for (const auto& [at, from] : triangleSlots_) {
+    const SDL_Rect dst{at.x, at.y, at.w, at.h}, src{from.x, from.y, from.w, from.h};
+    SDL_RenderCopy(renderer_, scratch, &src, &dst);
+  }
+  return true;
+}
+
+bool SceneRenderer::BlendTrianglesOneByOne(const glm::vec2* pts, int count, const SDL_Color& c) {
+  for (int i = 1; i + 1 < count; ++i) {
     const int xs[3] = {static_cast<int>(pts[0].x), static_cast<int>(pts[i].x), static_cast<int>(pts[i + 1].x)};
     const int ys[3] = {static_cast<int>(pts[0].y), static_cast<int>(pts[i].y), static_cast<int>(pts[i + 1].y)};
     const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
@@ -411,6 +475,7 @@ void SceneRenderer::Draw() {
   glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
   commands_.clear();
   firstLayerEnd_ = 0;
+  engine::FindObjectsOfType(particleSystems_);  // once: the world's and the canvases' are drawn apart
   if (cam) {
     viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
     record_ = &commands_;
@@ -555,8 +620,47 @@ void SceneRenderer::DrawShadow(const Shadow& s) {
   }
 }
 
-void SceneRenderer::CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color) {
-  glm::mat4 m = box.transform()->localToWorldMatrix();
+void SceneRenderer::CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color,
+                               std::size_t slot) {
+  // A box whose place, size, colour and view are as they were last frame gives the faces and the
+  // shadow it gave then (the same arithmetic on the same numbers): those are kept per box.
+  const glm::mat4 m = box.transform()->localToWorldMatrix();
+  BoxMemo* memo = slot < boxMemos_.size() ? &boxMemos_[slot] : nullptr;
+  if (memo && memo->box == &box && std::memcmp(&memo->m, &m, sizeof m) == 0 && memo->size == box.size &&
+      memo->center == box.center && std::memcmp(&memo->color, &color, sizeof color) == 0 &&
+      memo->layer == box.sortingOrder && memo->castShadows == box.castShadows) {
+    if (memo->hasShadow) {
+      Shadow sh = memo->shadow;
+      sh.order = static_cast<int>(shadows_.size());
+      shadows_.push_back(sh);
+    }
+    for (int i = 0; i < memo->faceCount; ++i) {
+      Face f = memo->faces[i];
+      f.order = static_cast<int>(faces_.size());
+      faces_.push_back(f);
+    }
+    return;
+  }
+  const std::size_t facesBefore = faces_.size(), shadowsBefore = shadows_.size();
+  CollectBoxFaces(cam, box, color, m);
+  if (!memo) return;
+  memo->box = &box;
+  memo->id = box.GetInstanceID();
+  memo->m = m;
+  memo->size = box.size;
+  memo->center = box.center;
+  memo->color = color;
+  memo->layer = box.sortingOrder;
+  memo->castShadows = box.castShadows;
+  memo->hasShadow = shadows_.size() > shadowsBefore;
+  if (memo->hasShadow) memo->shadow = shadows_[shadowsBefore];
+  memo->faceCount = static_cast<int>(std::min<std::size_t>(faces_.size() - facesBefore, 6));
+  std::copy(faces_.begin() + static_cast<std::ptrdiff_t>(facesBefore),
+            faces_.begin() + static_cast<std::ptrdiff_t>(facesBefore) + memo->faceCount, memo->faces);
+}
+
+void SceneRenderer::CollectBoxFaces(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color,
+                                    const glm::mat4& m) {
   glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
   glm::vec3 h = box.size * 0.5f, c = box.center;
   static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
@@ -598,11 +702,29 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
   faces_.clear();
   shadows_.clear();
   engine::Renderer::AllVisible(renderers_);
-  for (engine::Renderer* r : renderers_) {
+  // What the kept faces were made for: another view, and none of them holds.
+  ViewKey view;
+  view.viewProj = viewProj_;
+  view.position = cam.transform()->position();
+  view.forward = cam.transform()->forward();
+  view.orthographic = cam.orthographic;
+  view.width = width_;
+  view.height = height_;
+  if (std::memcmp(&view, &memoView_, sizeof view) != 0) {
+    memoView_ = view;
+    for (BoxMemo& memo : boxMemos_) memo.box = nullptr;
+  }
+  if (boxMemos_.size() < renderers_.size()) boxMemos_.resize(renderers_.size() + renderers_.size() / 2 + 64);
+  for (std::size_t i = 0; i < renderers_.size(); ++i) {
+    engine::Renderer* r = renderers_[i];
     const auto& mat = r->sharedMaterial();
     glm::vec4 color = mat ? mat->color() : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
     if (color.a <= 0.0f) continue;
-    if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) CollectBox(cam, *box, color);
+    // The box kept in this place is this one when it is the same object (its address and id).
+    const BoxMemo& memo = boxMemos_[i];
+    if (memo.box && static_cast<const engine::Renderer*>(memo.box) == r && memo.id == r->GetInstanceID())
+      CollectBox(cam, *memo.box, color, i);
+    else if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) CollectBox(cam, *box, color, i);
     else if (auto* quad = dynamic_cast<engine::QuadRenderer*>(r)) CollectQuad(cam, *quad, color);
   }
   // Lower layers first; within a layer, far faces first; ties as collected (a sort that needs no
@@ -665,15 +787,6 @@ SceneRenderer::Area SceneRenderer::Bounds(const Command& c) const {
   return Area{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-namespace {
-bool Overlap(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-SceneRenderer::Area Union(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
-  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
-}
-}  // namespace
 
 void SceneRenderer::Region::Add(Area a) {
   if (a.Empty()) return;
@@ -985,7 +1098,6 @@ void SceneRenderer::DrawLineAsPoints(int x1, int y1, int x2, int y2, bool drawLa
 
 void SceneRenderer::DrawWorldParticles(const engine::Camera& cam, float focal) {
   // Particles as small squares, sized by their distance. Those on a canvas are drawn with the UI.
-  engine::FindObjectsOfType(particleSystems_);
   for (auto* ps : particleSystems_) {
     if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
     if (ps->GetComponentInParent<engine::ui::Canvas>()) continue;
@@ -1028,7 +1140,6 @@ void SceneRenderer::DrawCanvasParticles() {
   // Screen-space canvases place things in pixels counted from the bottom left; so do their
   // particles. Each is a small tumbling card (confetti), fading out over its last third.
   const float H = static_cast<float>(height_);
-  engine::FindObjectsOfType(particleSystems_);
   for (auto* ps : particleSystems_) {
     if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
     auto* canvas = ps->GetComponentInParent<engine::ui::Canvas>();

@@ -161,7 +161,9 @@ class SceneRenderer {
   bool WorldUnchanged(const glm::vec4& background) const;
   void Resting();  // a frame whose world did not change
   bool Keep(SDL_Texture*& texture);
-  void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color);
+  void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color, std::size_t slot);
+  void CollectBoxFaces(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color,
+                       const glm::mat4& localToWorld);
   void CollectQuad(const engine::Camera& cam, const engine::QuadRenderer& quad, const glm::vec4& color);
   void AddFace(const engine::Camera& cam, int layer, const glm::vec3 corners[4], const glm::vec3& normal,
                const glm::vec4& base, bool outline);
@@ -177,6 +179,7 @@ class SceneRenderer {
   // per triangle: the same pixels without the allocations. False where SDL would draw it another
   // way (as rectangles) or there is no canvas.
   bool BlendTriangles(const glm::vec2* points, int count, const SDL_Color& color);
+  bool BlendTrianglesOneByOne(const glm::vec2* points, int count, const SDL_Color& color);
   // The current target's canvas, at least w x h; null without render targets.
   SDL_Texture* ScratchFor(int w, int h);
   // Draws the triangles (vertices in the area's own pixels) into the canvas cleared over the
@@ -230,6 +233,28 @@ class SceneRenderer {
   glm::mat4 viewProj_{1.0f};
   // Reused from frame to frame.
   std::vector<Face> faces_;
+  // A box's faces and shadow as last made, with what they were made from (kept by the box's place
+  // in the list of visible renderers, which seldom changes).
+  struct BoxMemo {
+    const engine::BoxRenderer* box = nullptr;
+    int id = 0;
+    glm::mat4 m{1.0f};
+    glm::vec3 size{0.0f}, center{0.0f};
+    glm::vec4 color{0.0f};
+    int layer = 0;
+    bool castShadows = false, hasShadow = false;
+    int faceCount = 0;
+    Face faces[6];
+    Shadow shadow;
+  };
+  std::vector<BoxMemo> boxMemos_;
+  struct ViewKey {  // compared as bytes: no padding
+    glm::mat4 viewProj{0.0f};
+    glm::vec3 position{0.0f}, forward{0.0f};
+    std::int32_t orthographic = -1, width = 0, height = 0;
+  };
+  static_assert(sizeof(ViewKey) == 64 + 24 + 12, "view keys are compared as bytes");
+  ViewKey memoView_;
   std::vector<Shadow> shadows_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
@@ -259,6 +284,7 @@ class SceneRenderer {
     int w = 0, h = 0;
   };
   Scratch scratches_[4];
+  std::vector<std::pair<Area, Area>> triangleSlots_;  // where on the target, where on the canvas
   // The world's drawing, this frame's and the one its kept pictures show.
   std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
   std::vector<Command> commands_, drawn_;
