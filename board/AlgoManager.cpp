@@ -133,6 +133,7 @@ void AlgoManager::ContinueSearch(std::int64_t budget) {
 void AlgoManager::BeginPasses(MainLoopScratch& scratch) {
   scratch.passes.clear();
   scratch.moves.clear();
+  scratch.passWork = 0;
   scratch.kernelReady = useSearchKernel && scratch.kernel.Build(scratch.nodes);
 }
 
@@ -154,7 +155,10 @@ void AlgoManager::RunPass(MainLoopScratch& scratch, std::int64_t& work) {
   if (scratch.kernelReady) {
     record.begin = scratch.moves.size();
     std::int64_t examined = 0;
-    if (scratch.kernel.RunPass(scratch.moves, examined, work) == SearchKernel::PassResult::Done) {
+    std::int64_t passWork = 0;
+    if (scratch.kernel.RunPass(scratch.moves, examined, passWork) == SearchKernel::PassResult::Done) {
+      work += passWork;
+      scratch.passWork = passWork;
       record.end = scratch.moves.size();
       for (std::size_t m = record.begin; m < record.end; ++m) record.score += scratch.moves[m].score;
       AddExaminations(examined);
@@ -166,12 +170,13 @@ void AlgoManager::RunPass(MainLoopScratch& scratch, std::int64_t& work) {
     for (PassRecord& done : scratch.passes)
       if (!done.path) done.path = Materialize(scratch, done);
   }
-  const std::int32_t loopCountBefore = CurrentLoopCount;
   std::shared_ptr<Path> path = FreshPath();
   InnerLoop(scratch.nodes, *path);
   record.path = path;
   record.restored = ReverseAllSelectedPath(*path);
-  work += std::max(0, CurrentLoopCount - loopCountBefore);
+  // Counted as much as a pass on the mirror, not by its examinations: those include the searches
+  // it re-entered, and a board of a level must never be spread.
+  work += scratch.passWork;
   scratch.passes.push_back(record);
   if (scratch.kernelReady) {
     scratch.moves.clear();

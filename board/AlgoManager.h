@@ -121,6 +121,7 @@ class AlgoManager : public engine::Component {
     bool kernelReady = false;
     std::vector<SearchKernel::Move> moves;
     std::vector<PassRecord> passes;
+    std::int64_t passWork = 0;  // of the last pass on the mirror
   };
   void BeginPasses(MainLoopScratch& scratch);
   // Runs passes until all are done (true) or, with a budget, until the work of this call reaches it.
