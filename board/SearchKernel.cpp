@@ -1,5 +1,6 @@
 #include "board/SearchKernel.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
@@ -159,6 +160,8 @@ bool SearchKernel::Build(const std::vector<engine::Ref<Node>>& order) {
       if (item->VisitedCount() >= NodeItem::MaxVisitedCap) node.tired |= Bit(s);
     }
   }
+  builtNodes_.assign(nodes_.begin(), nodes_.end());
+  builtColourAt_.assign(colourAt_.begin(), colourAt_.end());
   return true;
 }
 
@@ -291,7 +294,9 @@ SearchKernel::PassResult SearchKernel::RunPass(std::vector<Move>& moves, std::in
       if ((node.full >> s) & 1) complete = LoopNeighbours(k, s, pass_, passExamined, passWork);
     if (!complete) break;
   }
-  for (std::size_t i = pass_.size(); i >= 3; i -= 3) MakeMove(pass_[i - 2], pass_[i - 3]);
+  // Back to the built board: a copy of the node records and colours is cheaper than undoing moves.
+  std::copy(builtNodes_.begin(), builtNodes_.end(), nodes_.begin());
+  std::copy(builtColourAt_.begin(), builtColourAt_.end(), colourAt_.begin());
   if (!complete) return PassResult::NeedsObjects;
   for (std::size_t i = 0; i + 2 < pass_.size(); i += 3)
     moves.push_back({slots_[static_cast<std::size_t>(pass_[i])], slots_[static_cast<std::size_t>(pass_[i + 1])],

@@ -81,6 +81,9 @@ class SearchKernel {
   std::vector<std::int8_t> colourAt_;   // current colour per slot, -1 when empty
   std::vector<std::int32_t> slotNode_;  // the node of each slot
   std::vector<std::int32_t> pass_;      // the current pass's moves as (from, target, score) triples
+  // The board as built: every pass starts from it.
+  std::vector<KNode> builtNodes_;
+  std::vector<std::int8_t> builtColourAt_;
   // Node -> index, open addressing over a power-of-two table (index + 1; 0 is free).
   std::vector<std::pair<const Node*, std::int32_t>> table_;
 };
