@@ -89,7 +89,8 @@ class HexHint : public engine::Component {
 };
 
 // The game ends when every cell is taken and the last placement's search and moves are done (the
-// board cannot change any more): input stops, the best score is stored, and the card shows both.
+// board cannot change any more): input stops, the best score is stored, the tray is put away and
+// the card shows both.
 class HexGameEnd : public engine::Component {
  public:
   engine::Ref<HexScoreLabel> score;
@@ -97,6 +98,8 @@ class HexGameEnd : public engine::Component {
   engine::Ref<hex::Algorithm> search;
   engine::Ref<hex::Scripts::Node::Base::NodeAnimationManager> animation;
   engine::Ref<engine::GameObject> card;
+  // Put away at the end: its nodes can go nowhere, and the card takes its place.
+  engine::Ref<engine::GameObject> tray;
   engine::Ref<engine::ui::Text> scoreText, bestText;
   std::string board;
 
@@ -114,6 +117,7 @@ class HexGameEnd : public engine::Component {
     const int best = RecordHexScore(board, final);
     if (scoreText) scoreText->text = "SCORE " + std::to_string(final);
     if (bestText) bestText->text = final > before ? "NEW BEST!" : "BEST " + std::to_string(best);
+    if (tray) tray->SetActive(false);
     if (card) card->SetActive(true);
   }
 
@@ -180,26 +184,28 @@ engine::GameObject* BuildEndCard(engine::Transform* root, HexGameEnd& end, const
                                  const std::string& nextMask) {
   using namespace content::ui;
   auto* screen = UiObject(kHexEndCard, root, AnchorPresets::StretchAll, {0, 0}, {0, 0}, false);
-  AddImage(screen, palette::dim);  // takes the pointer: the board under it is done
-  auto* card = UiObject("Card", screen->transform(), AnchorPresets::MiddleCenter, {0, 20}, {600, 640});
+  // A lighter cover than the shelf game's result screens, and the card low, over the tray: the
+  // finished board stays in view above it. The cover takes the pointer, so nothing under it is tapped.
+  AddImage(screen, engine::Color{0.06f, 0.05f, 0.09f, 0.4f});
+  auto* card = UiObject("Card", screen->transform(), AnchorPresets::BottomCenter, {0, 30}, {600, 390});
   AddImage(card, palette::card);
-  AddText(UiObject("Title", card->transform(), AnchorPresets::TopCenter, {0, -40}, {560, 90}), "BOARD FULL", 64,
+  AddText(UiObject("Title", card->transform(), AnchorPresets::TopCenter, {0, -14}, {560, 70}), "BOARD FULL", 48,
           palette::gold);
-  end.scoreText = AddText(UiObject(kHexEndScoreText, card->transform(), AnchorPresets::TopCenter, {0, -150}, {560, 80}),
-                          "SCORE 0", 56, palette::cream);
-  end.bestText = AddText(UiObject(kHexEndBestText, card->transform(), AnchorPresets::TopCenter, {0, -240}, {560, 60}),
-                         "BEST 0", 40, palette::green);
-  auto* again = MakeButton(kHexPlayAgainButton, card->transform(), AnchorPresets::BottomCenter, {0, 170}, {420, 120},
-                           palette::green, "PLAY AGAIN", 48);
+  end.scoreText = AddText(UiObject(kHexEndScoreText, card->transform(), AnchorPresets::TopCenter, {0, -84}, {560, 60}),
+                          "SCORE 0", 48, palette::cream);
+  end.bestText = AddText(UiObject(kHexEndBestText, card->transform(), AnchorPresets::TopCenter, {0, -144}, {560, 44}),
+                         "BEST 0", 34, palette::green);
+  auto* again = MakeButton(kHexPlayAgainButton, card->transform(), AnchorPresets::BottomCenter, {0, 100}, {420, 90},
+                           palette::green, "PLAY AGAIN", 44);
   again->onClick.Add([board] {
     if (!board.empty()) engine::SceneManager::LoadScene(HexSceneName(board));
     else if (auto* scene = engine::SceneManager::GetActiveScene()) engine::SceneManager::LoadScene(scene->name());
   });
-  auto* back = MakeButton(kHexEndBackButton, card->transform(), AnchorPresets::BottomCenter, {-135, 40}, {250, 90},
-                          palette::grey, "LEVELS", 36);
+  auto* back = MakeButton(kHexEndBackButton, card->transform(), AnchorPresets::BottomCenter, {-135, 22}, {250, 66},
+                          palette::grey, "LEVELS", 32);
   back->onClick.Add([] { engine::SceneManager::LoadScene(content::ui::kLevelSelectScene); });
-  auto* next = MakeButton(kHexEndNextButton, card->transform(), AnchorPresets::BottomCenter, {135, 40}, {250, 90},
-                          palette::grey, "NEXT: " + BoardLabel(nextMask), 32);
+  auto* next = MakeButton(kHexEndNextButton, card->transform(), AnchorPresets::BottomCenter, {135, 22}, {250, 66},
+                          palette::grey, "NEXT: " + BoardLabel(nextMask), 28);
   next->onClick.Add([nextMask] { engine::SceneManager::LoadScene(HexSceneName(nextMask)); });
   return screen;
 }
@@ -406,6 +412,7 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
 
   HexPanel panel = BuildPanel(boardName, nextMask.empty() ? HexMaskNames().front() : nextMask, input, search, animation);
   hexSounds->end = panel.end;
+  panel.end->tray = tray;
 }
 
 void RegisterHexScenes() {

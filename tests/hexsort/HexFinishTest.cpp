@@ -114,8 +114,13 @@ class HexFinishTest : public HexTest {
     // slots agree when the board rests.
     if (Resting())
       if (auto v = Violations(); !v.empty()) return v.front();
-    std::vector<HexNode*> waiting = Waiting();
-    if (waiting.size() != tray->places.size()) return "a tray place has no node waiting";
+    // The end card shows exactly while the game is over: every cell taken and the board at rest.
+    // The tray is put away then, its nodes with it.
+    const bool over = Full() && Resting();
+    if (Card()->activeSelf() != over) return "the end card does not match the game's end";
+    if (tray->gameObject()->activeSelf() == over) return "the tray is not put away exactly at the end";
+    std::vector<HexNode*> waiting = over ? std::vector<HexNode*>{} : Waiting();
+    if (!over && waiting.size() != tray->places.size()) return "a tray place has no node waiting";
     int seated = 0;
     std::set<const HexItem*> owned;
     for (const auto& ref : hex::Scripts::Node::Controller::NodeHandler::Instance()->Nodes()) {
@@ -123,6 +128,7 @@ class HexFinishTest : public HexTest {
       if (!n) continue;
       seated += n->IsOnBoard();
       const bool held = input->SelectedNode() == n;
+      if (!n->gameObject()->activeInHierarchy()) continue;  // a waiting node, put away with the tray
       if (n->animationHandler->modelHolder->localScale() != glm::vec3(held ? 1.25f : 1.0f))
         return "a node other than the held one is enlarged, or the held one is not";
       if (!n->IsOnBoard() && n->SlotHandler()->Items().size() != 3) return "a waiting node lost or gained an item";
@@ -144,8 +150,6 @@ class HexFinishTest : public HexTest {
         if (b != a && Overlap(*a, *b)) return "a moving item passes through another";
     }
     tally.movingFrames += moving;
-    // The end card shows exactly while the game is over: every cell taken and the board at rest.
-    if (Card()->activeSelf() != (Full() && Resting())) return "the end card does not match the game's end";
     return "";
   }
 
