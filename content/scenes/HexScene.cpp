@@ -113,10 +113,9 @@ class HexGameEnd : public engine::Component {
       input->SetInputType(hex::Scripts::Input::InputHandler::InputType::Cant);
     }
     const int final = score ? score->Score() : 0;
-    const int before = HexBestScore(board);
-    const int best = RecordHexScore(board, final);
+    const HexScoreRecord record = RecordHexScore(board, final);
     if (scoreText) scoreText->text = "SCORE " + std::to_string(final);
-    if (bestText) bestText->text = final > before ? "NEW BEST!" : "BEST " + std::to_string(best);
+    if (bestText) bestText->text = record.IsNewBest() ? "NEW BEST!" : "BEST " + std::to_string(record.best);
     if (tray) tray->SetActive(false);
     if (card) card->SetActive(true);
   }
@@ -257,11 +256,13 @@ int HexBestScore(const std::string& board) {
   return 0;
 }
 
-int RecordHexScore(const std::string& board, int score) {
-  const int best = HexBestScore(board);
-  if (score <= best) return best;
+HexScoreRecord RecordHexScore(const std::string& board, int score) {
+  HexScoreRecord record;
+  record.previous = record.best = HexBestScore(board);
+  if (score <= record.best) return record;
   engine::PlayerPrefs::SetInt(BestScoreKey(board), score);
-  return score;
+  record.best = score;
+  return record;
 }
 
 const std::vector<std::string>& HexMaskNames() {

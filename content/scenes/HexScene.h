@@ -39,8 +39,13 @@ void RegisterHexScenes();
 // The best score on a board, kept in the prefs store under kHexBestScorePrefix + board; 0 when none
 // is stored or the stored value is no score (logged).
 int HexBestScore(const std::string& board);
-// Stores `score` as the board's best when it beats the best; answers the best after it.
-int RecordHexScore(const std::string& board, int score);
+// Stores `score` as the board's best when it beats the best (read once).
+struct HexScoreRecord {
+  int previous = 0;  // the best before this game
+  int best = 0;      // the best after it
+  bool IsNewBest() const { return best > previous; }
+};
+HexScoreRecord RecordHexScore(const std::string& board, int score);
 
 inline constexpr const char* kHexBestScorePrefix = "HexBestScore_";
 inline constexpr const char* kHexBoardRoot = "HexBoard";

@@ -297,9 +297,13 @@ TEST_F(HexBestScoreTest, TheBestScoreIsKeptAcrossRunsAndNeverLowered) {
   EXPECT_EQ(content::HexBestScore("Ring"), 0);
   struct Step {
     int score, best;
+    bool isNew;
   };
-  for (const Step& s : {Step{50, 50}, Step{30, 50}, Step{50, 50}, Step{0, 50}, Step{-4, 50}, Step{71, 71}}) {
-    EXPECT_EQ(content::RecordHexScore("Ring", s.score), s.best) << s.score;
+  const Step steps[] = {{50, 50, true}, {30, 50, false}, {50, 50, false}, {0, 50, false}, {-4, 50, false}, {71, 71, true}};
+  for (const Step& s : steps) {
+    const content::HexScoreRecord record = content::RecordHexScore("Ring", s.score);
+    EXPECT_EQ(record.best, s.best) << s.score;
+    EXPECT_EQ(record.IsNewBest(), s.isNew) << s.score;
     engine::PlayerPrefs::Close_();  // the next run opens the store afresh
     EXPECT_EQ(content::HexBestScore("Ring"), s.best) << s.score;
   }
@@ -324,7 +328,7 @@ TEST_F(HexBestScoreTest, ADamagedBestScoreReadsAsNoneAndABetterGameReplacesIt) {
     engine::PlayerPrefs::DeleteKey(key);
     c.store(key);
     EXPECT_EQ(content::HexBestScore("Large"), c.reads) << c.what;
-    EXPECT_EQ(content::RecordHexScore("Large", 40), 40) << c.what;
+    EXPECT_EQ(content::RecordHexScore("Large", 40).previous, c.reads) << c.what;
     EXPECT_EQ(content::HexBestScore("Large"), 40) << c.what;
   }
 }
