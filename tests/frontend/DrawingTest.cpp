@@ -147,6 +147,9 @@ TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   }
   // Level one's carry, drop and path: only the drawing is counted (a new label's text is made
   // once, and kept).
+  // Past its tutorial, so that the first holder's node is carried (the tutorial would answer a
+  // press on it with a hint instead).
+  engine::PlayerPrefs::SetInt("IsTutorialFinished", 1);
   engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
   RunFrames(2);
   Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
