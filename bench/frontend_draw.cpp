@@ -5,8 +5,8 @@
 // - LevelDrawInPlay: the bot plays level 2 through the game's own screens (drags, paths, clears,
 //   the result screen), and every frame it runs is drawn; the figures are per drawn frame.
 //
-// Counters: draw_ms (per drawn frame), allocs (operator new calls per drawn frame, counted like the
-// tests' counting allocator), rss_MiB (resident memory after the run), peak_MiB (its high mark) and
+// Counters: draw_ms (per drawn frame), allocs (malloc calls per drawn frame, SDL's included, counted by
+// the tests' counting allocator), rss_MiB (resident memory after the run), peak_MiB (its high mark) and
 // draw_MiB (what the resident memory grew by from just before the first drawn frame). The harness
 // runs each benchmark a few times in one process, so the whole-process figures of later runs carry
 // what earlier runs left; the first run's are those of a fresh process.

@@ -138,13 +138,18 @@ TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   RunFor(6.5f);  // splash, the board built, the first nodes in, every pop-in and the intro over
   window.Render();
   window.Render();
+  // At malloc, the video and font libraries' calls included.
   {
     testsupport::AllocationCounter counter;
     for (int i = 0; i < 60; ++i) window.Render();
     EXPECT_EQ(counter.Count(), 0u) << "allocations in 60 drawn frames at rest";
   }
   // Level one's carry, drop and path: only the drawing is counted (a new label's text is made
-  // once, and kept).
+  // once, and kept), held to what our code asks of operator new (making a text's picture takes the
+  // font library's heap).
+  // Past its tutorial, so that the first holder's node is carried (the tutorial would answer a
+  // press on it with a hint instead).
+  engine::PlayerPrefs::SetInt("IsTutorialFinished", 1);
   engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
   RunFrames(2);
   Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
@@ -157,8 +162,8 @@ TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
     engine::Engine::Tick(engine::Engine::kFixedStep);
     testsupport::AllocationCounter counter;
     window.Render();
-    most = std::max(most, counter.Count());
-    total += counter.Count();
+    most = std::max(most, counter.NewCount());
+    total += counter.NewCount();
     ++frames;
   }
   EXPECT_LE(most, 50u) << "the most allocations in one drawn frame";
