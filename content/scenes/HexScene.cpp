@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "hexsort/Algorithm.h"
@@ -350,6 +351,7 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
   auto* input = board->AddComponentWith<hex::Scripts::Input::InputHandler>([](hex::Scripts::Input::InputHandler& h) {
     h.nodeMask = engine::LayerMask::Bit(kHexNodeLayer);
     h.cellMask = engine::LayerMask::Bit(kHexCellLayer);
+    h.homeMask = engine::LayerMask::Bit(kHexTrayLayer);
     h.rayDistance = 100.0f;
   });
   board->SetActive(true);
@@ -381,6 +383,10 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
   auto* q = mat->AddComponent<engine::QuadRenderer>();
   q->size = {4.2f, 1.2f};
   q->SetSharedMaterial(engine::Material::Create("HexTray", kTrayColour));
+  // A tap on the tray puts a held node back where it waits.
+  mat->layer = kHexTrayLayer;
+  auto* home = mat->AddComponent<engine::BoxCollider>();
+  home->size = {4.2f, 1.2f, 0.02f};
   std::vector<engine::Ref<engine::Transform>> places;
   for (int k = 0; k < 3; ++k) {
     auto* place = GameObject::Create("TrayPlace" + std::to_string(k + 1), tray->transform());

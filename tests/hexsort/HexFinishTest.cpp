@@ -202,7 +202,8 @@ class HexFinishTest : public HexTest {
       } else if (!held) {
         ok = Tap(Top(pick(waiting)));
       } else if (r < 20) {
-        ok = Tap(Top(held));
+        // Back on itself, or on the tray beside the waiting nodes.
+        ok = Tap(r < 12 ? Top(held) : tray->transform()->position() + glm::vec3(r < 16 ? 0.675f : -0.675f, 0.0f, 0.0f));
         ++tally.putBacks;
         EXPECT_EQ(input->SelectedNode(), nullptr) << where;
       } else if (r < 40) {
