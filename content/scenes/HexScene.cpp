@@ -110,12 +110,14 @@ class HexGameEnd : public engine::Component {
     if ((search && search->IsSearching()) || (animation && animation->IsPlaying())) return;
     _ended = true;
     if (input) {
+      // A node picked up while the last moves played has nowhere to go: it goes back.
+      if (auto* held = input->SelectedNode()) held->OnNodePutBack();
       input->ClearSelectedNodeAndCell();
       input->SetInputType(hex::Scripts::Input::InputHandler::InputType::Cant);
     }
-    const int final = score ? score->Score() : 0;
-    const HexScoreRecord record = RecordHexScore(board, final);
-    if (scoreText) scoreText->text = "SCORE " + std::to_string(final);
+    const int total = score ? score->Score() : 0;
+    const HexScoreRecord record = RecordHexScore(board, total);
+    if (scoreText) scoreText->text = "SCORE " + std::to_string(total);
     if (bestText) bestText->text = record.IsNewBest() ? "NEW BEST!" : "BEST " + std::to_string(record.best);
     if (tray) tray->SetActive(false);
     if (card) card->SetActive(true);
