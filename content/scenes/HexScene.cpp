@@ -216,7 +216,7 @@ HexPanel BuildPanel(const std::string& board, const std::string& nextMask,
                     hex::Scripts::Input::InputHandler* input, hex::Algorithm* search,
                     hex::Scripts::Node::Base::NodeAnimationManager* animation) {
   using namespace content::ui;
-  auto* root = CanvasObject("HexCanvas", 0);
+  auto* root = CanvasObject(kHexCanvas, 0);
   auto* title = UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -60}, {680, 80});
   AddText(title, "HEX SORT", 48, palette::ink);
   auto* score = UiObject(kHexScoreText, root->transform(), AnchorPresets::TopCenter, {0, -140}, {680, 60});

@@ -34,7 +34,7 @@ using HexItem = hex::Scripts::Item::Base::Item;
 using Tray = hex::Scripts::Node::Controller::NodeTray;
 
 engine::GameObject* Card() {
-  auto* canvas = engine::GameObject::Find("HexCanvas");
+  auto* canvas = engine::GameObject::Find(content::kHexCanvas);
   auto* card = canvas ? canvas->transform()->Find(content::kHexEndCard) : nullptr;
   return card ? card->gameObject() : nullptr;
 }
