@@ -107,8 +107,9 @@ TEST_F(Figures, MediansOfRepeatedDurationsAndTablesRefilledFromReports) {
   Close();
   {
     auto db = backend::OpenSqlite(dbPath, false);
-    for (const char* sql : {"DELETE FROM level_players", "DELETE FROM level_tops", "DELETE FROM level_durations",
-                            "DELETE FROM meta WHERE key = 'levels'"})
+    for (const char* sql : {"DELETE FROM level_players", "DELETE FROM level_tops", "DELETE FROM level_days",
+                            "DELETE FROM level_reach", "DELETE FROM level_bands", "DELETE FROM level_times",
+                            "DELETE FROM meta WHERE key IN ('levels', 'tallies')"})
       db->Execute(sql);
   }
   Open();

@@ -1,0 +1,401 @@
+#include "server/store/Summaries.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "server/store/Store.h"
+
+namespace backend {
+
+namespace {
+
+struct TallyTable {
+  const char* name;
+  std::vector<const char*> keys, counts;
+};
+
+enum Table { kDay, kAb, kLevelDay, kReach, kLevelBand, kLevelTime, kSessionBand, kSessionTime };
+// Columns of day_tallies. Per day: players active, players whose first day it is, session reports,
+// sessions begun, those that crashed; per install cohort (day = the players' first day): players
+// back on day 1, 7 and 30, players who started or completed the tutorial or ever won a level.
+enum DayColumn { kUsers, kNewUsers, kSessionReports, kSessions, kCrashed, kD1, kD7, kD30, kTutorialStarted,
+                 kTutorialCompleted, kWon };
+// Columns of ab_tallies: per variant and install cohort its players and those back on day 1, 7, 30;
+// per variant and day the finished tries of its players and those won.
+enum AbColumn { kAbPlayers, kAbD1, kAbD7, kAbD30, kAbCompletes, kAbFinished };
+
+// level_reach: per level and day, the players who played it (reached) or won it (won) that day,
+// by the last earlier day they did so (prev_day, kNoDay for none). The players of a range
+// [from, to] are then counted exactly from counters: each one once, on their first day in the
+// range, which is the day whose previous day lies before `from`.
+const TallyTable kTallies[] = {
+    {"day_tallies", {"app_id", "day_no"},
+     {"users", "new_users", "session_reports", "sessions", "crashed", "d1", "d7", "d30", "tutorial_started",
+      "tutorial_completed", "won"}},
+    {"ab_tallies", {"app_id", "test_id", "variant", "day_no"}, {"players", "d1", "d7", "d30", "completes", "finished"}},
+    {"level_days", {"app_id", "level", "day_no"}, {"starts", "completes", "fails", "win_tries"}},
+    {"level_reach", {"app_id", "level", "day_no", "prev_day"}, {"reached", "won"}},
+    // The medians: how many finished tries (sessions) took each duration, and per band of
+    // durations, so a median is looked for among the durations of one band only.
+    {"level_bands", {"app_id", "level", "band", "day_no"}, {"tries"}},
+    {"level_times", {"app_id", "level", "band", "duration", "day_no"}, {"tries"}},
+    {"session_bands", {"app_id", "day_no", "band"}, {"n"}},
+    {"session_times", {"app_id", "day_no", "band", "duration"}, {"n"}},
+};
+
+const char* ColumnType(const std::string& c) {
+  if (c == "app_id" || c == "test_id" || c == "variant" || c == "level") return "TEXT";
+  return c == "duration" ? "DOUBLE PRECISION" : "BIGINT";
+}
+
+std::string Joined(const std::vector<const char*>& names, const std::string& before = "", const std::string& after = "") {
+  std::string s;
+  for (std::size_t i = 0; i < names.size(); ++i) s += (i ? ", " : "") + before + names[i] + after;
+  return s;
+}
+
+std::string UpsertSql(const TallyTable& t) {
+  std::string sql = std::string("INSERT INTO ") + t.name + " (" + Joined(t.keys) + ", " + Joined(t.counts) + ") VALUES (";
+  for (std::size_t i = 0; i < t.keys.size() + t.counts.size(); ++i) sql += (i ? ", $" : "$") + std::to_string(i + 1);
+  sql += ") ON CONFLICT (" + Joined(t.keys) + ") DO UPDATE SET ";
+  for (std::size_t i = 0; i < t.counts.size(); ++i)
+    sql += std::string(i ? ", " : "") + t.counts[i] + " = " + t.name + "." + t.counts[i] + " + excluded." + t.counts[i];
+  return sql;
+}
+
+bool IsPostgres(const SqlDb& db) { return std::string(db.Kind()) == "postgres"; }
+
+int64_t ToInt(const std::string& s) {
+  try {
+    return std::stoll(s);
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::optional<int64_t> LevelNumber(const std::string& level) {
+  if (level.empty() || level.size() > 15) return std::nullopt;
+  for (char c : level)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoll(level);
+}
+
+// DurationBand in SQL (the same numbers: a double divided, then floored).
+std::string BandSql(const SqlDb& db, double width) {
+  const std::string w = std::to_string(static_cast<int64_t>(width)), cap = std::to_string(static_cast<int64_t>(1e12 / width));
+  return "(CASE WHEN duration < 0 THEN -1 WHEN duration > 1e12 THEN " + cap + " ELSE " +
+         (IsPostgres(db) ? "CAST(floor(duration / " + w + ") AS BIGINT)" : "CAST(duration / " + w + " AS INTEGER)") +
+         " END)";
+}
+
+constexpr int64_t kRetentionDays[] = {1, 7, 30};
+
+}  // namespace
+
+int64_t DurationBand(double duration, double width) {
+  if (!(duration >= 0)) return -1;
+  if (duration > 1e12) return static_cast<int64_t>(1e12 / width);
+  return static_cast<int64_t>(std::floor(duration / width));
+}
+
+// One write's player: who, and their A/B assignments once looked up.
+struct Summaries::Player {
+  std::string app, device, newTest;  // newTest: the assignment this write made (counted apart)
+  std::optional<std::vector<std::pair<std::string, std::string>>> tests;
+  std::array<bool, 3> BackOn(SqlDb& db, int64_t firstDay) const;
+  const std::vector<std::pair<std::string, std::string>>& Tests(SqlDb& db) {
+    if (!tests) {
+      tests.emplace();
+      for (const auto& r : db.Query("SELECT test_id, variant FROM ab_assignments WHERE app_id = $1 AND device_key = $2",
+                                    {app, device}))
+        if (r[0] != newTest) tests->emplace_back(r[0], r[1]);
+    }
+    return *tests;
+  }
+};
+
+void Summaries::CreateSchema(SqlDb& db) {
+  for (const TallyTable& t : kTallies) {
+    std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + t.name + " (";
+    for (const char* k : t.keys) sql += std::string(k) + " " + ColumnType(k) + " NOT NULL, ";
+    for (const char* c : t.counts) sql += std::string(c) + " BIGINT NOT NULL DEFAULT 0, ";
+    sql += "PRIMARY KEY (" + Joined(t.keys) + "))";
+    db.Execute(sql + (IsPostgres(db) ? "" : " WITHOUT ROWID"));
+  }
+}
+
+void Summaries::FillOnce(SqlDb& db, const std::string& dayNo) {
+  if (!db.Query("SELECT value FROM meta WHERE key = 'tallies'").empty()) return;
+  db.Begin();
+  try {
+    // The mark first: a second backend filling at the same time waits for it, then finds it set.
+    if (db.Query("INSERT INTO meta (key, value) VALUES ('tallies', '1') ON CONFLICT DO NOTHING RETURNING key").empty()) {
+      db.Rollback();
+      return;
+    }
+    auto did = [](const char* kind, const char* type) {
+      return std::string("CASE WHEN EXISTS (SELECT 1 FROM reports r WHERE r.app_id = players.app_id AND r.kind = '") +
+             kind + "' AND r.type = '" + type + "' AND r.device_key = players.device_key) THEN 1 ELSE 0 END";
+    };
+    db.Query("UPDATE players SET tutorial_started = " + did("EVENT", "tutorial_start") +
+             ", tutorial_completed = " + did("EVENT", "tutorial_complete") + ", won = " + did("PROGRESSION", "complete"));
+    std::string back;  // players of a cohort back on day 1, 7 and 30
+    for (int64_t n : kRetentionDays)
+      back += ", SUM(CASE WHEN EXISTS (SELECT 1 FROM activity a WHERE a.app_id = p.app_id AND a.device_key = p.device_key"
+              " AND a.day_no = p.first_day + " + std::to_string(n) + ") THEN 1 ELSE 0 END)";
+    const std::string conflictDay = " ON CONFLICT (app_id, day_no) DO UPDATE SET ";
+    db.Query("INSERT INTO day_tallies (app_id, day_no, users) SELECT app_id, day_no, COUNT(*) FROM activity"
+             " GROUP BY app_id, day_no" + conflictDay + "users = excluded.users");
+    db.Query("INSERT INTO day_tallies (app_id, day_no, new_users, d1, d7, d30, tutorial_started, tutorial_completed, won)"
+             " SELECT p.app_id, p.first_day, COUNT(*)" + back + ", SUM(p.tutorial_started), SUM(p.tutorial_completed), SUM(p.won) FROM players p GROUP BY p.app_id, p.first_day" +
+             conflictDay + "new_users = excluded.new_users, d1 = excluded.d1, d7 = excluded.d7, d30 = excluded.d30,"
+             " tutorial_started = excluded.tutorial_started, tutorial_completed = excluded.tutorial_completed, won = excluded.won");
+    db.Query("INSERT INTO day_tallies (app_id, day_no, session_reports) SELECT app_id, " + dayNo + ", COUNT(*) FROM reports"
+             " WHERE kind = 'SESSION' GROUP BY app_id, day" + conflictDay + "session_reports = excluded.session_reports");
+    db.Query("INSERT INTO day_tallies (app_id, day_no, sessions, crashed) SELECT s.app_id, s.day_no, COUNT(*),"
+             " SUM(CASE WHEN s.ended = 0 AND EXISTS (SELECT 1 FROM sessions n WHERE n.app_id = s.app_id AND"
+             " n.device_key = s.device_key AND n.session_id > s.session_id) THEN 1 ELSE 0 END) FROM sessions s"
+             " GROUP BY s.app_id, s.day_no" + conflictDay + "sessions = excluded.sessions, crashed = excluded.crashed");
+    const std::string conflictAb = " ON CONFLICT (app_id, test_id, variant, day_no) DO UPDATE SET ";
+    db.Query("INSERT INTO ab_tallies (app_id, test_id, variant, day_no, players, d1, d7, d30) SELECT b.app_id, b.test_id,"
+             " b.variant, p.first_day, COUNT(*)" + back + " FROM ab_assignments b JOIN players p ON p.app_id = b.app_id AND p.device_key = b.device_key"
+             " GROUP BY b.app_id, b.test_id, b.variant, p.first_day" + conflictAb +
+             "players = excluded.players, d1 = excluded.d1, d7 = excluded.d7, d30 = excluded.d30");
+    db.Query("INSERT INTO ab_tallies (app_id, test_id, variant, day_no, completes, finished) SELECT b.app_id, b.test_id,"
+             " b.variant, " + dayNo + ", SUM(CASE WHEN r.type = 'complete' THEN 1 ELSE 0 END), COUNT(*) FROM reports r"
+             " JOIN ab_assignments b ON b.app_id = r.app_id AND b.device_key = r.device_key"
+             " WHERE r.kind = 'PROGRESSION' AND r.type IN ('complete', 'fail') GROUP BY b.app_id, b.test_id, b.variant, r.day" +
+             conflictAb + "completes = excluded.completes, finished = excluded.finished");
+    db.Query("INSERT INTO level_days (app_id, level, day_no, starts, completes, fails, win_tries) SELECT app_id, level,"
+             " day_no, SUM(starts), SUM(completes), SUM(fails), SUM(win_tries) FROM level_players GROUP BY app_id, level, day_no");
+    const std::string prev = "COALESCE(LAG(day_no) OVER (PARTITION BY app_id, level, device_key ORDER BY day_no), " +
+                             std::to_string(kNoDay) + ")";
+    db.Query("INSERT INTO level_reach (app_id, level, day_no, prev_day, reached) SELECT app_id, level, day_no, prev, COUNT(*)"
+             " FROM (SELECT app_id, level, day_no, " + prev + " AS prev FROM level_players) c GROUP BY app_id, level, day_no, prev");
+    db.Query("INSERT INTO level_reach (app_id, level, day_no, prev_day, won) SELECT app_id, level, day_no, prev, COUNT(*)"
+             " FROM (SELECT app_id, level, day_no, " + prev + " AS prev FROM level_players WHERE completes > 0) c"
+             " GROUP BY app_id, level, day_no, prev ON CONFLICT (app_id, level, day_no, prev_day) DO UPDATE SET won = excluded.won");
+    const std::string levelBand = BandSql(db, kLevelBandSeconds), sessionBand = BandSql(db, kSessionBandSeconds);
+    const std::string finished = " FROM reports WHERE kind = 'PROGRESSION' AND type IN ('complete', 'fail') GROUP BY app_id, level, ";
+    db.Query("INSERT INTO level_bands (app_id, level, band, day_no, tries) SELECT app_id, level, " + levelBand + ", " + dayNo +
+             ", COUNT(*)" + finished + levelBand + ", day");
+    db.Query("INSERT INTO level_times (app_id, level, band, duration, day_no, tries) SELECT app_id, level, " + levelBand +
+             ", duration, " + dayNo + ", COUNT(*)" + finished + "duration, day");
+    db.Query("INSERT INTO session_bands (app_id, day_no, band, n) SELECT app_id, " + dayNo + ", " + sessionBand +
+             ", COUNT(*) FROM reports WHERE kind = 'SESSION' GROUP BY app_id, day, " + sessionBand);
+    db.Query("INSERT INTO session_times (app_id, day_no, band, duration, n) SELECT app_id, " + dayNo + ", " + sessionBand +
+             ", duration, COUNT(*) FROM reports WHERE kind = 'SESSION' GROUP BY app_id, day, duration");
+    db.Commit();
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+  // Fresh statistics, or PostgreSQL plans the first pages' queries for empty tables.
+  if (IsPostgres(db))
+    for (const TallyTable& t : kTallies) db.Execute(std::string("ANALYZE ") + t.name);
+}
+
+void Summaries::Count(int table, std::vector<SqlParam> key, int column, int64_t delta) {
+  auto& counts = pending_[{table, std::move(key)}];
+  counts.resize(kTallies[table].counts.size());
+  counts[static_cast<std::size_t>(column)] += delta;
+}
+
+void Summaries::Flush(SqlDb& db) {
+  static const std::vector<std::string> upserts = [] {
+    std::vector<std::string> v;
+    for (const TallyTable& t : kTallies) v.push_back(UpsertSql(t));
+    return v;
+  }();
+  for (auto& [key, counts] : pending_) {
+    std::vector<SqlParam> params = key.second;
+    for (int64_t c : counts) params.emplace_back(c);
+    db.Query(upserts[static_cast<std::size_t>(key.first)], params);
+  }
+  pending_.clear();
+}
+
+void Summaries::Add(SqlDb& db, const Report& rep, bool stored, const std::string& assignedTest, const std::string& variant) {
+  Player p{rep.app_id, rep.device_key, assignedTest, std::nullopt};
+  const int64_t day = DayNumber(rep.day);
+  if (stored) {
+    Activity(db, p, day);
+    if (rep.session_id > 0) Sessions(db, p, rep, day);
+    if (rep.kind == "PROGRESSION") Levels(db, p, rep, day);
+    if (rep.kind == "EVENT" && rep.type == "tutorial_start") Flag(db, p, "tutorial_started", kTutorialStarted);
+    if (rep.kind == "EVENT" && rep.type == "tutorial_complete") Flag(db, p, "tutorial_completed", kTutorialCompleted);
+    if (rep.kind == "SESSION") {
+      const int64_t band = DurationBand(rep.duration, kSessionBandSeconds);
+      Count(kDay, {p.app, day}, kSessionReports, 1);
+      Count(kSessionBand, {p.app, day, band}, 0, 1);
+      Count(kSessionTime, {p.app, day, band, rep.duration}, 0, 1);
+    }
+  }
+  if (!assignedTest.empty()) Assigned(db, p, assignedTest, variant);
+}
+
+void Summaries::Activity(SqlDb& db, Player& p, int64_t day) {
+  if (db.Query("INSERT INTO activity (app_id, device_key, day_no) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING day_no",
+               {p.app, p.device, day})
+          .empty())
+    return;
+  Count(kDay, {p.app, day}, kUsers, 1);
+  auto rows = db.Query("SELECT first_day, tutorial_started, tutorial_completed, won FROM players"
+                       " WHERE app_id = $1 AND device_key = $2",
+                       {p.app, p.device});
+  if (rows.empty()) {
+    db.Query("INSERT INTO players (app_id, device_key, first_day) VALUES ($1, $2, $3)", {p.app, p.device, day});
+    Cohort(db, p, day, 1, {0, 0, 0});
+    return;
+  }
+  const int64_t first = ToInt(rows[0][0]);
+  if (day < first) {
+    // A report made offline arrived late: the player belongs to an earlier cohort.
+    const std::vector<int64_t> flags = {ToInt(rows[0][1]), ToInt(rows[0][2]), ToInt(rows[0][3])};
+    Cohort(db, p, first, -1, flags);
+    db.Query("UPDATE players SET first_day = $3 WHERE app_id = $1 AND device_key = $2", {p.app, p.device, day});
+    Cohort(db, p, day, 1, flags);
+    return;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (day - first == kRetentionDays[i]) {
+      Count(kDay, {p.app, first}, kD1 + i, 1);
+      for (const auto& [test, variant] : p.Tests(db)) Count(kAb, {p.app, test, variant, first}, kAbD1 + i, 1);
+    }
+}
+
+// Whether the player was active on day 1, 7 and 30 counted from `firstDay`.
+std::array<bool, 3> Summaries::Player::BackOn(SqlDb& db, int64_t firstDay) const {
+  std::array<bool, 3> back = {false, false, false};
+  for (const auto& r : db.Query("SELECT day_no FROM activity WHERE app_id = $1 AND device_key = $2 AND day_no IN ($3, $4, $5)",
+                                {app, device, firstDay + kRetentionDays[0], firstDay + kRetentionDays[1],
+                                 firstDay + kRetentionDays[2]}))
+    for (std::size_t i = 0; i < 3; ++i) back[i] = back[i] || ToInt(r[0]) == firstDay + kRetentionDays[i];
+  return back;
+}
+
+// Adds (sign 1) or takes away (-1) what a player counts for in the cohort of `firstDay`.
+void Summaries::Cohort(SqlDb& db, Player& p, int64_t firstDay, int64_t sign, const std::vector<int64_t>& flags) {
+  const std::array<bool, 3> back = p.BackOn(db, firstDay);
+  Count(kDay, {p.app, firstDay}, kNewUsers, sign);
+  for (int i = 0; i < 3; ++i) {
+    if (back[static_cast<std::size_t>(i)]) Count(kDay, {p.app, firstDay}, kD1 + i, sign);
+    if (flags[static_cast<std::size_t>(i)]) Count(kDay, {p.app, firstDay}, kTutorialStarted + i, sign);
+  }
+  for (const auto& [test, variant] : p.Tests(db)) {
+    Count(kAb, {p.app, test, variant, firstDay}, kAbPlayers, sign);
+    for (int i = 0; i < 3; ++i)
+      if (back[static_cast<std::size_t>(i)]) Count(kAb, {p.app, test, variant, firstDay}, kAbD1 + i, sign);
+  }
+}
+
+// A session crashed when its session report never came although the device began a later one.
+void Summaries::Sessions(SqlDb& db, Player& p, const Report& rep, int64_t day) {
+  const bool ends = rep.kind == "SESSION";
+  const std::vector<SqlParam> key = {p.app, p.device, rep.session_id};
+  auto later = [&] {
+    return !db.Query("SELECT 1 FROM sessions WHERE app_id = $1 AND device_key = $2 AND session_id > $3 LIMIT 1", key).empty();
+  };
+  if (!db.Query("INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) VALUES ($1, $2, $3, $4, $5)"
+                " ON CONFLICT DO NOTHING RETURNING day_no",
+                {p.app, p.device, rep.session_id, day, int64_t(ends)})
+           .empty()) {
+    Count(kDay, {p.app, day}, kSessions, 1);
+    if (later()) {
+      if (!ends) Count(kDay, {p.app, day}, kCrashed, 1);
+      return;
+    }
+    // The device's session before this one now has a later one.
+    auto before = db.Query("SELECT ended, day_no FROM sessions WHERE app_id = $1 AND device_key = $2 AND session_id < $3"
+                           " ORDER BY session_id DESC LIMIT 1",
+                           key);
+    if (!before.empty() && ToInt(before[0][0]) == 0) Count(kDay, {p.app, ToInt(before[0][1])}, kCrashed, 1);
+    return;
+  }
+  if (!ends) return;
+  auto ended = db.Query("UPDATE sessions SET ended = 1 WHERE app_id = $1 AND device_key = $2 AND session_id = $3 AND ended = 0"
+                        " RETURNING day_no",
+                        key);
+  if (!ended.empty() && later()) Count(kDay, {p.app, ToInt(ended[0][0])}, kCrashed, -1);
+}
+
+void Summaries::Levels(SqlDb& db, Player& p, const Report& rep, int64_t day) {
+  const int64_t start = rep.type == "start", complete = rep.type == "complete", fail = rep.type == "fail";
+  auto row = db.Query(
+      "INSERT INTO level_players (app_id, level, device_key, day_no, starts, completes, fails, win_tries, reports)"
+      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 1) ON CONFLICT (app_id, level, device_key, day_no) DO UPDATE"
+      " SET starts = level_players.starts + excluded.starts, completes = level_players.completes + excluded.completes,"
+      " fails = level_players.fails + excluded.fails, win_tries = level_players.win_tries + excluded.win_tries,"
+      " reports = level_players.reports + 1 RETURNING reports, completes",
+      {p.app, rep.level, p.device, day, start, complete, fail, complete ? rep.try_count : 0});
+  if (row.empty()) throw SqlError("a level report could not be counted");
+  const std::vector<SqlParam> levelDay = {p.app, rep.level, day};
+  Count(kLevelDay, levelDay, 0, start);
+  Count(kLevelDay, levelDay, 1, complete);
+  Count(kLevelDay, levelDay, 2, fail);
+  Count(kLevelDay, levelDay, 3, complete ? rep.try_count : 0);
+  if (ToInt(row[0][0]) == 1) Chain(db, p, rep.level, day, 0, "");
+  if (complete && ToInt(row[0][1]) == 1) Chain(db, p, rep.level, day, 1, " AND completes > 0");
+  if (auto top = LevelNumber(rep.level))
+    db.Query("INSERT INTO level_tops (app_id, device_key, day_no, top) VALUES ($1, $2, $3, $4)"
+             " ON CONFLICT (app_id, device_key, day_no) DO UPDATE SET top = excluded.top WHERE excluded.top > level_tops.top",
+             {p.app, p.device, day, *top});
+  if (complete) Flag(db, p, "won", kWon);
+  if (complete || fail) {
+    const int64_t band = DurationBand(rep.duration, kLevelBandSeconds);
+    Count(kLevelBand, {p.app, rep.level, band, day}, 0, 1);
+    Count(kLevelTime, {p.app, rep.level, band, rep.duration, day}, 0, 1);
+    for (const auto& [test, variant] : p.Tests(db)) {
+      Count(kAb, {p.app, test, variant, day}, kAbCompletes, complete);
+      Count(kAb, {p.app, test, variant, day}, kAbFinished, 1);
+    }
+  }
+}
+
+// The player's row for `level` and `day` just joined the chain of days they played (column 0) or
+// won (1) the level: it counts under its previous day, and the next day, if a report of it came
+// earlier, now follows this one.
+void Summaries::Chain(SqlDb& db, Player& p, const std::string& level, int64_t day, int column, const char* condition) {
+  const std::string where = " FROM level_players WHERE app_id = $1 AND level = $2 AND device_key = $3 AND day_no ";
+  auto r = db.Query("SELECT (SELECT MAX(day_no)" + where + "< $4" + condition + "), (SELECT MIN(day_no)" + where + "> $4" +
+                        condition + ")",
+                    {p.app, level, p.device, day});
+  const int64_t prev = r.empty() || r[0][0].empty() ? kNoDay : ToInt(r[0][0]);
+  Count(kReach, {p.app, level, day, prev}, column, 1);
+  if (!r.empty() && !r[0][1].empty()) {
+    const int64_t next = ToInt(r[0][1]);
+    Count(kReach, {p.app, level, next, prev}, column, -1);
+    Count(kReach, {p.app, level, next, day}, column, 1);
+  }
+}
+
+// The first time a player did something the cohort figures count (the tutorial, a level won).
+void Summaries::Flag(SqlDb& db, Player& p, const char* column, int tally) {
+  auto r = db.Query(std::string("UPDATE players SET ") + column + " = 1 WHERE app_id = $1 AND device_key = $2 AND " + column +
+                        " = 0 RETURNING first_day",
+                    {p.app, p.device});
+  if (!r.empty()) Count(kDay, {p.app, ToInt(r[0][0])}, tally, 1);
+}
+
+// A new assignment: the player counts for the variant in their cohort, and their finished tries
+// so far for it.
+void Summaries::Assigned(SqlDb& db, Player& p, const std::string& test, const std::string& variant) {
+  auto first = db.Query("SELECT first_day FROM players WHERE app_id = $1 AND device_key = $2", {p.app, p.device});
+  if (!first.empty()) {
+    const int64_t f = ToInt(first[0][0]);
+    Count(kAb, {p.app, test, variant, f}, kAbPlayers, 1);
+    const std::array<bool, 3> back = p.BackOn(db, f);
+    for (int i = 0; i < 3; ++i)
+      if (back[static_cast<std::size_t>(i)]) Count(kAb, {p.app, test, variant, f}, kAbD1 + i, 1);
+  }
+  for (const auto& r : db.Query("SELECT day, SUM(CASE WHEN type = 'complete' THEN 1 ELSE 0 END), COUNT(*) FROM reports"
+                                " WHERE app_id = $1 AND device_key = $2 AND kind = 'PROGRESSION' AND type IN ('complete', 'fail')"
+                                " GROUP BY day",
+                                {p.app, p.device})) {
+    Count(kAb, {p.app, test, variant, DayNumber(r[0])}, kAbCompletes, ToInt(r[1]));
+    Count(kAb, {p.app, test, variant, DayNumber(r[0])}, kAbFinished, ToInt(r[2]));
+  }
+}
+
+}  // namespace backend
