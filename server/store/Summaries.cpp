@@ -55,10 +55,16 @@ std::string Joined(const std::vector<const char*>& names, const std::string& bef
   return s;
 }
 
-std::string UpsertSql(const TallyTable& t) {
-  std::string sql = std::string("INSERT INTO ") + t.name + " (" + Joined(t.keys) + ", " + Joined(t.counts) + ") VALUES (";
-  for (std::size_t i = 0; i < t.keys.size() + t.counts.size(); ++i) sql += (i ? ", $" : "$") + std::to_string(i + 1);
-  sql += ") ON CONFLICT (" + Joined(t.keys) + ") DO UPDATE SET ";
+// Adds `rows` rows of counts at once: the keys, then the counts to add, per row.
+std::string UpsertSql(const TallyTable& t, std::size_t rows) {
+  std::string sql = std::string("INSERT INTO ") + t.name + " (" + Joined(t.keys) + ", " + Joined(t.counts) + ") VALUES ";
+  const std::size_t width = t.keys.size() + t.counts.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    sql += r ? ", (" : "(";
+    for (std::size_t i = 0; i < width; ++i) sql += (i ? ", $" : "$") + std::to_string(r * width + i + 1);
+    sql += ")";
+  }
+  sql += " ON CONFLICT (" + Joined(t.keys) + ") DO UPDATE SET ";
   for (std::size_t i = 0; i < t.counts.size(); ++i)
     sql += std::string(i ? ", " : "") + t.counts[i] + " = " + t.name + "." + t.counts[i] + " + excluded." + t.counts[i];
   return sql;
@@ -203,15 +209,23 @@ void Summaries::Count(int table, std::vector<SqlParam> key, int column, int64_t 
 }
 
 void Summaries::Flush(SqlDb& db) {
-  static const std::vector<std::string> upserts = [] {
-    std::vector<std::string> v;
-    for (const TallyTable& t : kTallies) v.push_back(UpsertSql(t));
-    return v;
-  }();
-  for (auto& [key, counts] : pending_) {
-    std::vector<SqlParam> params = key.second;
-    for (int64_t c : counts) params.emplace_back(c);
-    db.Query(upserts[static_cast<std::size_t>(key.first)], params);
+  // A few statements per table, each of many rows (each key once: a statement may not change a
+  // row twice), in key order. Their sizes are one of a few, so a connection that keeps its
+  // statements prepared keeps only a few.
+  auto at = pending_.begin();
+  while (at != pending_.end()) {
+    const int table = at->first.first;
+    std::size_t left = 0;
+    for (auto it = at; it != pending_.end() && it->first.first == table && left < 256; ++it) ++left;
+    std::size_t size = 256;
+    while (size > left) size /= 4;
+    std::vector<SqlParam> params;
+    std::size_t rows = 0;
+    for (; rows < size; ++at, ++rows) {
+      params.insert(params.end(), at->first.second.begin(), at->first.second.end());
+      for (int64_t c : at->second) params.emplace_back(c);
+    }
+    db.Query(UpsertSql(kTallies[table], rows), params);
   }
   pending_.clear();
 }
@@ -291,16 +305,20 @@ void Summaries::Cohort(SqlDb& db, Player& p, int64_t firstDay, int64_t sign, con
 }
 
 // A session crashed when its session report never came although the device began a later one.
+// It counts on the earliest day of its reports.
 void Summaries::Sessions(SqlDb& db, Player& p, const Report& rep, int64_t day) {
   const bool ends = rep.kind == "SESSION";
   const std::vector<SqlParam> key = {p.app, p.device, rep.session_id};
+  std::optional<bool> laterOne;
   auto later = [&] {
-    return !db.Query("SELECT 1 FROM sessions WHERE app_id = $1 AND device_key = $2 AND session_id > $3 LIMIT 1", key).empty();
+    if (!laterOne)
+      laterOne = !db.Query("SELECT 1 FROM sessions WHERE app_id = $1 AND device_key = $2 AND session_id > $3 LIMIT 1", key).empty();
+    return *laterOne;
   };
-  if (!db.Query("INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) VALUES ($1, $2, $3, $4, $5)"
-                " ON CONFLICT DO NOTHING RETURNING day_no",
-                {p.app, p.device, rep.session_id, day, int64_t(ends)})
-           .empty()) {
+  auto known = db.Query("SELECT day_no, ended FROM sessions WHERE app_id = $1 AND device_key = $2 AND session_id = $3", key);
+  if (known.empty()) {
+    db.Query("INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) VALUES ($1, $2, $3, $4, $5)",
+             {p.app, p.device, rep.session_id, day, int64_t(ends)});
     Count(kDay, {p.app, day}, kSessions, 1);
     if (later()) {
       if (!ends) Count(kDay, {p.app, day}, kCrashed, 1);
@@ -313,11 +331,24 @@ void Summaries::Sessions(SqlDb& db, Player& p, const Report& rep, int64_t day) {
     if (!before.empty() && ToInt(before[0][0]) == 0) Count(kDay, {p.app, ToInt(before[0][1])}, kCrashed, 1);
     return;
   }
-  if (!ends) return;
-  auto ended = db.Query("UPDATE sessions SET ended = 1 WHERE app_id = $1 AND device_key = $2 AND session_id = $3 AND ended = 0"
-                        " RETURNING day_no",
-                        key);
-  if (!ended.empty() && later()) Count(kDay, {p.app, ToInt(ended[0][0])}, kCrashed, -1);
+  int64_t counted = ToInt(known[0][0]);
+  const bool ended = ToInt(known[0][1]) != 0;
+  if (day < counted) {
+    // A report of the session from an earlier day came late.
+    db.Query("UPDATE sessions SET day_no = $4 WHERE app_id = $1 AND device_key = $2 AND session_id = $3",
+             {p.app, p.device, rep.session_id, day});
+    Count(kDay, {p.app, counted}, kSessions, -1);
+    Count(kDay, {p.app, day}, kSessions, 1);
+    if (!ended && later()) {
+      Count(kDay, {p.app, counted}, kCrashed, -1);
+      Count(kDay, {p.app, day}, kCrashed, 1);
+    }
+    counted = day;
+  }
+  if (ends && !ended) {
+    db.Query("UPDATE sessions SET ended = 1 WHERE app_id = $1 AND device_key = $2 AND session_id = $3", key);
+    if (later()) Count(kDay, {p.app, counted}, kCrashed, -1);
+  }
 }
 
 void Summaries::Levels(SqlDb& db, Player& p, const Report& rep, int64_t day) {
@@ -341,7 +372,7 @@ void Summaries::Levels(SqlDb& db, Player& p, const Report& rep, int64_t day) {
     db.Query("INSERT INTO level_tops (app_id, device_key, day_no, top) VALUES ($1, $2, $3, $4)"
              " ON CONFLICT (app_id, device_key, day_no) DO UPDATE SET top = excluded.top WHERE excluded.top > level_tops.top",
              {p.app, p.device, day, *top});
-  if (complete) Flag(db, p, "won", kWon);
+  if (complete && ToInt(row[0][1]) == 1) Flag(db, p, "won", kWon);  // (a first win is a first of its day too)
   if (complete || fail) {
     const int64_t band = DurationBand(rep.duration, kLevelBandSeconds);
     Count(kLevelBand, {p.app, rep.level, band, day}, 0, 1);
