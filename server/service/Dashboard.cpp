@@ -251,11 +251,16 @@ FigureTable Errors(const FigureQuery& q) {
   FigureTable t{"errors", "Most frequent error reports",
                 {"type", "message", "level", "app_version", "count", "players"},
                 {}};
+  // Counted at write per message, level, version and day; players as in the funnel.
+  const std::string group = "type, text_key, level, app_version", inRange = " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3";
   for (const auto& r : q.store.Read(
-           "SELECT type, detail, level, app_version, COUNT(*) AS n, COUNT(DISTINCT device_key) FROM reports"
-           " WHERE kind = 'MONITORING' AND type IN ('error', 'exception') AND" + std::string(kReportsInRange) +
-           " GROUP BY type, detail, level, app_version ORDER BY n DESC, detail, level, app_version LIMIT 50",
-           DayTexts(q)))
+           "SELECT d.type, x.detail, d.level, d.app_version, d.n, COALESCE(r.players, 0) FROM (SELECT " + group +
+               ", SUM(reports) AS n FROM error_days" + inRange + " GROUP BY " + group + ") d"
+               " JOIN error_texts x ON x.app_id = $1 AND x.text_key = d.text_key LEFT JOIN (SELECT " + group +
+               ", SUM(players) AS players FROM error_reach" + inRange + " AND prev_day < $2 GROUP BY " + group + ") r"
+               " ON r.type = d.type AND r.text_key = d.text_key AND r.level = d.level AND r.app_version = d.app_version"
+               " ORDER BY d.n DESC, x.detail, d.level, d.app_version LIMIT 50",
+           Days(q)))
     t.rows.push_back({r[0], r[1], r[2], r[3], ToInt(r[4]), ToInt(r[5])});
   return t;
 }

@@ -18,10 +18,10 @@ const char* const Store::kSchema[] = {
     " duration DOUBLE PRECISION NOT NULL, detail TEXT NOT NULL, value DOUBLE PRECISION NOT NULL,"
     " body TEXT NOT NULL, PRIMARY KEY (app_id, device_key, order_no))",
     "CREATE INDEX IF NOT EXISTS reports_by_kind ON reports (app_id, kind, day)",
-    // The dashboard's level figures read only this index, never the reports themselves; the
-    // tutorial funnel looks players up in the second.
-    "CREATE INDEX IF NOT EXISTS reports_levels ON reports (app_id, kind, day, level, type, device_key, try_count, duration)",
-    "CREATE INDEX IF NOT EXISTS reports_by_type ON reports (app_id, kind, type, device_key)",
+    // The dashboard reads counters kept at write (see Summaries), no longer these two indexes of an
+    // older database: each cost every write an update.
+    "DROP INDEX IF EXISTS reports_levels",
+    "DROP INDEX IF EXISTS reports_by_type",
     "CREATE TABLE IF NOT EXISTS devices ("
     " app_id TEXT NOT NULL, idfv TEXT NOT NULL, user_id TEXT NOT NULL UNIQUE, country_code TEXT NOT NULL,"
     " first_order BIGINT NOT NULL, first_seen BIGINT NOT NULL, PRIMARY KEY (app_id, idfv))",
@@ -120,10 +120,11 @@ void CreateSchema(SqlDb& db) {
       for (const char* c : {"tutorial_started", "tutorial_completed", "won"})
         AddColumn(db, "players", c, "BIGINT NOT NULL DEFAULT 0");
       Summaries::CreateSchema(db);
-      // The error and frame-rate tables read only this, and it holds only monitoring reports
-      // (made after app_version, which an older database gets just above).
-      db.Execute("CREATE INDEX IF NOT EXISTS reports_monitoring ON reports (app_id, type, day, detail, level, app_version,"
-                 " device_key, value) WHERE kind = 'MONITORING'");
+      // The frame-rate table reads only this, and it holds only monitoring reports. An older
+      // database's index of them held the error messages too, and PostgreSQL refuses to index a
+      // text over a third of a page: a report with a long message could not be stored.
+      db.Execute("DROP INDEX IF EXISTS reports_monitoring");
+      db.Execute("CREATE INDEX IF NOT EXISTS reports_fps ON reports (app_id, type, day, level, value) WHERE kind = 'MONITORING'");
       break;
     } catch (const SqlError&) {
       if (attempt >= 2) throw;

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
+#include "server/core/Hmac.h"
 #include "server/store/Store.h"
 
 namespace backend {
@@ -15,7 +17,7 @@ struct TallyTable {
   std::vector<const char*> keys, counts;
 };
 
-enum Table { kDay, kAb, kLevelDay, kReach, kLevelBand, kLevelTime, kSessionBand, kSessionTime };
+enum Table { kDay, kAb, kLevelDay, kReach, kLevelBand, kLevelTime, kSessionBand, kSessionTime, kErrorDay, kErrorReach };
 // Columns of day_tallies. Per day: players active, players whose first day it is, session reports,
 // sessions begun, those that crashed; per install cohort (day = the players' first day): players
 // back on day 1, 7 and 30, players who started or completed the tutorial or ever won a level.
@@ -42,10 +44,20 @@ const TallyTable kTallies[] = {
     {"level_times", {"app_id", "level", "band", "duration", "day_no"}, {"tries"}},
     {"session_bands", {"app_id", "day_no", "band"}, {"n"}},
     {"session_times", {"app_id", "day_no", "band", "duration"}, {"n"}},
+    // Error reports per message (by its key in error_texts), level and version: how many a day,
+    // and their players counted like level_reach's.
+    {"error_days", {"app_id", "type", "text_key", "level", "app_version", "day_no"}, {"reports"}},
+    {"error_reach", {"app_id", "type", "text_key", "level", "app_version", "day_no", "prev_day"}, {"players"}},
 };
 
+// An error message stands in the counters' keys for its hash: messages can be long, and
+// PostgreSQL refuses to index a text over a third of a page (the report would be refused).
+std::string TextKey(const std::string& text) { return HmacSha256Hex("error message", text).substr(0, 32); }
+
 const char* ColumnType(const std::string& c) {
-  if (c == "app_id" || c == "test_id" || c == "variant" || c == "level") return "TEXT";
+  if (c == "app_id" || c == "test_id" || c == "variant" || c == "level" || c == "type" || c == "text_key" ||
+      c == "app_version")
+    return "TEXT";
   return c == "duration" ? "DOUBLE PRECISION" : "BIGINT";
 }
 
@@ -129,6 +141,12 @@ void Summaries::CreateSchema(SqlDb& db) {
     sql += "PRIMARY KEY (" + Joined(t.keys) + "))";
     db.Execute(sql + (IsPostgres(db) ? "" : " WITHOUT ROWID"));
   }
+  db.Execute("CREATE TABLE IF NOT EXISTS error_texts (app_id TEXT NOT NULL, text_key TEXT NOT NULL, detail TEXT NOT NULL,"
+             " PRIMARY KEY (app_id, text_key))");
+  db.Execute(std::string("CREATE TABLE IF NOT EXISTS error_players (app_id TEXT NOT NULL, type TEXT NOT NULL,"
+                         " text_key TEXT NOT NULL, level TEXT NOT NULL, app_version TEXT NOT NULL, device_key TEXT NOT NULL,"
+                         " day_no BIGINT NOT NULL, PRIMARY KEY (app_id, type, text_key, level, app_version, device_key, day_no))") +
+             (IsPostgres(db) ? "" : " WITHOUT ROWID"));
 }
 
 void Summaries::FillOnce(SqlDb& db, const std::string& dayNo) {
@@ -140,12 +158,13 @@ void Summaries::FillOnce(SqlDb& db, const std::string& dayNo) {
       db.Rollback();
       return;
     }
-    auto did = [](const char* kind, const char* type) {
-      return std::string("CASE WHEN EXISTS (SELECT 1 FROM reports r WHERE r.app_id = players.app_id AND r.kind = '") +
-             kind + "' AND r.type = '" + type + "' AND r.device_key = players.device_key) THEN 1 ELSE 0 END";
+    struct Flag {
+      const char *column, *kind, *type;
     };
-    db.Query("UPDATE players SET tutorial_started = " + did("EVENT", "tutorial_start") +
-             ", tutorial_completed = " + did("EVENT", "tutorial_complete") + ", won = " + did("PROGRESSION", "complete"));
+    for (const Flag& f : {Flag{"tutorial_started", "EVENT", "tutorial_start"}, Flag{"tutorial_completed", "EVENT", "tutorial_complete"},
+                          Flag{"won", "PROGRESSION", "complete"}})
+      db.Query(std::string("UPDATE players SET ") + f.column + " = 1 WHERE (app_id, device_key) IN (SELECT app_id, device_key"
+               " FROM reports WHERE kind = '" + f.kind + "' AND type = '" + f.type + "')");
     std::string back;  // players of a cohort back on day 1, 7 and 30
     for (int64_t n : kRetentionDays)
       back += ", SUM(CASE WHEN EXISTS (SELECT 1 FROM activity a WHERE a.app_id = p.app_id AND a.device_key = p.device_key"
@@ -190,6 +209,7 @@ void Summaries::FillOnce(SqlDb& db, const std::string& dayNo) {
              ", duration, " + dayNo + ", COUNT(*)" + finished + "duration, day");
     db.Query("INSERT INTO session_bands (app_id, day_no, band, n) SELECT app_id, " + dayNo + ", " + sessionBand +
              ", COUNT(*) FROM reports WHERE kind = 'SESSION' GROUP BY app_id, day, " + sessionBand);
+    FillErrors(db);
     db.Query("INSERT INTO session_times (app_id, day_no, band, duration, n) SELECT app_id, " + dayNo + ", " + sessionBand +
              ", duration, COUNT(*) FROM reports WHERE kind = 'SESSION' GROUP BY app_id, day, duration");
     db.Commit();
@@ -237,6 +257,7 @@ void Summaries::Add(SqlDb& db, const Report& rep, bool stored, const std::string
     Activity(db, p, day);
     if (rep.session_id > 0) Sessions(db, p, rep, day);
     if (rep.kind == "PROGRESSION") Levels(db, p, rep, day);
+    if (rep.kind == "MONITORING" && (rep.type == "error" || rep.type == "exception")) Errors(db, p, rep, day);
     if (rep.kind == "EVENT" && rep.type == "tutorial_start") Flag(db, p, "tutorial_started", kTutorialStarted);
     if (rep.kind == "EVENT" && rep.type == "tutorial_complete") Flag(db, p, "tutorial_completed", kTutorialCompleted);
     if (rep.kind == "SESSION") {
@@ -366,8 +387,9 @@ void Summaries::Levels(SqlDb& db, Player& p, const Report& rep, int64_t day) {
   Count(kLevelDay, levelDay, 1, complete);
   Count(kLevelDay, levelDay, 2, fail);
   Count(kLevelDay, levelDay, 3, complete ? rep.try_count : 0);
-  if (ToInt(row[0][0]) == 1) Chain(db, p, rep.level, day, 0, "");
-  if (complete && ToInt(row[0][1]) == 1) Chain(db, p, rep.level, day, 1, " AND completes > 0");
+  const std::vector<std::pair<const char*, SqlParam>> level = {{"app_id", p.app}, {"level", rep.level}};
+  if (ToInt(row[0][0]) == 1) Chain(db, "level_players", level, p.device, day, "", kReach, 0);
+  if (complete && ToInt(row[0][1]) == 1) Chain(db, "level_players", level, p.device, day, " AND completes > 0", kReach, 1);
   if (auto top = LevelNumber(rep.level))
     db.Query("INSERT INTO level_tops (app_id, device_key, day_no, top) VALUES ($1, $2, $3, $4)"
              " ON CONFLICT (app_id, device_key, day_no) DO UPDATE SET top = excluded.top WHERE excluded.top > level_tops.top",
@@ -384,20 +406,77 @@ void Summaries::Levels(SqlDb& db, Player& p, const Report& rep, int64_t day) {
   }
 }
 
-// The player's row for `level` and `day` just joined the chain of days they played (column 0) or
-// won (1) the level: it counts under its previous day, and the next day, if a report of it came
-// earlier, now follows this one.
-void Summaries::Chain(SqlDb& db, Player& p, const std::string& level, int64_t day, int column, const char* condition) {
-  const std::string where = " FROM level_players WHERE app_id = $1 AND level = $2 AND device_key = $3 AND day_no ";
-  auto r = db.Query("SELECT (SELECT MAX(day_no)" + where + "< $4" + condition + "), (SELECT MIN(day_no)" + where + "> $4" +
-                        condition + ")",
-                    {p.app, level, p.device, day});
+// The player's row of `rows` for `key` and `day` just joined the chain of days they did the thing
+// (played a level, won it, met an error): it counts in `table` under its previous day, and the
+// next day, if a report of it came earlier, now follows this one.
+void Summaries::Chain(SqlDb& db, const char* rows, const std::vector<std::pair<const char*, SqlParam>>& key,
+                      const std::string& device, int64_t day, const char* condition, int table, int column) {
+  std::string where = std::string(" FROM ") + rows + " WHERE ";
+  std::vector<SqlParam> params, tally;
+  for (const auto& [name, value] : key) {
+    params.push_back(value);
+    where += std::string(name) + " = $" + std::to_string(params.size()) + " AND ";
+  }
+  tally = params;
+  params.emplace_back(device);
+  params.emplace_back(day);
+  where += "device_key = $" + std::to_string(params.size() - 1) + " AND day_no ";
+  const std::string dayParam = "$" + std::to_string(params.size());
+  auto r = db.Query("SELECT (SELECT MAX(day_no)" + where + "< " + dayParam + condition + "), (SELECT MIN(day_no)" + where +
+                        "> " + dayParam + condition + ")",
+                    params);
   const int64_t prev = r.empty() || r[0][0].empty() ? kNoDay : ToInt(r[0][0]);
-  Count(kReach, {p.app, level, day, prev}, column, 1);
+  auto at = [&](int64_t d, int64_t before) {
+    std::vector<SqlParam> k = tally;
+    k.emplace_back(d);
+    k.emplace_back(before);
+    return k;
+  };
+  Count(table, at(day, prev), column, 1);
   if (!r.empty() && !r[0][1].empty()) {
     const int64_t next = ToInt(r[0][1]);
-    Count(kReach, {p.app, level, next, prev}, column, -1);
-    Count(kReach, {p.app, level, next, day}, column, 1);
+    Count(table, at(next, prev), column, -1);
+    Count(table, at(next, day), column, 1);
+  }
+}
+
+void Summaries::Errors(SqlDb& db, Player& p, const Report& rep, int64_t day) {
+  const std::string key = TextKey(rep.detail);
+  db.Query("INSERT INTO error_texts (app_id, text_key, detail) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+           {p.app, key, rep.detail});
+  Count(kErrorDay, {p.app, rep.type, key, rep.level, rep.app_version, day}, 0, 1);
+  if (!db.Query("INSERT INTO error_players (app_id, type, text_key, level, app_version, device_key, day_no)"
+                " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT DO NOTHING RETURNING day_no",
+                {p.app, rep.type, key, rep.level, rep.app_version, p.device, day})
+           .empty())
+    Chain(db, "error_players",
+          {{"app_id", p.app}, {"type", rep.type}, {"text_key", key}, {"level", rep.level}, {"app_version", rep.app_version}},
+          p.device, day, "", kErrorReach, 0);
+}
+
+// The error counters of an older database, from its reports, a page at a time in key order.
+void Summaries::FillErrors(SqlDb& db) {
+  Summaries s;
+  std::vector<SqlParam> after = {std::string(), std::string(), std::numeric_limits<int64_t>::min()};
+  for (;;) {
+    auto rows = db.Query("SELECT app_id, device_key, order_no, type, detail, level, app_version, day FROM reports"
+                         " WHERE kind = 'MONITORING' AND type IN ('error', 'exception') AND (app_id, device_key, order_no) >"
+                         " ($1, $2, $3) ORDER BY app_id, device_key, order_no LIMIT 2000",
+                         after);
+    if (rows.empty()) break;
+    for (const auto& row : rows) {
+      Report rep;
+      rep.app_id = row[0];
+      rep.device_key = row[1];
+      rep.type = row[3];
+      rep.detail = row[4];
+      rep.level = row[5];
+      rep.app_version = row[6];
+      Player p{rep.app_id, rep.device_key, "", std::nullopt};
+      s.Errors(db, p, rep, DayNumber(row[7]));
+    }
+    after = {rows.back()[0], rows.back()[1], ToInt(rows.back()[2])};
+    s.Flush(db);
   }
 }
 

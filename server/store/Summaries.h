@@ -45,7 +45,10 @@ class Summaries {
   void Cohort(SqlDb& db, Player& p, int64_t firstDay, int64_t sign, const std::vector<int64_t>& flags);
   void Sessions(SqlDb& db, Player& p, const Report& rep, int64_t day);
   void Levels(SqlDb& db, Player& p, const Report& rep, int64_t day);
-  void Chain(SqlDb& db, Player& p, const std::string& level, int64_t day, int column, const char* condition);
+  void Chain(SqlDb& db, const char* rows, const std::vector<std::pair<const char*, SqlParam>>& key,
+             const std::string& device, int64_t day, const char* condition, int table, int column);
+  void Errors(SqlDb& db, Player& p, const Report& rep, int64_t day);
+  static void FillErrors(SqlDb& db);
   void Flag(SqlDb& db, Player& p, const char* column, int tally);
   void Assigned(SqlDb& db, Player& p, const std::string& test, const std::string& variant);
 

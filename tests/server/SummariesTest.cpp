@@ -18,9 +18,10 @@ namespace {
 using backend::DayText;
 using backend::WriteOp;
 
-constexpr const char* kDerived[] = {"activity",    "players",     "sessions",      "level_players", "level_tops",
-                                    "day_tallies", "ab_tallies",  "level_days",    "level_reach",   "level_bands",
-                                    "level_times", "session_bands", "session_times", "meta"};
+constexpr const char* kDerived[] = {"activity",      "players",       "sessions",    "level_players", "level_tops",
+                                    "day_tallies",   "ab_tallies",    "level_days",  "level_reach",   "level_bands",
+                                    "level_times",   "session_bands", "session_times", "error_texts", "error_players",
+                                    "error_days",    "error_reach",   "meta"};
 
 struct RandomReports {
   std::mt19937 rng;
@@ -68,6 +69,7 @@ struct RandomReports {
         r.kind = "MONITORING";
         r.type = Pick(2) ? "error" : "exception";
         r.detail = "fault " + std::to_string(Pick(3));
+        r.app_version = Pick(2) ? "1.0" : "1.1";
         r.level = std::to_string(1 + Pick(3));
         break;
       default: {
@@ -163,6 +165,7 @@ TEST(Summaries, CountersKeptAtWriteEqualThoseRecomputedFromTheReports) {
     EXPECT_GT(recomputed["-1..20"]["funnel"].size(), 3u);
     EXPECT_GT(recomputed["-1..20"]["crashes"].size(), 5u);
     EXPECT_FALSE(recomputed["-1..20"]["ab"].empty());
+    EXPECT_GT(recomputed["-1..20"]["errors"].size(), 5u);
     backend::SetLogQuiet(false);
   }
 }
