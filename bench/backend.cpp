@@ -417,12 +417,17 @@ void BM_Dashboard(benchmark::State& state) {
     return;
   }
   long rssBefore = ResidentKb();
+  std::vector<double> loads;
   for (auto _ : state) {
     auto t0 = Clock::now();
     std::string p = Get(service.port(), path);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    loads.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    state.SetIterationTime(loads.back());
     benchmark::DoNotOptimize(p);
   }
+  // The time above is the mean; on a shared machine one slow load moves it, the median less.
+  std::sort(loads.begin(), loads.end());
+  state.counters["median_ms"] = loads.empty() ? 0.0 : 1000.0 * loads[loads.size() / 2];
   state.counters["page_kb"] = double(page.size()) / 1024.0;
   state.counters["rss_growth_mb"] = double(ResidentKb() - rssBefore) / 1024.0;
   service.Stop();
@@ -471,7 +476,7 @@ BENCHMARK(BM_Reports)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_Players)->ArgName("store")->Arg(0)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Dashboard)->ArgName("store")->Arg(0)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard)->ArgName("store")->Arg(0)->Arg(2)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteStoreOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
