@@ -259,7 +259,7 @@ FigureTable Errors(const FigureQuery& q) {
                " JOIN error_texts x ON x.app_id = $1 AND x.text_key = d.text_key LEFT JOIN (SELECT " + group +
                ", SUM(players) AS players FROM error_reach" + inRange + " AND prev_day < $2 GROUP BY " + group + ") r"
                " ON r.type = d.type AND r.text_key = d.text_key AND r.level = d.level AND r.app_version = d.app_version"
-               " ORDER BY d.n DESC, x.detail, d.level, d.app_version LIMIT 50",
+               " ORDER BY d.n DESC, x.detail, d.level, d.app_version, d.type LIMIT 50",
            Days(q)))
     t.rows.push_back({r[0], r[1], r[2], r[3], ToInt(r[4]), ToInt(r[5])});
   return t;
