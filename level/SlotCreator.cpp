@@ -14,6 +14,7 @@ std::vector<NodeSlot*> SlotCreator::CreateSlots(Node* parentNode, std::int32_t c
     engine::Debug::LogError("SlotCreator: no GenericObjectPool in the scene", this);
     return slots;
   }
+  slots.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
     NodeSlot* slot = _pool->Spawn<NodeSlot>("NodeSlot", parentNode->transform());
     if (!slot) break;
