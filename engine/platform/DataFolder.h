@@ -31,6 +31,10 @@ class DataFolder {
   // A new, empty folder under the system's temporary folder, named "<prefix>-XXXXXX", for data that
   // must not outlast the run (a replay's, a balancing run's); "" when none could be made.
   static std::string NewScratchFolder(const std::string& prefix);
+  // `path` lies in a folder NewScratchFolder made in this process. What is written there is thrown
+  // away after the run, so it need not survive a crash of the system: no write there waits for the
+  // disk (it still survives the process being killed). Everything else stays durable.
+  static bool IsScratch(const std::string& path);
 };
 
 }  // namespace engine::platform

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -74,7 +76,8 @@ bool DataFolder::WriteFileAtomic(const std::string& path, const std::string& tex
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  const bool scratch = IsScratch(path);
+  if (ok && !scratch && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
@@ -82,6 +85,7 @@ bool DataFolder::WriteFileAtomic(const std::string& path, const std::string& tex
     ::unlink(tmp.c_str());
     return false;
   }
+  if (scratch) return true;
   // Make the rename itself durable.
   const std::string dir = std::filesystem::path(path).parent_path().string();
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -107,7 +111,7 @@ bool DataFolder::AppendFile(const std::string& path, const std::string& text, bo
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (ok && durable && ::fdatasync(fd) != 0) ok = false;
+  if (ok && durable && !IsScratch(path) && ::fdatasync(fd) != 0) ok = false;
   const int err = errno;
   if (fd >= 0) ::close(fd);
   if (!ok) error = std::strerror(err);
@@ -138,12 +142,30 @@ bool DataFolder::MoveNoReplace(const std::string& from, const std::string& to) {
 
 void DataFolder::SyncNow() {}
 
+namespace {
+std::vector<std::string>& ScratchFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+}  // namespace
+
 std::string DataFolder::NewScratchFolder(const std::string& prefix) {
   std::error_code ec;
   const auto base = std::filesystem::temp_directory_path(ec);
   std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / (prefix + "-XXXXXX")).string();
-  if (const char* made = ::mkdtemp(pattern.data())) return made;
+  if (const char* made = ::mkdtemp(pattern.data())) {
+    ScratchFolders().emplace_back(made);
+    return made;
+  }
   return "";
+}
+
+bool DataFolder::IsScratch(const std::string& path) {
+  for (const std::string& folder : ScratchFolders())
+    if (path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+        (path.size() == folder.size() || path[folder.size()] == '/'))
+      return true;
+  return false;
 }
 
 }  // namespace engine::platform
