@@ -147,14 +147,30 @@ std::vector<std::string>& ScratchFolders() {
   static std::vector<std::string> folders;
   return folders;
 }
+
+// Where scratch folders go: the system's memory-backed folder when it has one and no temporary folder
+// was chosen (TMPDIR), since a balancing run makes and removes one for each of its 1,200 games and
+// nothing there needs a disk; else the temporary folder.
+std::filesystem::path ScratchBase() {
+  std::error_code ec;
+  if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
+  const auto base = std::filesystem::temp_directory_path(ec);
+  return ec ? std::filesystem::path("/tmp") : base;
+}
 }  // namespace
 
 std::string DataFolder::NewScratchFolder(const std::string& prefix) {
-  std::error_code ec;
-  const auto base = std::filesystem::temp_directory_path(ec);
-  std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / (prefix + "-XXXXXX")).string();
+  std::string pattern = (ScratchBase() / (prefix + "-XXXXXX")).string();
   if (const char* made = ::mkdtemp(pattern.data())) {
-    ScratchFolders().emplace_back(made);
+    auto& folders = ScratchFolders();
+    // A run that makes many keeps the list short: the ones already removed are forgotten.
+    if (folders.size() >= 16)
+      std::erase_if(folders, [](const std::string& f) {
+        std::error_code ec;
+        return !std::filesystem::exists(f, ec);
+      });
+    folders.emplace_back(made);
     return made;
   }
   return "";
