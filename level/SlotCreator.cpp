@@ -6,8 +6,10 @@ namespace Main::Scripts::Sort::Slot {
 
 void SlotCreator::Awake() { _pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance(); }
 
-std::vector<NodeSlot*> SlotCreator::CreateSlots(Node* parentNode, std::int32_t count, std::int32_t startingIndex) {
-  std::vector<NodeSlot*> slots;
+const std::vector<NodeSlot*>& SlotCreator::CreateSlots(Node* parentNode, std::int32_t count,
+                                                       std::int32_t startingIndex) {
+  std::vector<NodeSlot*>& slots = _created;
+  slots.clear();
   if (count <= 0 || !parentNode) return slots;
   if (!_pool) _pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance();
   if (!_pool) {
