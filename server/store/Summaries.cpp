@@ -235,9 +235,10 @@ void Summaries::Flush(SqlDb& db) {
   auto at = pending_.begin();
   while (at != pending_.end()) {
     const int table = at->first.first;
+    // (At most 64 rows: SQLite finds each parameter by its name, so many make a statement slow.)
     std::size_t left = 0;
-    for (auto it = at; it != pending_.end() && it->first.first == table && left < 256; ++it) ++left;
-    std::size_t size = 256;
+    for (auto it = at; it != pending_.end() && it->first.first == table && left < 64; ++it) ++left;
+    std::size_t size = 64;
     while (size > left) size /= 4;
     std::vector<SqlParam> params;
     std::size_t rows = 0;
