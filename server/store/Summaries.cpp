@@ -239,7 +239,7 @@ void Summaries::Flush(SqlDb& db) {
     std::size_t left = 0;
     for (auto it = at; it != pending_.end() && it->first.first == table && left < 64; ++it) ++left;
     std::size_t size = 64;
-    while (size > left) size /= 4;
+    while (size > left) size /= 2;
     std::vector<SqlParam> params;
     std::size_t rows = 0;
     for (; rows < size; ++at, ++rows) {
