@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -262,7 +263,8 @@ struct BenchStore {
   std::unique_ptr<backend::Store> store;
   std::string sqlitePath, error;
   explicit BenchStore(int kind) {
-    backend::SetLogQuiet(true);
+    // SHELFSORT_BENCH_LOG=1 keeps the backend's log (slow or failed writes, reports answered 503).
+    backend::SetLogQuiet(std::getenv("SHELFSORT_BENCH_LOG") == nullptr);
     RaiseFileLimit();
     backend::StoreOptions so;
     if (kind == 1) so.maxBatch = 1;

@@ -193,7 +193,7 @@ int64_t DayNumber(std::string_view day) {
 std::string DayText(int64_t dayNo) { return UtcDay(dayNo * 86400000); }
 
 std::unique_ptr<Store> Store::OpenSqlite(const std::string& path, StoreOptions options) {
-  auto writer = backend::OpenSqlite(path, false);
+  auto writer = backend::OpenSqlite(path, false, true);
   CreateSchema(*writer);
   std::vector<std::unique_ptr<SqlDb>> readers;
   for (std::size_t i = 0; i < std::max<std::size_t>(1, options.readers); ++i) readers.push_back(backend::OpenSqlite(path, true));
@@ -436,6 +436,9 @@ void Store::WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& re
         for (std::size_t i : left) fail(i, e.what());
         return;
       }
+      if (lost)
+        Log(LogLevel::Warning, "writing " + std::to_string(left.size()) + " reports to " + kind_ +
+                                   " failed, tried again: " + e.what());
       if (!lost) {
         fail(left[at], e.what());
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
