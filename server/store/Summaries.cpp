@@ -66,13 +66,14 @@ std::string Joined(const std::vector<const char*>& names, const std::string& bef
   return s;
 }
 
-// Adds `rows` rows of counts at once: the keys, then the counts to add, per row.
-std::string UpsertSql(const TallyTable& t, std::size_t rows) {
+// Adds `rows` rows of counts at once: the keys, then the counts to add, per row (parameters
+// numbered after the `before` of other statements).
+std::string UpsertSql(const TallyTable& t, std::size_t rows, std::size_t before = 0) {
   std::string sql = std::string("INSERT INTO ") + t.name + " (" + Joined(t.keys) + ", " + Joined(t.counts) + ") VALUES ";
   const std::size_t width = t.keys.size() + t.counts.size();
   for (std::size_t r = 0; r < rows; ++r) {
     sql += r ? ", (" : "(";
-    for (std::size_t i = 0; i < width; ++i) sql += (i ? ", $" : "$") + std::to_string(r * width + i + 1);
+    for (std::size_t i = 0; i < width; ++i) sql += (i ? ", $" : "$") + std::to_string(before + r * width + i + 1);
     sql += ")";
   }
   sql += " ON CONFLICT (" + Joined(t.keys) + ") DO UPDATE SET ";
@@ -228,25 +229,43 @@ void Summaries::Count(int table, std::vector<SqlParam> key, int column, int64_t 
 }
 
 void Summaries::Flush(SqlDb& db) {
-  // A few statements per table, each of many rows (each key once: a statement may not change a
-  // row twice), in key order. Their sizes are one of a few, so a connection that keeps its
-  // statements prepared keeps only a few.
+  // Per table statements of many rows (each key once: a statement may not change a row twice), in
+  // key order. SQLite: at most 64 rows (it finds each parameter by its name, so many make a
+  // statement slow) in sizes of powers of two, so a connection that keeps its statements prepared
+  // keeps only a few. PostgreSQL: every table's rows in one statement (each table's upsert a
+  // data-modifying WITH), one round trip a batch.
+  const bool postgres = IsPostgres(db);
+  std::string with;
+  std::vector<SqlParam> withParams;
+  auto sendWith = [&] {
+    if (!with.empty()) db.Query("WITH " + with + " SELECT 1", withParams);
+    with.clear();
+    withParams.clear();
+  };
   auto at = pending_.begin();
   while (at != pending_.end()) {
     const int table = at->first.first;
-    // (At most 64 rows: SQLite finds each parameter by its name, so many make a statement slow.)
+    const std::size_t most = postgres ? 2000 : 64;
     std::size_t left = 0;
-    for (auto it = at; it != pending_.end() && it->first.first == table && left < 64; ++it) ++left;
-    std::size_t size = 64;
-    while (size > left) size /= 2;
+    for (auto it = at; it != pending_.end() && it->first.first == table && left < most; ++it) ++left;
+    std::size_t size = left;
+    if (!postgres)
+      for (size = 64; size > left;) size /= 2;
     std::vector<SqlParam> params;
-    std::size_t rows = 0;
-    for (; rows < size; ++at, ++rows) {
+    for (std::size_t rows = 0; rows < size; ++at, ++rows) {
       params.insert(params.end(), at->first.second.begin(), at->first.second.end());
       for (int64_t c : at->second) params.emplace_back(c);
     }
-    db.Query(UpsertSql(kTallies[table], rows), params);
+    if (!postgres) {
+      db.Query(UpsertSql(kTallies[table], size), params);
+      continue;
+    }
+    if (withParams.size() + params.size() > 30000) sendWith();  // (at most 65535 a statement)
+    with += (with.empty() ? "t" : ", t") + std::to_string(withParams.size()) + " AS (" +
+            UpsertSql(kTallies[table], size, withParams.size()) + ")";
+    withParams.insert(withParams.end(), params.begin(), params.end());
   }
+  sendWith();
   pending_.clear();
 }
 
