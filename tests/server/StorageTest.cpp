@@ -150,8 +150,8 @@ TEST_F(BackendTest, ReportsBehindAHeldLockAreAnsweredWithinTheBoundAndRetriesSto
   EXPECT_GE(store->TimedOut(), 12u);
 }
 
-// The store's commits leave the log's copying into the database file to a thread of their own: it
-// must still happen while the store is open (else the log would grow with every report).
+// The log's pages reach the database file while the store is open (else the log would grow with
+// every report).
 TEST(SqliteStore, TheLogIsCopiedIntoTheDatabaseWhileTheStoreIsOpen) {
   testsupport::TempDir dir;
   const std::string path = dir.path() + "/store.db";
