@@ -42,6 +42,8 @@ class SearchKernel {
   // its examinations added to `examined`, its neighbour visits to `work`. The moves are undone
   // before it returns, so every pass starts from the built board. NeedsObjects: nothing is added.
   PassResult RunPass(std::vector<Move>& moves, std::int64_t& examined, std::int64_t& work);
+  // The neighbour visits of a pass at most (every slot of every node of the order full).
+  std::int64_t PassWorkBound() const { return passWorkBound_; }
 
  private:
   struct KNode {
@@ -70,6 +72,7 @@ class SearchKernel {
                       std::int64_t& examined, std::int64_t& work);
 
   std::int32_t matchCount_ = 5;
+  std::int64_t passWorkBound_ = 0;
   std::vector<KNode> nodes_;
   std::vector<engine::Ref<Node>> nodeRefs_;
   std::vector<Node*> nodePtrs_;
