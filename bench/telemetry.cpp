@@ -5,11 +5,11 @@
 
 #include <stdlib.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -26,31 +26,8 @@
 #include "telemetry/Utilities.h"
 #include "telemetry/models/BaseData.h"
 #include "telemetry/models/CustomData.h"
+#include "support/AllocationCounter.h"
 #include "telemetry/models/OrvoRequest.h"
-
-// Every heap allocation of the process, counted (the resting frame must make none). GCC sees the
-// replaced pair as malloc/free against new/delete once inlined, and warns wrongly.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// The bytes still held are counted too: each block carries its size just before it.
-std::atomic<std::size_t> g_allocations{0};
-std::atomic<std::size_t> g_liveBytes{0};
-constexpr std::size_t kSizeSlot = alignof(std::max_align_t);
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (auto* p = static_cast<unsigned char*>(std::malloc(n + kSizeSlot))) {
-    *reinterpret_cast<std::size_t*>(p) = n;
-    g_liveBytes.fetch_add(n, std::memory_order_relaxed);
-    return p + kSizeSlot;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  auto* block = static_cast<unsigned char*>(p) - kSizeSlot;
-  g_liveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
-  std::free(block);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -216,13 +193,13 @@ void BM_MemoryWhileUnreachable(benchmark::State& state) {
   std::size_t held = 0;
   for (auto _ : state) {
     EmptyQueue(dir);
-    const std::size_t before = g_liveBytes.load();
+    testsupport::AllocationCounter counter;  // every heap allocation at malloc, and the bytes held
     for (int64_t i = 0; i < state.range(0); ++i) {
       RequestQueueSystem::AddToQueue(one);
       RequestQueueSystem::ProcessQueues(false);
       RequestQueueSystem::WriteFileIfChanged();
     }
-    held = g_liveBytes.load() - before;
+    held = static_cast<std::size_t>(std::max<std::int64_t>(0, counter.HeldBytes()));
   }
   state.counters["heap_bytes"] = static_cast<double>(held);
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(dir.path + "/ORVO_REQUEST_QUEUE"));
@@ -244,14 +221,14 @@ void BM_RestingFrame(benchmark::State& state) {
   MonitoringSystem::StartFPSCheckSystem();
   MonitoringSystem::fpsRecords->reserve(4096);
   orvo->LateUpdate();  // the first frame reads the queue's file
-  const std::size_t before = g_allocations.load();
+  testsupport::AllocationCounter counter;  // the resting frame must make none
   std::size_t frames = 0;
   for (auto _ : state) {
     orvo->Update();
     orvo->LateUpdate();
     ++frames;
   }
-  const std::size_t allocations = g_allocations.load() - before;
+  const std::size_t allocations = counter.Count();
   state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   engine::Engine::Reset();
 }

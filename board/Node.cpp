@@ -156,7 +156,10 @@ bool Node::IsSettling() const {
 }
 
 bool Node::IsPacked() const {
-  const std::vector<NodeItem*> sorted = NodeItemCreator::SortedItems(GetAllItem());
+  // Asked every frame of a settling board: the lists are kept.
+  thread_local std::vector<NodeItem*> items, sorted;
+  NodeHelper::GetAllNodeItems(*this, items);
+  NodeItemCreator::SortItemsInto(items, sorted);
   std::size_t i = 0;
   for (const auto& slot : nodeSlots) {
     if (!slot) continue;
@@ -216,11 +219,15 @@ engine::Routine Node::SortItemsRoutine() {
   // The model takes the sorted order at once, so no item is ever without a slot (a sweep, a search
   // or a new sort in the frames of the glide sees every book where it is); only the glides into
   // place are started one per frame.
-  const std::vector<NodeItem*> sorted = NodeItemCreator::SortedItems(GetAllItem());
+  // The lists are the node's own, kept: resting nodes are sorted again every few seconds. Only one
+  // sort of a node runs at a time (a new one stops the old first).
+  NodeHelper::GetAllNodeItems(*this, _sortItems);
+  NodeItemCreator::SortItemsInto(_sortItems, _sortOrder);
   RemoveItems();
-  std::vector<std::pair<engine::Ref<NodeItem>, engine::Ref<NodeSlot>>> glides;
+  auto& glides = _glides;
+  glides.clear();
   std::size_t next = 0;
-  for (NodeItem* item : sorted) {
+  for (NodeItem* item : _sortOrder) {
     while (next < nodeSlots.size() && !nodeSlots[next]) ++next;
     NodeSlot* slot = next < nodeSlots.size() ? nodeSlots[next].Get() : nullptr;
     ++next;

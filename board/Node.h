@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -139,6 +140,10 @@ class Node : public engine::Component {
   engine::Routine CheckUpdateRoutine();
   engine::Routine SortItemsRoutine();
   engine::Routine DestroyRoutine();
+
+  // Kept storage of SortItemsRoutine: the items, their sorted order, the glides still to start.
+  std::vector<NodeItem*> _sortItems, _sortOrder;
+  std::vector<std::pair<engine::Ref<NodeItem>, engine::Ref<NodeSlot>>> _glides;
 
   enum class CheckPhase { Idle, Waiting, Working };
   CheckPhase _checkPhase = CheckPhase::Idle;

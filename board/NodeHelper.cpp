@@ -22,13 +22,18 @@ std::int32_t CountColour(const Node& node, NodeItemType type) {
 
 std::vector<NodeItem*> NodeHelper::GetAllNodeItems(const Node& node) {
   std::vector<NodeItem*> items;
-  items.reserve(node.nodeSlots.size());
+  GetAllNodeItems(node, items);
+  return items;
+}
+
+void NodeHelper::GetAllNodeItems(const Node& node, std::vector<NodeItem*>& out) {
+  out.clear();
+  out.reserve(node.nodeSlots.size());
   for (const auto& ref : node.nodeSlots) {
     const NodeSlot* slot = ref.Get();
     if (!slot) continue;
-    if (NodeItem* item = slot->GetItem()) items.push_back(item);
+    if (NodeItem* item = slot->GetItem()) out.push_back(item);
   }
-  return items;
 }
 
 NodeSlot* NodeHelper::GetEmptyNodeSlot(const Node& node) {

@@ -17,6 +17,8 @@ class NodeHelper {
   static inline std::int32_t MatchCount = 5;
 
   static std::vector<NodeItem*> GetAllNodeItems(const Node& node);
+  // The same list written into `out` (its storage reused).
+  static void GetAllNodeItems(const Node& node, std::vector<NodeItem*>& out);
   static NodeSlot* GetEmptyNodeSlot(const Node& node);
   static bool IsAnyEmptyNodeSlotBool(const Node& node);
   static bool IsAllSlotsEmptyBool(const Node& node);

@@ -12,28 +12,34 @@
 namespace Main::Scripts::Sort {
 
 std::vector<NodeItem*> NodeItemCreator::SortedItems(const std::vector<NodeItem*>& nodeItemList) {
+  std::vector<NodeItem*> out;
+  SortItemsInto(nodeItemList, out);
+  return out;
+}
+
+void NodeItemCreator::SortItemsInto(const std::vector<NodeItem*>& nodeItemList, std::vector<NodeItem*>& out) {
+  // Resting nodes are sorted again every few seconds: the colour counts live in a kept list, and
+  // each group is gathered by a scan of the input (a handful of colours over a dozen items).
   struct Group {
     NodeItemType type;
-    std::vector<NodeItem*> items;
+    std::size_t count;
   };
-  std::vector<Group> groups;
-  for (NodeItem* item : nodeItemList) {
+  thread_local std::vector<Group> groups;
+  groups.clear();
+  for (const NodeItem* item : nodeItemList) {
     if (!item) continue;
     auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.type == item->nodeItemType; });
-    if (it == groups.end()) {
-      groups.push_back({item->nodeItemType, {}});
-      it = groups.end() - 1;
-    }
-    it->items.push_back(item);
+    if (it == groups.end()) groups.push_back({item->nodeItemType, 1});
+    else ++it->count;
   }
   // Stable by size, largest first: an insertion sort (a handful of colours; no temporary buffer).
   for (std::size_t i = 1; i < groups.size(); ++i)
-    for (std::size_t j = i; j > 0 && groups[j - 1].items.size() < groups[j].items.size(); --j)
-      std::swap(groups[j - 1], groups[j]);
-  std::vector<NodeItem*> out;
+    for (std::size_t j = i; j > 0 && groups[j - 1].count < groups[j].count; --j) std::swap(groups[j - 1], groups[j]);
+  out.clear();
   out.reserve(nodeItemList.size());
-  for (const Group& g : groups) out.insert(out.end(), g.items.begin(), g.items.end());
-  return out;
+  for (const Group& g : groups)
+    for (NodeItem* item : nodeItemList)
+      if (item && item->nodeItemType == g.type) out.push_back(item);
 }
 
 void NodeItemCreator::Awake() { _pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance(); }

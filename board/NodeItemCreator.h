@@ -20,6 +20,9 @@ class NodeItemCreator : public Singleton<NodeItemCreator> {
   // sort (equal sizes keep their first-appearance order), then concatenated. Null entries are
   // dropped.
   static std::vector<NodeItem*> SortedItems(const std::vector<NodeItem*>& nodeItemList);
+  // The same order written into `out` (its storage reused, so a warm call allocates nothing).
+  // `out` must not be the input list.
+  static void SortItemsInto(const std::vector<NodeItem*>& nodeItemList, std::vector<NodeItem*>& out);
 
   void Awake() override;
   // One pooled item per entry (at the origin), then sorted. A colour without a pool is logged by the

@@ -26,6 +26,8 @@ void MonitoringSystem::ResetSystem() {
 
 void MonitoringSystem::StartFPSCheckSystem() {
   if (!fpsRecords) fpsRecords.emplace();
+  // Room for a long level's samples at once (17 minutes), so that a frame taking one never grows the list.
+  fpsRecords->reserve(kReservedSamples);
   fpsRecords->push_back(Sample());
   nextFpsRecordTime = engine::Time::time + FpsRecordPeriod;
   isRecordFPSOn = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Frame-rate samples taken every 2 s of game time while a level is played, and the low-average
 // report, once per level and device.
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@ class MonitoringSystem {
  public:
   static constexpr float FpsRecordPeriod = 2.0f;
   static constexpr double LowAverageFps = 30.0;
+  static constexpr std::size_t kReservedSamples = 512;
 
   static inline bool isRecordFPSOn = false;
   static inline float nextFpsRecordTime = 0.0f;

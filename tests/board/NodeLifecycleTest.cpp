@@ -553,6 +553,12 @@ TEST_F(NodeLifecycleTest, SortedItemsGroupsByColourLargestFirst) {
   EXPECT_EQ(sorted[0], LiveBoard::Item(node, 1));
   EXPECT_EQ(sorted[2], LiveBoard::Item(node, 7));
   EXPECT_TRUE(NodeItemCreator::SortedItems({}).empty());
+  // Into a kept list: the same order, whatever the list held before.
+  std::vector<NodeItem*> kept(9, nullptr);
+  NodeItemCreator::SortItemsInto(node->GetAllItem(), kept);
+  EXPECT_EQ(kept, sorted);
+  NodeItemCreator::SortItemsInto({}, kept);
+  EXPECT_TRUE(kept.empty());
 }
 
 TEST_F(NodeLifecycleTest, ParticleColourTableAnswersWhiteForNone) {

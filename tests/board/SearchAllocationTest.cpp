@@ -1,31 +1,12 @@
 // The search must not allocate in its innermost loop, nor per pass: a search on a board it has
 // searched before reuses its storage (node list, candidate paths, per-pass records).
-// GCC cannot see that the replaced operator new below is malloc-based, and warns at every inlined
-// new/delete pair of this file.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "board/AlgoManager.h"
+#include "support/AllocationCounter.h"
 #include "support/BoardFixture.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,17 +35,13 @@ TEST_F(SearchAllocationTest, AllocationsFollowPassesNotExaminations) {
   board->search->MainLoop(true);  // the first call sets up the reusable buffers
 
   AlgoManager::CurrentLoopCount = 0;
-  g_allocations = 0;
-  g_counting = true;
-  ::operator delete(::operator new(16));  // a call the compiler may not leave out
-  const long probe = g_allocations.exchange(0);
+  ASSERT_TRUE(testsupport::AllocationCounterSeesMalloc());
+  testsupport::AllocationCounter counter;
   board->search->MainLoop(true);
-  g_counting = false;
-  const long allocations = g_allocations.load();
+  const long allocations = static_cast<long>(counter.Count());
   const int examined = AlgoManager::CurrentLoopCount;
   EXPECT_EQ(raised, 2);
   EXPECT_GT(examined, 5000);
-  EXPECT_EQ(probe, 1);  // the counter sees this file's allocations at all
   EXPECT_EQ(allocations, 0) << examined << " examined";
   RecordProperty("allocations", static_cast<int>(allocations));
   RecordProperty("examined", examined);

@@ -1,43 +1,12 @@
-// Counts heap allocations made while tweens run. The replacement operators below serve this whole
-// test executable; they only add a counter to the usual malloc and free.
+// Counts heap allocations (at malloc) made while tweens run.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenShortcuts.h"
+#include "support/AllocationCounter.h"
 #include "support/Headless.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-
-void* Allocate(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -64,9 +33,10 @@ TEST_F(AllocationTest, RunningTweensAllocateNothingPerFrame) {
         .SetEase([](float x) { return x * x; });
   }
   RunFrames(1);  // every tween takes its start value
-  long before = g_allocations.load();
+  ASSERT_TRUE(testsupport::AllocationCounterSeesMalloc());
+  testsupport::AllocationCounter counter;
   RunFrames(30);
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(counter.Count(), 0u);
   EXPECT_GT(updates, 0);
   EXPECT_EQ(Tweens::TotalActiveTweens(), 200);
 }

@@ -1,29 +1,30 @@
 #include <gtest/gtest.h>
 
-#include "content/scenes/GameScene.h"
-#include "content/ui/ShellScenes.h"
-#include "engine/io/Prefs.h"
+#include <string>
+
+#include "engine/core/Engine.h"
 #include "support/AllocationCounter.h"
+#include "support/RestingLevel.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
 
 // A level at rest with its whole UI (splash done, board built, nothing moving, nobody touching):
-// such a frame must not touch the heap, or a long session pays for it every frame.
-class RestingFrameTest : public shelltest::ShellTest {};
+// such a frame must not call malloc, or a long session pays for it every frame. Level 1 is the
+// tutorial, whose hand keeps moving over a board at rest. Four seconds hold the board's periodic
+// search and the re-sort of every node it starts, and two frame-rate samples.
+class RestingFrameTest : public shelltest::ShellTest, public ::testing::WithParamInterface<int> {};
 
-TEST_F(RestingFrameTest, AGameFrameAtRestAllocatesNothing) {
-  content::ui::RegisterShellScenes();
-  content::RegisterGameScenes();
-  engine::PlayerPrefs::SetInt("CurrentLevel", 2);  // past the tutorial, whose hand keeps moving
-  engine::PlayerPrefs::SetInt("ReachedLevel", 2);
-  content::ui::StartGame();
-  RunFor(2.5f);
-  ASSERT_EQ(ActiveScene(), "GameScene_Grid");
-  RunFor(4.0f);  // the board built, the first nodes in, every pop-in and the intro over
-  testsupport::AllocationCounter counter;
-  RunFrames(120);
-  EXPECT_EQ(counter.Count(), 0u);
+TEST_P(RestingFrameTest, AGameFrameAtRestCallsNoMalloc) {
+  ASSERT_TRUE(testsupport::AllocationCounterSeesMalloc());
+  ASSERT_TRUE(testsupport::StartLevelAtRest(GetParam()));
+  const auto counted =
+      testsupport::CountFrameAllocations(240, [] { engine::Engine::Tick(engine::Engine::kFixedStep); });
+  EXPECT_EQ(counted.total, 0u) << "malloc calls in 240 resting frames of level " << GetParam() << ", "
+                               << counted.most << " in the worst";
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RestingFrameTest, ::testing::Values(1, 2, 5),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
