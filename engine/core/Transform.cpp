@@ -99,6 +99,10 @@ bool Transform::IsChildOf(const Transform* other) const {
   return false;
 }
 
+namespace {
+constexpr std::size_t kFirstChildRoom = 8;
+}  // namespace
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   if (EngineState::Refuses(gameObject()) || (newParent && EngineState::Refuses(newParent->gameObject()))) {
@@ -121,6 +125,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   if (parent_) {
+    // Room for a few at the first: a node takes its slots one by one, and more when it is placed.
+    if (parent_->children_.capacity() == 0) parent_->children_.reserve(kFirstChildRoom);
     parent_->children_.push_back(this);
     go->SetSceneRecursive_(parent_->gameObject()->scene());
   }
