@@ -15,9 +15,14 @@
 // Beside it, boards of the size of real levels (12 and 15 shelves of 6 and 7 slots, each shelf with
 // 4 neighbours: the two before and the two after it on a ring), filled from a fixed seed with five
 // colours, two or three empty slots a shelf and no shelf starting with five of a colour.
+//
+// And a lab board of 200 shelves of 10 slots on the same ring, filled the same way: a search there
+// is spread over frames (AlgoManager::searchWorkPerFrame); BM_SearchFrames/ring200 runs one search
+// to its end, frame by frame, and reports the longest frame (the call that starts it included).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -47,7 +52,10 @@ constexpr Layout kLayouts[] = {
     {"bench", 12, 10, true},
     {"level12x6", 12, 6, false},
     {"level15x7", 15, 7, false},
+    {"ring200", 200, 10, false},
 };
+// Boards searched in frames rather than in one call.
+bool Spread(int layout) { return std::string(kLayouts[layout].name) == "ring200"; }
 
 // The slots of each shelf as letters.
 std::vector<std::string> Shelves(const Layout& l) {
@@ -127,10 +135,44 @@ void BM_MainLoop(benchmark::State& state, int layout) {
     search.MainLoop(true);
     examined = AlgoManager::CurrentLoopCount;
   }
+  if (AlgoManager::IsSearching()) state.SkipWithError("the search went on over frames; this measures one call");
   state.counters["examinations"] = examined;
   state.counters["s_per_examination"] =
       benchmark::Counter(examined, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+// One search to its end: the call that starts it, then frames until it has raised its path.
+// Reported: the longest of those (milliseconds, the median over the iterations and the worst),
+// the number of frames and the examinations of the search.
+void BM_SearchFrames(benchmark::State& state, int layout) {
+  using Clock = std::chrono::steady_clock;
+  Fixture& f = F(layout);
+  AlgoManager& search = *f.board->search;
+  std::vector<double> longest;
+  int frames = 0;
+  std::int32_t examined = 0;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  for (auto _ : state) {
+    AlgoManager::CurrentLoopCount = 0;
+    Clock::time_point t = Clock::now();
+    search.MainLoop(true);
+    double worst = ms(Clock::now() - t);
+    frames = 1;
+    while (AlgoManager::IsSearching() && frames < 100000) {
+      t = Clock::now();
+      engine::Engine::Tick();
+      worst = std::max(worst, ms(Clock::now() - t));
+      ++frames;
+    }
+    examined = AlgoManager::CurrentLoopCount;
+    longest.push_back(worst);
+  }
+  std::sort(longest.begin(), longest.end());
+  state.counters["longest_frame_ms"] = longest.empty() ? 0.0 : longest[longest.size() / 2];
+  state.counters["worst_frame_ms"] = longest.empty() ? 0.0 : longest.back();
+  state.counters["frames"] = frames;
+  state.counters["examinations"] = examined;
+}
+
 // The machine may be shared: the fastest of the repetitions is the figure least disturbed by others.
 double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
@@ -163,9 +205,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const Layout& l : kLayouts)
+    for (int i = 0; i < static_cast<int>(std::size(kLayouts)); ++i)
       for (const char* stat : {"min", "median"}) {
-        auto ours = times_.find(std::string("BM_MainLoop/") + l.name + " " + stat);
+        const Layout& l = kLayouts[i];
+        auto ours = times_.find(std::string(Spread(i) ? "BM_SearchFrames/" : "BM_MainLoop/") + l.name + " " + stat);
         auto ref = times_.find(std::string("BM_FlatReference/") + l.name + " " + stat);
         if (ours != times_.end() && ref != times_.end() && ref->second > 0)
           std::printf("ratio ours / reference, %s (%s): %.2f\n", l.name, stat, ours->second / ref->second);
@@ -184,6 +227,7 @@ bool SamePath(int layout) {
   subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { found = std::move(p); });
   AlgoManager::CurrentLoopCount = 0;
   f.board->search->MainLoop(true);
+  for (int frame = 0; AlgoManager::IsSearching() && frame < 100000; ++frame) engine::Engine::Tick();
   testsupport::flat::Search reference;
   testsupport::flat::Board board = f.snapshot.board;
   const auto expected = reference.Run(board);
@@ -206,8 +250,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (int l = 0; l < static_cast<int>(std::size(kLayouts)); ++l) {
     if (!SamePath(l)) return 1;
-    for (auto* fn : {&BM_MainLoop, &BM_FlatReference}) {
-      const std::string name = std::string(fn == &BM_MainLoop ? "BM_MainLoop/" : "BM_FlatReference/") + kLayouts[l].name;
+    for (auto* fn : {Spread(l) ? &BM_SearchFrames : &BM_MainLoop, &BM_FlatReference}) {
+      const char* kind = fn == &BM_MainLoop ? "BM_MainLoop/" : fn == &BM_SearchFrames ? "BM_SearchFrames/" : "BM_FlatReference/";
+      const std::string name = kind + std::string(kLayouts[l].name);
       benchmark::RegisterBenchmark(name.c_str(), fn, l)
           ->Unit(benchmark::kMicrosecond)
           ->Repetitions(10)

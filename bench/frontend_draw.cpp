@@ -32,6 +32,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/io/Prefs.h"
+#include "frontend/SceneRenderer.h"
 #include "frontend/Window.h"
 #include "support/AllocationCounter.h"
 
@@ -123,6 +124,16 @@ void BM_LevelDrawInPlay(benchmark::State& state) {
     content::AutoPlay(options, quiet);
   }
   meter.Report(state, rssBefore);
+  // How the drawn frames were made (see SceneRenderer::Reuse), as shares of all.
+  if (const frontend::SceneRenderer* scene = level.window.scene()) {
+    const auto& r = scene->reuse;
+    const double all = std::max(1, r.screen + r.world + r.part + r.firstLayer + r.none);
+    state.counters["not_drawn"] = benchmark::Counter(r.screen / all);
+    state.counters["ui_only"] = benchmark::Counter(r.world / all);
+    state.counters["in_part"] = benchmark::Counter(r.part / all);
+    state.counters["over_layer"] = benchmark::Counter(r.firstLayer / all);
+    state.counters["anew"] = benchmark::Counter(r.none / all);
+  }
 }
 BENCHMARK(BM_LevelDrawInPlay)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -23,7 +23,17 @@ void AlgoManager::OnEnable() {
   _subscriptions.Add(NodePlacedAction, [this](bool isNewInput) { MainLoop(isNewInput); });
 }
 
-void AlgoManager::OnDisable() { _subscriptions.Clear(); }
+void AlgoManager::OnDisable() {
+  _subscriptions.Clear();
+  if (_pending) {
+    _pending = false;
+    _searchDepth = std::max(0, _searchDepth - 1);
+    MainLoopScratch& scratch = *_mainLoopScratch[0];
+    scratch.passes.clear();
+    scratch.moves.clear();
+    scratch.nodes.clear();
+  }
+}
 
 void AlgoManager::Start() {
   if (matchCount < 1) {
@@ -35,7 +45,25 @@ void AlgoManager::Start() {
   NodeHelper::MatchCount = matchCount;
 }
 
+namespace {
+struct DepthGuard {
+  std::size_t& depth;
+  explicit DepthGuard(std::size_t& d) : depth(d) { ++depth; }
+  ~DepthGuard() { --depth; }
+};
+
+// Saturates: a long pass on a big board must not wrap the count below the cap.
+void AddExaminations(std::int64_t examined) {
+  const std::int64_t sum = std::int64_t{AlgoManager::CurrentLoopCount} + examined;
+  AlgoManager::CurrentLoopCount = static_cast<std::int32_t>(
+      std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+}
+}  // namespace
+
 void AlgoManager::MainLoop(bool isNewInput) {
+  // One search at a time: one still spread over frames ends first, so that results keep their order.
+  if (_mainLoopDepth == 0 && _pending) ContinueSearch(0);
+
   if (isNewInput) {
     duplicateMoveFoundCount = 0;
     _duplicateMoveFound = false;
@@ -64,9 +92,8 @@ void AlgoManager::MainLoop(bool isNewInput) {
     auto scratch = std::make_unique<MainLoopScratch>();
     // More than a board holds, so that a growing board does not grow them a node at a time.
     scratch->nodes.reserve(kNodeListReserve);
-    scratch->candidates.reserve(kNodeListReserve);
-    scratch->movesAtStart.reserve(kNodeListReserve);
-    scratch->restored.reserve(kNodeListReserve);
+    scratch->passes.reserve(kNodeListReserve);
+    scratch->moves.reserve(kNodeListReserve * kPathReserve);
     _mainLoopScratch.push_back(std::move(scratch));
     if (_keptPaths.empty()) {
       _keptPaths.reserve(kNodeListReserve);
@@ -74,44 +101,122 @@ void AlgoManager::MainLoop(bool isNewInput) {
     }
   }
   MainLoopScratch& scratch = *_mainLoopScratch[_mainLoopDepth];
-  struct DepthGuard {
-    std::size_t& depth;
-    explicit DepthGuard(std::size_t& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-  } guard(_mainLoopDepth);
+  DepthGuard guard(_mainLoopDepth);
   // A copy: the registry may change while the passes run (a move can empty and remove a node).
-  NodeList& nodes = scratch.nodes;
-  nodes.assign(registry->allPlacedNodeList.begin(), registry->allPlacedNodeList.end());
-  const std::size_t n = nodes.size();
-
-  std::vector<std::shared_ptr<Path>>& candidates = scratch.candidates;
-  candidates.clear();
-  // The board-move count before each pass: a pass is good for the board only when nothing moved
-  // books for real between its start and the end of the last pass, and its trials were all undone.
-  std::vector<std::uint64_t>& movesAtStart = scratch.movesAtStart;
-  movesAtStart.assign(n, 0);
-  std::vector<char>& restored = scratch.restored;
-  restored.assign(n, 1);
+  scratch.nodes.assign(registry->allPlacedNodeList.begin(), registry->allPlacedNodeList.end());
+  BeginPasses(scratch);
   ++_searchDepth;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::shared_ptr<Path> path = FreshPath();
-    movesAtStart[i] = NodeHelper::BoardMoveCount;
-    InnerLoop(nodes, *path);
-    candidates.push_back(path);
-    restored[i] = ReverseAllSelectedPath(*path);
+  // Only the outermost search is spread: an inner one runs inside a pass, on its trial board.
+  if (!RunPasses(scratch, _mainLoopDepth == 1 ? searchWorkPerFrame : 0)) {
+    _pending = true;
+    return;
   }
   --_searchDepth;
+  EndSearch(scratch);
+}
+
+void AlgoManager::Update() {
+  if (_pending) ContinueSearch(searchWorkPerFrame);
+}
+
+void AlgoManager::ContinueSearch(std::int64_t budget) {
+  MainLoopScratch& scratch = *_mainLoopScratch[0];
+  DepthGuard guard(_mainLoopDepth);
+  // The board changed since the last frame: the passes so far were found on another board.
+  if (!scratch.kernel.Matches()) BeginPasses(scratch);
+  if (!RunPasses(scratch, budget)) return;
+  _pending = false;
+  --_searchDepth;
+  EndSearch(scratch);
+}
+
+void AlgoManager::BeginPasses(MainLoopScratch& scratch) {
+  scratch.passes.clear();
+  scratch.moves.clear();
+  scratch.passWork = 0;
+  scratch.kernelReady = useSearchKernel && scratch.kernel.Build(scratch.nodes);
+}
+
+bool AlgoManager::RunPasses(MainLoopScratch& scratch, std::int64_t budget) {
+  std::int64_t work = 0;
+  // Every pass starts from the same board; passes can only differ through visit counts that an
+  // earlier pass reset and through anything an inner pass changed. A search on the objects alone
+  // is not spread: between frames the mirror tells whether the board is still the one searched.
+  while (scratch.passes.size() < scratch.nodes.size()) {
+    if (budget > 0 && work >= budget && scratch.kernelReady) return false;
+    RunPass(scratch, work);
+  }
+  return true;
+}
+
+void AlgoManager::RunPass(MainLoopScratch& scratch, std::int64_t& work) {
+  PassRecord record;
+  record.movesAtStart = NodeHelper::BoardMoveCount;
+  if (scratch.kernelReady) {
+    record.begin = scratch.moves.size();
+    std::int64_t examined = 0;
+    std::int64_t passWork = 0;
+    if (scratch.kernel.RunPass(scratch.moves, examined, passWork) == SearchKernel::PassResult::Done) {
+      work += passWork;
+      scratch.passWork = passWork;
+      record.end = scratch.moves.size();
+      for (std::size_t m = record.begin; m < record.end; ++m) record.score += scratch.moves[m].score;
+      AddExaminations(examined);
+      scratch.passes.push_back(record);
+      return;
+    }
+    // This pass meets an item at its visit cap and re-enters the search: it runs on the objects,
+    // which it may change. The mirror's passes so far become paths of their own first.
+    for (PassRecord& done : scratch.passes)
+      if (!done.path) done.path = Materialize(scratch, done);
+  }
+  std::shared_ptr<Path> path = FreshPath();
+  InnerLoop(scratch.nodes, *path);
+  record.path = path;
+  record.restored = ReverseAllSelectedPath(*path);
+  // Counted as much as a pass on the mirror, not by its examinations: those include the searches
+  // it re-entered, and a board of a level must never be spread.
+  work += scratch.passWork;
+  scratch.passes.push_back(record);
+  if (scratch.kernelReady) {
+    scratch.moves.clear();
+    scratch.kernelReady = scratch.kernel.Build(scratch.nodes);
+  }
+}
+
+std::shared_ptr<Path> AlgoManager::Materialize(const MainLoopScratch& scratch, const PassRecord& record) {
+  std::shared_ptr<Path> path = FreshPath();
+  for (std::size_t m = record.begin; m < record.end; ++m) {
+    const SearchKernel::Move& move = scratch.moves[m];
+    path->AddSubPathToList(SubPath(move.from, move.target, SubPathType::TransferToEmptySlot, move.score));
+  }
+  return path;
+}
+
+void AlgoManager::EndSearch(MainLoopScratch& scratch) {
   bool dropped = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (restored[i] && movesAtStart[i] == NodeHelper::BoardMoveCount) continue;
-    if (!candidates[i]->GetSubPathList().empty()) dropped = true;
-    candidates[i] = FreshPath();
+  for (PassRecord& record : scratch.passes) {
+    if (record.restored && record.movesAtStart == NodeHelper::BoardMoveCount) continue;
+    if (record.path ? !record.path->GetSubPathList().empty() : record.end > record.begin) dropped = true;
+    record = PassRecord();
   }
   if (dropped)
     engine::Debug::LogWarning("AlgoManager: the board changed during a search; its paths found before are dropped",
                               this);
 
-  std::shared_ptr<Path> best = GetBestPath(candidates);
+  // GetBestPath over the passes: the highest total, ties to the later pass.
+  std::size_t bestIndex = 0;
+  std::int32_t bestScore = 0;
+  for (std::size_t i = 0; i < scratch.passes.size(); ++i) {
+    const PassRecord& record = scratch.passes[i];
+    const std::int32_t score = record.path ? record.path->GetPathScore() : record.score;
+    if (score >= bestScore) {
+      bestScore = score;
+      bestIndex = i;
+    }
+  }
+  const PassRecord& chosen = scratch.passes[bestIndex];
+  std::shared_ptr<Path> best = chosen.path ? chosen.path : Materialize(scratch, chosen);
   const bool hasMoves = !best->GetSubPathList().empty();
   if (hasMoves) previousPathList.push_back(best);
 
@@ -135,8 +240,9 @@ void AlgoManager::MainLoop(bool isNewInput) {
   }
 
   // Only the kept storage is let go; the path raised lives on with whoever holds it.
-  candidates.clear();
-  nodes.clear();
+  scratch.passes.clear();
+  scratch.moves.clear();
+  scratch.nodes.clear();
   FoundPath.Raise(best);
 }
 
@@ -229,13 +335,6 @@ struct IntoSelected {
   std::int32_t score = -1;    // -1: not tried yet
 };
 
-// Saturates: a long pass on a big board must not wrap the count below the cap.
-void AddExaminations(std::int32_t examined) {
-  const std::int64_t sum = std::int64_t{AlgoManager::CurrentLoopCount} + examined;
-  AlgoManager::CurrentLoopCount = static_cast<std::int32_t>(
-      std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
-}
-
 // MatchFound on known facts.
 std::pair<MatchType, bool> Decide(Node& selectedNode, NodeFacts& selected, Node& neighbourNode, NodeFacts& neighbour,
                                   NodeSlot& selectedNodeSlot, NodeSlot& neighbourSlot, IntoSelected& into,
@@ -267,11 +366,7 @@ std::pair<MatchType, bool> Decide(Node& selectedNode, NodeFacts& selected, Node&
 void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selectedNode, NodeSlot& selectedNodeSlot,
                                     std::int32_t neighbourListCount, Path& path) {
   Path& neighbourPath = NeighbourPathAtDepth();
-  struct DepthGuard {
-    std::size_t& depth;
-    explicit DepthGuard(std::size_t& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-  } guard(_depth);
+  DepthGuard guard(_depth);
 
   NodeFacts selected;
   selected.Read(selectedNode);

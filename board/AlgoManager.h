@@ -10,6 +10,7 @@
 #include "board/Node.h"
 #include "board/NodeSlot.h"
 #include "board/Path.h"
+#include "board/SearchKernel.h"
 #include "board/SubPath.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -27,6 +28,13 @@ class AlgoManager : public engine::Component {
 
   // Authored; becomes NodeHelper::MatchCount on the first frame.
   std::int32_t matchCount = 5;
+  // Authored: the neighbour visits one search may make in a frame before it goes on in the next
+  // (0: no limit). Checked between passes; far above what a board of a level needs (a few
+  // thousand), so only the lab's large boards are spread over frames.
+  std::int32_t searchWorkPerFrame = 100000;
+  // Authored: passes run on a mirror of the board (SearchKernel) where it can model the board;
+  // off, every pass runs on the objects.
+  bool useSearchKernel = true;
 
   // true once per placement; false from the registry's periodic pass and from the visit cap.
   static inline engine::Event<bool> NodePlacedAction;
@@ -35,9 +43,10 @@ class AlgoManager : public engine::Component {
   // Neighbour slots examined since the last reset (done by the animation and the registry).
   static inline std::int32_t CurrentLoopCount = 0;
 
-  // A pass is running: the board carries its trial moves. A path found by a pass that re-entered
-  // the search at the visit cap is raised now; it was found on that trial board and is not played
-  // (the outer pass raises its own path when its trials are undone).
+  // A search is under way: a pass is running (the board may carry its trial moves), or a search
+  // spread over frames has not ended. A path found by a pass that re-entered the search at the
+  // visit cap is raised now; it was found on that trial board and is not played (the outer pass
+  // raises its own path when its trials are undone). Nothing acts on a search that has not ended.
   static bool IsSearching() { return _searchDepth > 0; }
 
   // Non-empty best paths since the last new input; compared as objects.
@@ -45,8 +54,11 @@ class AlgoManager : public engine::Component {
   std::int32_t duplicateMoveFoundCount = 0;
 
   void OnEnable() override;
+  // A search spread over frames that has not ended is dropped: it raises nothing.
   void OnDisable() override;
   void Start() override;
+  // Goes on with a search spread over frames.
+  void Update() override;
 
   void MainLoop(bool isNewInput);
   void InnerLoop(const NodeList& nodeList, Path& path);
@@ -91,16 +103,40 @@ class AlgoManager : public engine::Component {
   // One candidate buffer per depth of re-entry, reused so that the innermost loop never allocates.
   std::vector<std::unique_ptr<Path>> _neighbourPaths;
   std::size_t _depth = 0;
+  // One candidate path: found on the mirror (its moves in `moves`) or on the objects (`path`).
+  struct PassRecord {
+    std::shared_ptr<Path> path;
+    std::size_t begin = 0, end = 0;
+    std::int32_t score = 0;
+    // The board-move count at its start: a pass is good for the board only when nothing moved
+    // books for real between its start and the end of the last pass, and its trials were all undone.
+    std::uint64_t movesAtStart = 0;
+    bool restored = true;
+  };
   // What one MainLoop works on, kept per depth of re-entry (a pass may start a search inside it),
   // so that a search reuses the storage of the last one.
   struct MainLoopScratch {
     NodeList nodes;
-    std::vector<std::shared_ptr<Path>> candidates;
-    std::vector<std::uint64_t> movesAtStart;
-    std::vector<char> restored;
+    SearchKernel kernel;
+    bool kernelReady = false;
+    std::vector<SearchKernel::Move> moves;
+    std::vector<PassRecord> passes;
+    std::int64_t passWork = 0;  // of the last pass on the mirror
   };
+  void BeginPasses(MainLoopScratch& scratch);
+  // Runs passes until all are done (true) or, with a budget, until the work of this call reaches it.
+  bool RunPasses(MainLoopScratch& scratch, std::int64_t budget);
+  void RunPass(MainLoopScratch& scratch, std::int64_t& work);
+  // A mirror's pass as a path of its own.
+  std::shared_ptr<Path> Materialize(const MainLoopScratch& scratch, const PassRecord& record);
+  // Steps 5 to 9: the best path, the counters, FoundPath.
+  void EndSearch(MainLoopScratch& scratch);
+  // Goes on with the search spread over frames; with no budget it ends it now.
+  void ContinueSearch(std::int64_t budget);
   std::vector<std::unique_ptr<MainLoopScratch>> _mainLoopScratch;
   std::size_t _mainLoopDepth = 0;
+  // The outermost search is spread over frames and has not ended (its state: _mainLoopScratch[0]).
+  bool _pending = false;
   // Every path this search has made; FreshPath hands out again those nobody else holds.
   std::vector<std::shared_ptr<Path>> _keptPaths;
   bool _warnedNoRegistry = false;

@@ -41,7 +41,8 @@ void AllNodes::RemoveFromNodeList(Node* node) {
 engine::Routine AllNodes::PeriodicRoutine() {
   while (true) {
     co_await _waitForSeconds;
-    if (!NodeAnimationManager::IsTotalAnimationEnded) continue;
+    // A search spread over frames is still under way: its own path comes when it ends.
+    if (!NodeAnimationManager::IsTotalAnimationEnded || AlgoManager::IsSearching()) continue;
     // Over a copy (kept between sweeps): a sweep or a search may change the list.
     _sweepList.reserve(std::max(allPlacedNodeList.size(), kListRoom));
     _sweepList.assign(allPlacedNodeList.begin(), allPlacedNodeList.end());

@@ -14,7 +14,8 @@ namespace Main::Scripts::Sort {
 //
 // While enabled it hears AddPlacedNodeAction (AddNodeList) and RemovePlacedNodeAction
 // (RemoveFromNodeList), and its periodic routine runs: every 0.5 s it looks at
-// NodeAnimationManager::IsTotalAnimationEnded; when no path is playing it sweeps every registered
+// NodeAnimationManager::IsTotalAnimationEnded; when no path is playing and no search is under way
+// (AlgoManager::IsSearching) it sweeps every registered
 // node's stray items and, if any node is registered, raises AlgoManager::NodePlacedAction(false)
 // and sets AlgoManager::CurrentLoopCount back to 0, then waits another 0.5 s.
 class AllNodes : public Singleton<AllNodes> {

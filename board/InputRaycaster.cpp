@@ -1,6 +1,8 @@
 #include "board/InputRaycaster.h"
 
+#include "board/BoardFeedback.h"
 #include "board/IInteractable.h"
+#include "board/Node.h"
 #include "board/InputHandler.h"
 #include "board/ShelfLinks.h"
 #include "engine/core/GameObject.h"
@@ -30,6 +32,10 @@ void InputRaycaster::Cast() {
       return;
     }
   }
+  // Told once per press, for the presentation (a hint): the node stays where it is.
+  if (engine::Input::GetMouseButtonDown(0))
+    if (auto* node = _hit->rigidbody->gameObject()->GetComponent<Sort::Node>())
+      Sort::BoardFeedback::NodePressRefused.Raise(node);
 }
 
 }  // namespace Main::Scripts::Input

@@ -24,6 +24,9 @@ class NodeItem : public engine::Component {
     return true;
   }
   void IncreaseVisitedCount() { ++_visitedCount; }
+  // The count without the reset of asking at the cap: for a mirror of the board that must tell
+  // where the search will meet the cap.
+  std::int32_t VisitedCount() const { return _visitedCount; }
 
   ~NodeItem() override;
 

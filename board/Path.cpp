@@ -1,21 +1,27 @@
 #include "board/Path.h"
 
+#include <functional>
 #include <utility>
 
 namespace Main::Scripts::Sort {
 
+namespace {
+// One of the list's own entries lies inside its storage; anything else does not.
+bool IsEntryOf(const std::vector<SubPath>& list, const SubPath* subPath) {
+  if (list.empty()) return false;
+  const std::less<const SubPath*> before;
+  return !before(subPath, list.data()) && before(subPath, list.data() + list.size());
+}
+}  // namespace
+
 void Path::AddSubPathToList(const SubPath& subPath) {
-  if (!subPath.fromSlot || !subPath.targetSlot) return;
-  for (const SubPath& existing : subPathList)
-    if (&existing == &subPath) return;
+  if (!subPath.fromSlot || !subPath.targetSlot || IsEntryOf(subPathList, &subPath)) return;
   subPathList.push_back(subPath);
 }
 
 void Path::AddSubPathToList(SubPath&& subPath) {
   // Moved from: an entry of this very path may still be passed by std::move.
-  if (!subPath.fromSlot || !subPath.targetSlot) return;
-  for (const SubPath& existing : subPathList)
-    if (&existing == &subPath) return;
+  if (!subPath.fromSlot || !subPath.targetSlot || IsEntryOf(subPathList, &subPath)) return;
   subPathList.push_back(std::move(subPath));
 }
 

@@ -72,9 +72,23 @@ constexpr float kFurnitureTop = 0.05f;
 constexpr int kBlendOnceArea = 64 * 64;
 }  // namespace
 
+namespace {
+bool Overlap(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+SceneRenderer::Area Union(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+}  // namespace
+
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // SDL's default way, unless its hint names another.
+  if (const char* method = SDL_GetHint(SDL_HINT_RENDER_LINE_METHOD))
+    linesAsPoints_ = std::atoi(method) != 2 && std::atoi(method) != 3;
+  linePoints_.resize(2048);  // longer than any line across the screen is rare
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -135,7 +149,7 @@ void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4
     return;
   }
   SDL_Color c = ToSdl(color);
-  if (c.a < 255 && BlendPolygonOnce(pts, count, color)) return;
+  if (c.a < 255 && (BlendPolygonOnce(pts, count, color) || BlendTriangles(pts, count, c))) return;
   SetBlend(c.a == 255);
   vertices_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x, pts[i].y}, c, {0, 0}};
@@ -191,9 +205,164 @@ void SceneRenderer::DropCaches() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   backdrop_ = nullptr;
   backdropColor_ = glm::vec4(-1.0f);
-  if (scratch_) SDL_DestroyTexture(scratch_);
-  scratch_ = nullptr;
-  scratchW_ = scratchH_ = 0;
+  for (Scratch& s : scratches_) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s = Scratch{};
+  }
+}
+
+SDL_Texture* SceneRenderer::ScratchFor(int needW, int needH) {
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  Scratch* slot = nullptr;
+  for (Scratch& s : scratches_)
+    if (s.texture && s.target == target) slot = &s;
+  if (!slot)
+    for (Scratch& s : scratches_)
+      if (!s.texture) {
+        slot = &s;
+        break;
+      }
+  if (!slot) slot = &scratches_[0];  // more targets than canvases: one is shared
+  // It grows to the largest area met (in steps of 64 pixels), not the screen.
+  needW = std::min(std::max(width_, 1), (needW + 63) / 64 * 64);
+  needH = std::min(std::max(height_, 1), (needH + 63) / 64 * 64);
+  if (slot->texture && (slot->target != target || slot->w < needW || slot->h < needH)) {
+    SDL_DestroyTexture(slot->texture);
+    slot->texture = nullptr;
+  }
+  if (!slot->texture) {
+    // The format a software renderer blends a triangle through: the screen's own when it has
+    // alpha, else 32-bit with alpha.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window); surface && surface->format->Amask)
+        format = surface->format->format;
+    slot->w = std::max(slot->target == target ? slot->w : 0, needW);
+    slot->h = std::max(slot->target == target ? slot->h : 0, needH);
+    slot->target = target;
+    slot->texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, slot->w, slot->h);
+    if (!slot->texture) {
+      *slot = Scratch{};
+      blendOnce_ = false;  // no render targets: blend the usual way from now on
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+  }
+  return slot->texture;
+}
+
+bool SceneRenderer::BlendThroughScratch(const SDL_Rect& area, const SDL_Vertex* vertices, int count, const int* indices,
+                                        int indexCount) {
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  SDL_Texture* scratch = ScratchFor(area.w, area.h);
+  if (!scratch) return false;
+  const SDL_Rect local{0, 0, area.w, area.h};
+  if (SDL_SetRenderTarget(renderer_, scratch) != 0) return false;
+  SetBlend(true);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderFillRect(renderer_, &local);
+  SDL_RenderGeometry(renderer_, nullptr, vertices, count, indices, indexCount);
+  SDL_SetRenderTarget(renderer_, target);  // which forgets the target's clip
+  if (clipping_) {
+    const SDL_Rect clip{clip_.x, clip_.y, clip_.w, clip_.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
+  SDL_RenderCopy(renderer_, scratch, &local, &area);
+  return true;
+}
+
+bool SceneRenderer::BlendTriangles(const glm::vec2* pts, int count, const SDL_Color& c) {
+  if (!heapFree || !software_ || !blendOnce_ || count < 3) return false;
+  for (int i = 0; i < count; ++i)  // far off or not a number: SDL's own way
+    if (!(std::abs(pts[i].x) < 1e6f && std::abs(pts[i].y) < 1e6f)) return false;
+  // SDL draws two triangles of a fan that make an axis-aligned rectangle as one blended
+  // rectangle: those are left to it (it allocates nothing for them). Conservatively: any four
+  // points of two neighbouring triangles on no more than two columns and two rows.
+  for (int i = 1; i + 2 < count; ++i) {
+    const glm::vec2 q[4] = {pts[0], pts[i], pts[i + 1], pts[i + 2]};
+    auto atMostTwo = [&](float glm::vec2::*axis) {
+      const float a = q[0].*axis;
+      float b = a;
+      for (const glm::vec2& p : q) {
+        const float v = p.*axis;
+        if (v == a || v == b) continue;
+        if (b != a) return false;
+        b = v;
+      }
+      return true;
+    };
+    if (atMostTwo(&glm::vec2::x) && atMostTwo(&glm::vec2::y))
+      return false;
+  }
+  // Each triangle gets a place of its own on the canvas (side by side, in rows): all are drawn
+  // there at once, then copied over one by one in their order, as SDL blends them.
+  triangleSlots_.clear();
+  vertices_.clear();
+  indices_.clear();
+  int px = 0, py = 0, rowH = 0, usedW = 0;
+  for (int i = 1; i + 1 < count; ++i) {
+    // SDL places a vertex at its coordinates truncated; so are these, then moved by whole pixels.
+    const int xs[3] = {static_cast<int>(pts[0].x), static_cast<int>(pts[i].x), static_cast<int>(pts[i + 1].x)};
+    const int ys[3] = {static_cast<int>(pts[0].y), static_cast<int>(pts[i].y), static_cast<int>(pts[i + 1].y)};
+    const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
+    const int x1 = std::min(width_, std::max({xs[0], xs[1], xs[2]}) + 2);
+    const int y1 = std::min(height_, std::max({ys[0], ys[1], ys[2]}) + 2);
+    if (x0 >= x1 || y0 >= y1) continue;  // off the screen
+    // One cut by the screen's edge would spill over its neighbours' places: the slow way.
+    if (std::min({xs[0], xs[1], xs[2]}) < 0 || std::min({ys[0], ys[1], ys[2]}) < 0 ||
+        std::max({xs[0], xs[1], xs[2]}) + 2 > width_ || std::max({ys[0], ys[1], ys[2]}) + 2 > height_)
+      return BlendTrianglesOneByOne(pts, count, c);
+    const Area area{x0, y0, x1 - x0, y1 - y0};
+    if (clipping_ && !Overlap(area, clip_)) continue;  // every pixel of it would be clipped away
+    if (px > 0 && px + area.w > width_) py += rowH, px = 0, rowH = 0;
+    if (py + area.h > height_) return BlendTrianglesOneByOne(pts, count, c);  // no room: the slow way
+    triangleSlots_.push_back({area, Area{px, py, area.w, area.h}});
+    const int first = static_cast<int>(vertices_.size());
+    for (int k = 0; k < 3; ++k)
+      vertices_.push_back({{static_cast<float>(xs[k] - x0 + px), static_cast<float>(ys[k] - y0 + py)}, c, {0, 0}});
+    for (int k = 0; k < 3; ++k) indices_.push_back(first + k);
+    px += area.w;
+    usedW = std::max(usedW, px);
+    rowH = std::max(rowH, area.h);
+  }
+  if (triangleSlots_.empty()) return true;
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  SDL_Texture* scratch = ScratchFor(usedW, py + rowH);
+  if (!scratch || SDL_SetRenderTarget(renderer_, scratch) != 0) return false;
+  SetBlend(true);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  const SDL_Rect used{0, 0, usedW, py + rowH};
+  SDL_RenderFillRect(renderer_, &used);
+  // Separate vertices for each: SDL never takes two of them for one rectangle.
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+  SDL_SetRenderTarget(renderer_, target);  // which forgets the target's clip
+  if (clipping_) {
+    const SDL_Rect clip{clip_.x, clip_.y, clip_.w, clip_.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
+  for (const auto& [at, from] : triangleSlots_) {
+    const SDL_Rect dst{at.x, at.y, at.w, at.h}, src{from.x, from.y, from.w, from.h};
+    SDL_RenderCopy(renderer_, scratch, &src, &dst);
+  }
+  return true;
+}
+
+bool SceneRenderer::BlendTrianglesOneByOne(const glm::vec2* pts, int count, const SDL_Color& c) {
+  for (int i = 1; i + 1 < count; ++i) {
+    const int xs[3] = {static_cast<int>(pts[0].x), static_cast<int>(pts[i].x), static_cast<int>(pts[i + 1].x)};
+    const int ys[3] = {static_cast<int>(pts[0].y), static_cast<int>(pts[i].y), static_cast<int>(pts[i + 1].y)};
+    const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
+    const int x1 = std::min(width_, std::max({xs[0], xs[1], xs[2]}) + 2);
+    const int y1 = std::min(height_, std::max({ys[0], ys[1], ys[2]}) + 2);
+    if (x0 >= x1 || y0 >= y1) continue;  // off the screen
+    SDL_Vertex v[3];
+    for (int k = 0; k < 3; ++k)
+      v[k] = {{static_cast<float>(xs[k] - x0), static_cast<float>(ys[k] - y0)}, c, {0, 0}};
+    const int idx[3] = {0, 1, 2};
+    if (!BlendThroughScratch(SDL_Rect{x0, y0, x1 - x0, y1 - y0}, v, 3, idx, 3)) return false;
+  }
+  return true;
 }
 
 bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm::vec4& color) {
@@ -213,35 +382,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
   if (x0 >= x1 || y0 >= y1) return true;  // off the screen
   // A triangle or a small polygon costs SDL's own way no more.
   if (count == 3 || (x1 - x0) * (y1 - y0) < kBlendOnceArea) return false;
-  // The scratch texture grows to the largest polygon met (in steps of 64 pixels), not the screen.
-  const int needW = std::min(width_, (x1 - x0 + 63) / 64 * 64), needH = std::min(height_, (y1 - y0 + 63) / 64 * 64);
-  if (scratch_ && (scratchW_ < needW || scratchH_ < needH)) {
-    SDL_DestroyTexture(scratch_);
-    scratch_ = nullptr;
-  }
-  if (!scratch_) {
-    // The format a software renderer blends a triangle through: the screen's own when it has
-    // alpha, else 32-bit with alpha.
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
-      if (SDL_Surface* surface = SDL_GetWindowSurface(window); surface && surface->format->Amask)
-        format = surface->format->format;
-    scratchW_ = std::max(scratchW_, needW);
-    scratchH_ = std::max(scratchH_, needH);
-    scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
-    if (!scratch_) {
-      blendOnce_ = false;  // no render targets: blend the usual way from now on
-      return false;
-    }
-    SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
-  }
   const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
-  const SDL_Rect local{0, 0, area.w, area.h};
-  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-  if (SDL_SetRenderTarget(renderer_, scratch_) != 0) return false;
-  SetBlend(true);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderFillRect(renderer_, &local);
   const SDL_Color c = ToSdl(color);
   const float dx = static_cast<float>(x0), dy = static_cast<float>(y0);
   vertices_.resize(static_cast<std::size_t>(count));
@@ -252,10 +393,7 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
     indices_.push_back(i);
     indices_.push_back(i + 1);
   }
-  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
-  SDL_SetRenderTarget(renderer_, target);
-  SDL_RenderCopy(renderer_, scratch_, &local, &area);
-  return true;
+  return BlendThroughScratch(area, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
 }
 
 void SceneRenderer::DrawBackdrop(const glm::vec4& bg) {
@@ -337,6 +475,7 @@ void SceneRenderer::Draw() {
   glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
   commands_.clear();
   firstLayerEnd_ = 0;
+  engine::FindObjectsOfType(particleSystems_);  // once: the world's and the canvases' are drawn apart
   if (cam) {
     viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
     record_ = &commands_;
@@ -357,13 +496,31 @@ void SceneRenderer::Draw() {
     ++reuse.screen;
     Resting();
   } else {
-    DrawWorld(bg);
-    Run(uiCommands_, 0, uiCommands_.size());
+    const bool screenWas = screenValid_;
+    if (DrawWorld(bg)) {
+      // The screen still shows the last frame: only where the world or the UI changed is the
+      // world's picture copied and the UI drawn again.
+      Region changed = worldChanged_;
+      if (screenWas && Clips()) AddChanged(drawnUi_, 0, drawnUi_.size(), uiCommands_, 0, uiCommands_.size(), changed);
+      if (screenWas && Clips() && changed.Pixels() < 1LL * width_ * height_ / 2) {
+        for (int i = 0; i < changed.count; ++i) {
+          const Area& a = changed.areas[i];
+          const SDL_Rect r{a.x, a.y, a.w, a.h};
+          SDL_RenderCopy(renderer_, world_, &r, &r);
+          RunWithin(uiCommands_, 0, uiCommands_.size(), a);
+        }
+      } else {
+        SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+        Run(uiCommands_, 0, uiCommands_.size());
+      }
+    } else {
+      Run(uiCommands_, 0, uiCommands_.size());
+    }
     drawnUi_ = uiCommands_;
     screenValid_ = keepPictures && software_ && worldValid_;
   }
   // Text textures not drawn for a while go, so changing labels do not pile up.
-  if (frame_ % 120 == 0)
+  if (frame_ % 120 == 0) {
     for (auto it = texts_.begin(); it != texts_.end();) {
       if (frame_ - it->second.lastUsed > 120) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -372,6 +529,8 @@ void SceneRenderer::Draw() {
         ++it;
       }
     }
+    std::erase_if(textSizes_, [&](const auto& e) { return frame_ - e.second.lastUsed > 120; });
+  }
 }
 
 void SceneRenderer::AddFace(const engine::Camera& cam, int layer, const glm::vec3 corners[4], const glm::vec3& normal,
@@ -461,8 +620,47 @@ void SceneRenderer::DrawShadow(const Shadow& s) {
   }
 }
 
-void SceneRenderer::CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color) {
-  glm::mat4 m = box.transform()->localToWorldMatrix();
+void SceneRenderer::CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color,
+                               std::size_t slot) {
+  // A box whose place, size, colour and view are as they were last frame gives the faces and the
+  // shadow it gave then (the same arithmetic on the same numbers): those are kept per box.
+  const glm::mat4 m = box.transform()->localToWorldMatrix();
+  BoxMemo* memo = slot < boxMemos_.size() ? &boxMemos_[slot] : nullptr;
+  if (memo && memo->box == &box && std::memcmp(&memo->m, &m, sizeof m) == 0 && memo->size == box.size &&
+      memo->center == box.center && std::memcmp(&memo->color, &color, sizeof color) == 0 &&
+      memo->layer == box.sortingOrder && memo->castShadows == box.castShadows) {
+    if (memo->hasShadow) {
+      Shadow sh = memo->shadow;
+      sh.order = static_cast<int>(shadows_.size());
+      shadows_.push_back(sh);
+    }
+    for (int i = 0; i < memo->faceCount; ++i) {
+      Face f = memo->faces[i];
+      f.order = static_cast<int>(faces_.size());
+      faces_.push_back(f);
+    }
+    return;
+  }
+  const std::size_t facesBefore = faces_.size(), shadowsBefore = shadows_.size();
+  CollectBoxFaces(cam, box, color, m);
+  if (!memo) return;
+  memo->box = &box;
+  memo->id = box.GetInstanceID();
+  memo->m = m;
+  memo->size = box.size;
+  memo->center = box.center;
+  memo->color = color;
+  memo->layer = box.sortingOrder;
+  memo->castShadows = box.castShadows;
+  memo->hasShadow = shadows_.size() > shadowsBefore;
+  if (memo->hasShadow) memo->shadow = shadows_[shadowsBefore];
+  memo->faceCount = static_cast<int>(std::min<std::size_t>(faces_.size() - facesBefore, 6));
+  std::copy(faces_.begin() + static_cast<std::ptrdiff_t>(facesBefore),
+            faces_.begin() + static_cast<std::ptrdiff_t>(facesBefore) + memo->faceCount, memo->faces);
+}
+
+void SceneRenderer::CollectBoxFaces(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color,
+                                    const glm::mat4& m) {
   glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
   glm::vec3 h = box.size * 0.5f, c = box.center;
   static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
@@ -504,11 +702,29 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
   faces_.clear();
   shadows_.clear();
   engine::Renderer::AllVisible(renderers_);
-  for (engine::Renderer* r : renderers_) {
+  // What the kept faces were made for: another view, and none of them holds.
+  ViewKey view;
+  view.viewProj = viewProj_;
+  view.position = cam.transform()->position();
+  view.forward = cam.transform()->forward();
+  view.orthographic = cam.orthographic;
+  view.width = width_;
+  view.height = height_;
+  if (std::memcmp(&view, &memoView_, sizeof view) != 0) {
+    memoView_ = view;
+    for (BoxMemo& memo : boxMemos_) memo.box = nullptr;
+  }
+  if (boxMemos_.size() < renderers_.size()) boxMemos_.resize(renderers_.size() + renderers_.size() / 2 + 64);
+  for (std::size_t i = 0; i < renderers_.size(); ++i) {
+    engine::Renderer* r = renderers_[i];
     const auto& mat = r->sharedMaterial();
     glm::vec4 color = mat ? mat->color() : glm::vec4(0.8f, 0.8f, 0.8f, 1.0f);
     if (color.a <= 0.0f) continue;
-    if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) CollectBox(cam, *box, color);
+    // The box kept in this place is this one when it is the same object (its address and id).
+    const BoxMemo& memo = boxMemos_[i];
+    if (memo.box && static_cast<const engine::Renderer*>(memo.box) == r && memo.id == r->GetInstanceID())
+      CollectBox(cam, *memo.box, color, i);
+    else if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) CollectBox(cam, *box, color, i);
     else if (auto* quad = dynamic_cast<engine::QuadRenderer*>(r)) CollectQuad(cam, *quad, color);
   }
   // Lower layers first; within a layer, far faces first; ties as collected (a sort that needs no
@@ -546,39 +762,177 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
   DrawWorldLabels(cam, focal, labelsFrom, std::numeric_limits<int>::max());
 }
 
-void SceneRenderer::DrawWorld(const glm::vec4& bg) {
+SceneRenderer::Area SceneRenderer::Bounds(const Command& c) const {
+  // Every pixel a command can touch (vertices snap by truncation or rounding, rectangles are at
+  // least a pixel, shadows grow by five), and a margin.
+  float minX = 0, minY = 0, maxX = 0, maxY = 0, grow = 3.0f;
+  if (c.kind == Command::kText) {
+    minX = c.x, minY = c.y, maxX = c.x + c.w, maxY = c.y + c.h;
+  } else {
+    const int n = std::clamp(static_cast<int>(c.count), 1, 8);
+    minX = maxX = c.p[0].x;
+    minY = maxY = c.p[0].y;
+    for (int i = 1; i < n; ++i) {
+      minX = std::min(minX, c.p[i].x), maxX = std::max(maxX, c.p[i].x);
+      minY = std::min(minY, c.p[i].y), maxY = std::max(maxY, c.p[i].y);
+    }
+    if (c.kind == Command::kShadow) grow = 8.0f;
+  }
+  const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+  if (!(minX - grow < W && minY - grow < H && maxX + grow > 0.0f && maxY + grow > 0.0f)) return Area{};
+  const int x0 = static_cast<int>(std::floor(std::max(0.0f, minX - grow)));
+  const int y0 = static_cast<int>(std::floor(std::max(0.0f, minY - grow)));
+  const int x1 = static_cast<int>(std::ceil(std::min(W, maxX + grow)));
+  const int y1 = static_cast<int>(std::ceil(std::min(H, maxY + grow)));
+  return Area{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+
+void SceneRenderer::Region::Add(Area a) {
+  if (a.Empty()) return;
+  // Kept apart, so that no pixel is drawn twice: what overlaps is merged, and with no room left
+  // the area joins the one it grows least.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < count; ++i)
+      if (Overlap(a, areas[i])) {
+        a = Union(a, areas[i]);
+        areas[i] = areas[--count];
+        merged = true;
+        break;
+      }
+    if (!merged && count == kMost) {
+      int best = 0;
+      long long bestGrowth = -1;
+      for (int i = 0; i < count; ++i) {
+        const Area u = Union(a, areas[i]);
+        const long long growth = 1LL * u.w * u.h - 1LL * areas[i].w * areas[i].h;
+        if (bestGrowth < 0 || growth < bestGrowth) bestGrowth = growth, best = i;
+      }
+      a = Union(a, areas[best]);
+      areas[best] = areas[--count];
+      merged = true;
+    }
+  }
+  areas[count++] = a;
+}
+
+long long SceneRenderer::Region::Pixels() const {
+  long long n = 0;
+  for (int i = 0; i < count; ++i) n += 1LL * areas[i].w * areas[i].h;
+  return n;
+}
+
+void SceneRenderer::AddChanged(const std::vector<Command>& before, std::size_t a, std::size_t aEnd,
+                               const std::vector<Command>& now, std::size_t b, std::size_t bEnd, Region& region) const {
+  // What lies between the first and the last command that differ, in either list.
+  aEnd = std::min(aEnd, before.size());
+  bEnd = std::min(bEnd, now.size());
+  while (a < aEnd && b < bEnd && std::memcmp(&before[a], &now[b], sizeof(Command)) == 0) ++a, ++b;
+  while (aEnd > a && bEnd > b && std::memcmp(&before[aEnd - 1], &now[bEnd - 1], sizeof(Command)) == 0) --aEnd, --bEnd;
+  for (std::size_t i = a; i < aEnd; ++i) region.Add(Bounds(before[i]));
+  for (std::size_t i = b; i < bEnd; ++i) region.Add(Bounds(now[i]));
+}
+
+void SceneRenderer::RunWithin(const std::vector<Command>& commands, std::size_t begin, std::size_t end, const Area& area,
+                              const glm::vec4* backdrop) {
+  // Clipped, each drawing step touches the same pixels inside the area as drawn whole (SDL clips
+  // triangles, rectangles, points and copies pixel by pixel; lines are drawn as those here).
+  clip_ = area;
+  clipping_ = true;
+  const SDL_Rect clip{area.x, area.y, area.w, area.h};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  if (backdrop) DrawBackdrop(*backdrop);
+  for (std::size_t i = begin; i < end; ++i) {
+    const Area r = Bounds(commands[i]);
+    if (!r.Empty() && Overlap(r, area)) Run(commands, i, i + 1);
+  }
+  clipping_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   // What moves is usually a few books over a board at rest. The whole world is kept as a picture,
   // and while something moves so is the backdrop with the first layer (the board's furniture);
-  // each frame starts from the last kept picture whose drawing has not changed. Replayed from a
-  // kept picture, the drawing is the same operations on the same pixels, so the frame is the same.
+  // each frame starts from the last kept picture whose drawing has not changed, and redraws only
+  // where the drawing changed when that is a small part. Replayed from a kept picture, the drawing
+  // is the same operations on the same pixels, so the frame is the same.
   const std::size_t n = commands_.size();
   auto same = [&](std::size_t b, std::size_t e) {
     return e <= drawn_.size() && (e == b || std::memcmp(commands_.data() + b, drawn_.data() + b, (e - b) * sizeof(Command)) == 0);
   };
+  worldChanged_.count = 0;
+  worldChanged_.Add(Area{0, 0, width_, height_});
   auto direct = [&] {
     SDL_SetRenderTarget(renderer_, nullptr);
     worldValid_ = firstLayerValid_ = false;
     DrawBackdrop(bg);
     Run(commands_, 0, n);
+    return false;
   };
   if (!keepPictures) {
     SDL_SetRenderTarget(renderer_, nullptr);
     DrawBackdrop(bg);
     Run(commands_, 0, n);
-    return;
+    return false;
   }
   if (!software_ || !SDL_RenderTargetSupported(renderer_) || !Keep(world_)) return direct();
   if (WorldUnchanged(bg)) {
     ++reuse.world;
     Resting();
-    SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
-    return;
+    worldChanged_.count = 0;
+    return true;
   }
   restingFrames_ = 0;
   const bool moving = ++changedFrames_ >= 2;
-  const bool firstSame = firstLayerValid_ && firstLayer_ && bg == drawnBackground_ &&
-                         firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
+  bool firstKept = firstLayerValid_ && firstLayer_ && bg == drawnBackground_;
+  const bool firstSame = firstKept && firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
+  const bool worldWas = worldValid_;
   worldValid_ = false;
+  // The backdrop is redrawn clipped only from what was kept of it (a clear ignores the clip).
+  const bool backdropKept = backdropW_ == width_ && backdropH_ == height_ && backdropColor_ == bg &&
+                            (!backdropRows_.empty() || backdrop_);
+  if (worldWas && Clips() && bg == drawnBackground_ && backdropKept) {
+    Region first, changed;
+    AddChanged(drawn_, 0, drawnSplit_, commands_, 0, firstLayerEnd_, first);
+    for (int i = 0; i < first.count; ++i) changed.Add(first.areas[i]);
+    AddChanged(drawn_, drawnSplit_, drawn_.size(), commands_, firstLayerEnd_, n, changed);
+    if (changed.Pixels() < 1LL * width_ * height_ / 2) {
+      ++reuse.part;
+      worldChanged_ = changed;
+      if (!firstKept && moving && Keep(firstLayer_)) {
+        // Things keep moving: the first layer is kept from now on, drawn whole once.
+        if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
+        DrawBackdrop(bg);
+        Run(commands_, 0, firstLayerEnd_);
+        firstLayerValid_ = firstKept = true;
+        drawnFirstLayerEnd_ = firstLayerEnd_;
+        first.count = 0;
+      }
+      if (firstKept && first.count > 0) {
+        // The first layer's picture mended where it changed.
+        if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
+        for (int i = 0; i < first.count; ++i) RunWithin(commands_, 0, firstLayerEnd_, first.areas[i], &bg);
+        drawnFirstLayerEnd_ = firstLayerEnd_;
+      }
+      if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
+      for (int i = 0; i < changed.count; ++i) {
+        const Area& a = changed.areas[i];
+        if (firstKept) {
+          const SDL_Rect r{a.x, a.y, a.w, a.h};
+          SDL_RenderCopy(renderer_, firstLayer_, &r, &r);
+          RunWithin(commands_, firstLayerEnd_, n, a);
+        } else {
+          RunWithin(commands_, 0, n, a, &bg);
+        }
+      }
+      SDL_SetRenderTarget(renderer_, nullptr);
+      drawn_ = commands_;
+      drawnSplit_ = firstLayerEnd_;
+      worldValid_ = true;
+      return true;
+    }
+  }
   ++(firstSame ? reuse.firstLayer : reuse.none);
   if (firstSame) {
     if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
@@ -602,9 +956,10 @@ void SceneRenderer::DrawWorld(const glm::vec4& bg) {
   }
   SDL_SetRenderTarget(renderer_, nullptr);
   drawn_ = commands_;
+  drawnSplit_ = firstLayerEnd_;
   drawnBackground_ = bg;
   worldValid_ = true;
-  SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+  return true;
 }
 
 bool SceneRenderer::WorldUnchanged(const glm::vec4& bg) const {
@@ -660,14 +1015,89 @@ void SceneRenderer::Outline(const glm::vec2* p, int count, const glm::vec4& colo
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_FPoint pts[9];
   count = std::min(count, 8);
-  for (int i = 0; i < count; ++i) pts[i] = {p[i].x, p[i].y};
+  bool near = true;
+  for (int i = 0; i < count; ++i) {
+    pts[i] = {p[i].x, p[i].y};
+    near = near && std::abs(p[i].x) < 1e6f && std::abs(p[i].y) < 1e6f;
+  }
   pts[count] = pts[0];
-  SDL_RenderDrawLinesF(renderer_, pts, count + 1);
+  if (heapFree && linesAsPoints_ && near) DrawLines(pts, count + 1);
+  else SDL_RenderDrawLinesF(renderer_, pts, count + 1);
+}
+
+void SceneRenderer::DrawLines(const SDL_FPoint* points, int count) {
+  SDL_FRect rects[8];
+  int nrects = 0;
+  bool drewLine = false, drawLast = false;
+  count = std::min(count, 9);
+  for (int i = 0; i + 1 < count; ++i) {
+    const bool sameX = points[i].x == points[i + 1].x, sameY = points[i].y == points[i + 1].y;
+    if (i == count - 2) {
+      if (!drewLine || points[i + 1].x != points[0].x || points[i + 1].y != points[0].y) drawLast = true;
+    } else if (sameX && sameY) {
+      continue;
+    }
+    const float last = drawLast ? 1.0f : 0.0f;
+    if (sameX) {
+      const float minY = std::min(points[i].y, points[i + 1].y), maxY = std::max(points[i].y, points[i + 1].y);
+      SDL_FRect& r = rects[nrects++];
+      r = {points[i].x, minY, 1.0f, maxY - minY + last};
+      if (!drawLast && points[i + 1].y < points[i].y) r.y += 1.0f;
+    } else if (sameY) {
+      const float minX = std::min(points[i].x, points[i + 1].x), maxX = std::max(points[i].x, points[i + 1].x);
+      SDL_FRect& r = rects[nrects++];
+      r = {minX, points[i].y, maxX - minX + last, 1.0f};
+      if (!drawLast && points[i + 1].x < points[i].x) r.x += 1.0f;
+    } else {
+      DrawLineAsPoints(static_cast<int>(std::round(points[i].x)), static_cast<int>(std::round(points[i].y)),
+                       static_cast<int>(std::round(points[i + 1].x)), static_cast<int>(std::round(points[i + 1].y)),
+                       drawLast);
+    }
+    drewLine = true;
+  }
+  // One at a time: a longer list makes SDL copy it to the heap; each is drawn alike.
+  for (int i = 0; i < nrects; ++i) SDL_RenderFillRectF(renderer_, &rects[i]);
+}
+
+void SceneRenderer::DrawLineAsPoints(int x1, int y1, int x2, int y2, bool drawLast) {
+  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  int n, d, inc1, inc2, xi1, xi2, yi1, yi2;
+  if (dx >= dy) {
+    n = dx + 1;
+    d = 2 * dy - dx;
+    inc1 = dy * 2;
+    inc2 = (dy - dx) * 2;
+    xi1 = 1, xi2 = 1, yi1 = 0, yi2 = 1;
+  } else {
+    n = dy + 1;
+    d = 2 * dx - dy;
+    inc1 = dx * 2;
+    inc2 = (dx - dy) * 2;
+    xi1 = 0, xi2 = 1, yi1 = 1, yi2 = 1;
+  }
+  if (x1 > x2) xi1 = -xi1, xi2 = -xi2;
+  if (y1 > y2) yi1 = -yi1, yi2 = -yi2;
+  if (!drawLast) --n;
+  if (n <= 0) return;
+  if (linePoints_.size() < static_cast<std::size_t>(n)) linePoints_.resize(static_cast<std::size_t>(n));
+  int x = x1, y = y1;
+  for (int i = 0; i < n; ++i) {
+    linePoints_[static_cast<std::size_t>(i)] = {static_cast<float>(x), static_cast<float>(y)};
+    if (d < 0) {
+      d += inc1;
+      x += xi1;
+      y += yi1;
+    } else {
+      d += inc2;
+      x += xi2;
+      y += yi2;
+    }
+  }
+  SDL_RenderDrawPointsF(renderer_, linePoints_.data(), n);
 }
 
 void SceneRenderer::DrawWorldParticles(const engine::Camera& cam, float focal) {
   // Particles as small squares, sized by their distance. Those on a canvas are drawn with the UI.
-  engine::FindObjectsOfType(particleSystems_);
   for (auto* ps : particleSystems_) {
     if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
     if (ps->GetComponentInParent<engine::ui::Canvas>()) continue;
@@ -710,7 +1140,6 @@ void SceneRenderer::DrawCanvasParticles() {
   // Screen-space canvases place things in pixels counted from the bottom left; so do their
   // particles. Each is a small tumbling card (confetti), fading out over its last third.
   const float H = static_cast<float>(height_);
-  engine::FindObjectsOfType(particleSystems_);
   for (auto* ps : particleSystems_) {
     if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
     auto* canvas = ps->GetComponentInParent<engine::ui::Canvas>();
@@ -894,13 +1323,27 @@ SceneRenderer::TextTexture* SceneRenderer::TextFor(std::string_view text, int pi
   return &(texts_[TextKey{owned, pixelSize, wrapWidth, packed}] = t);
 }
 
+bool SceneRenderer::MeasureText(std::string_view text, int pixelSize, int& w, int& h) {
+  auto it = textSizes_.find(TextKeyView{text, pixelSize, 0, 0});
+  if (it == textSizes_.end()) {
+    TTF_Font* font = Font(pixelSize);
+    if (!font) return false;
+    TextSize size;
+    const std::string owned(text);
+    if (TTF_SizeUTF8(font, owned.c_str(), &size.w, &size.h) != 0) size = TextSize{};
+    it = textSizes_.emplace(TextKey{owned, pixelSize, 0, 0}, size).first;
+  }
+  it->second.lastUsed = frame_;
+  w = it->second.w;
+  h = it->second.h;
+  return true;
+}
+
 void SceneRenderer::DrawText(const std::string& text, int pixelSize, const glm::vec4& color, float x, float y, float w,
                              float h, int anchor, bool wrap) {
   if (text.empty()) return;
-  TTF_Font* font = Font(pixelSize);
-  if (!font) return;
   int tw = 0, th = 0;
-  TTF_SizeUTF8(font, text.c_str(), &tw, &th);
+  if (!MeasureText(text, pixelSize, tw, th)) return;
   // Shrink a line that does not fit its rectangle rather than spill over it.
   if (wrap && w > 0 && tw > static_cast<int>(w) && text.find('\n') == std::string::npos && pixelSize > 6) {
     int smaller = std::max(6, static_cast<int>(static_cast<float>(pixelSize) * w / static_cast<float>(tw)));

@@ -13,6 +13,9 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Color;
+struct SDL_Rect;
+struct SDL_FPoint;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -48,14 +51,32 @@ class SceneRenderer {
   // With this off every frame is drawn whole, straight to the screen (what kept pictures must
   // never differ from); the kept pictures stay as they are for when it is back on.
   bool keepPictures = true;
+  // With this off translucent polygons and outlines go through SDL's own calls (what the ways
+  // that need no heap must never differ from).
+  bool heapFree = true;
   // How frames were made: not drawn at all (nothing changed: the screen still shows it), from the
   // kept whole world, from the kept first layer, or drawn anew.
   struct Reuse {
     int screen = 0, world = 0, firstLayer = 0, none = 0;
+    int part = 0;  // only the parts that changed redrawn
   } reuse;
 
   // A font of the given pixel size (cached); null when no font could be loaded.
   TTF_Font* Font(int pixelSize);
+
+  // A rectangle of screen pixels.
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+  };
+  // A few areas apart from one another.
+  struct Region {
+    static constexpr int kMost = 8;
+    Area areas[kMost];
+    int count = 0;
+    void Add(Area a);
+    long long Pixels() const;
+  };
 
  private:
   struct Face {
@@ -122,13 +143,27 @@ class SceneRenderer {
   // firstLayerEnd_.
   void ListWorld(const engine::Camera& cam);
   // Draws the world: from pictures kept of its unchanged part where it can.
-  void DrawWorld(const glm::vec4& background);
+  // True when it is in the kept picture of the world (to be copied to the screen), false when
+  // drawn straight to the screen; worldChanged_ says where it differs from the last kept one.
+  bool DrawWorld(const glm::vec4& background);
+  // Where a command may draw, within the screen.
+  Area Bounds(const Command& c) const;
+  // Adds where two runs of commands ([a, aEnd) of one list, [b, bEnd) of the other) draw differently.
+  void AddChanged(const std::vector<Command>& before, std::size_t a, std::size_t aEnd, const std::vector<Command>& now,
+                  std::size_t b, std::size_t bEnd, Region& region) const;
+  // Runs the commands that reach into the area, clipped to it (over the backdrop, when given).
+  void RunWithin(const std::vector<Command>& commands, std::size_t begin, std::size_t end, const Area& area,
+                 const glm::vec4* backdrop = nullptr);
+  // Whether drawing clipped to an area gives the pixels of drawing whole there.
+  bool Clips() const { return software_ && heapFree && linesAsPoints_; }
   std::uint32_t ScreenFormat();
   void Run(const std::vector<Command>& commands, std::size_t begin, std::size_t end);
   bool WorldUnchanged(const glm::vec4& background) const;
   void Resting();  // a frame whose world did not change
   bool Keep(SDL_Texture*& texture);
-  void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color);
+  void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color, std::size_t slot);
+  void CollectBoxFaces(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color,
+                       const glm::mat4& localToWorld);
   void CollectQuad(const engine::Camera& cam, const engine::QuadRenderer& quad, const glm::vec4& color);
   void AddFace(const engine::Camera& cam, int layer, const glm::vec3 corners[4], const glm::vec3& normal,
                const glm::vec4& base, bool outline);
@@ -139,6 +174,18 @@ class SceneRenderer {
   // screen. A software renderer otherwise blends each triangle through a temporary surface of its
   // own; the pixels are the same.
   bool BlendPolygonOnce(const glm::vec2* points, int count, const glm::vec4& color);
+  // A translucent polygon blended triangle by triangle as SDL's software renderer does (each
+  // through a cleared canvas, then copied over), but through a kept canvas instead of a new one
+  // per triangle: the same pixels without the allocations. False where SDL would draw it another
+  // way (as rectangles) or there is no canvas.
+  bool BlendTriangles(const glm::vec2* points, int count, const SDL_Color& color);
+  bool BlendTrianglesOneByOne(const glm::vec2* points, int count, const SDL_Color& color);
+  // The current target's canvas, at least w x h; null without render targets.
+  SDL_Texture* ScratchFor(int w, int h);
+  // Draws the triangles (vertices in the area's own pixels) into the canvas cleared over the
+  // area, and blends that over the area of the current target.
+  bool BlendThroughScratch(const SDL_Rect& area, const SDL_Vertex* vertices, int count, const int* indices,
+                           int indexCount);
   void DrawWorldParticles(const engine::Camera& cam, float focal);
   // The labels whose sorting order lies in [fromOrder, belowOrder) (belowOrder the largest int:
   // every order from fromOrder up).
@@ -158,7 +205,15 @@ class SceneRenderer {
   void DrawOutlinedText(const std::string& text, int pixelSize, const glm::vec4& color, const glm::vec4& rim, float x,
                         float y, float w, float h, int anchor);
   void Outline(const glm::vec2* p, int count, const glm::vec4& color);
+  // A closed polyline of at most nine points drawn as SDL draws lines by default (axis-aligned
+  // segments as rectangles, the others as points of a Bresenham line), through calls that need
+  // no heap: SDL's own allocates for all but the shortest lines.
+  void DrawLines(const SDL_FPoint* points, int count);
+  void DrawLineAsPoints(int x1, int y1, int x2, int y2, bool drawLast);
   TextTexture* TextFor(std::string_view text, int pixelSize, const glm::vec4& color, int wrapWidth);
+  // The size of a line at a pixel size, measured once (the font library allocates each time it
+  // measures); false when there is no font.
+  bool MeasureText(std::string_view text, int pixelSize, int& w, int& h);
   // With the software renderer opaque fills replace what is under them (the same pixels as
   // blending them, far cheaper there); anything translucent blends.
   void SetBlend(bool opaque);
@@ -167,11 +222,39 @@ class SceneRenderer {
   std::map<int, TTF_Font*> fonts_;
   bool fontMissing_ = false;
   std::map<TextKey, TextTexture, TextKeyLess> texts_;
+  struct TextSize {
+    int w = 0, h = 0;
+    int lastUsed = 0;
+  };
+  // Keyed like texts_ with no wrap width and no colour.
+  std::map<TextKey, TextSize, TextKeyLess> textSizes_;
   int frame_ = 0;
   int width_ = 0, height_ = 0;
   glm::mat4 viewProj_{1.0f};
   // Reused from frame to frame.
   std::vector<Face> faces_;
+  // A box's faces and shadow as last made, with what they were made from (kept by the box's place
+  // in the list of visible renderers, which seldom changes).
+  struct BoxMemo {
+    const engine::BoxRenderer* box = nullptr;
+    int id = 0;
+    glm::mat4 m{1.0f};
+    glm::vec3 size{0.0f}, center{0.0f};
+    glm::vec4 color{0.0f};
+    int layer = 0;
+    bool castShadows = false, hasShadow = false;
+    int faceCount = 0;
+    Face faces[6];
+    Shadow shadow;
+  };
+  std::vector<BoxMemo> boxMemos_;
+  struct ViewKey {  // compared as bytes: no padding
+    glm::mat4 viewProj{0.0f};
+    glm::vec3 position{0.0f}, forward{0.0f};
+    std::int32_t orthographic = -1, width = 0, height = 0;
+  };
+  static_assert(sizeof(ViewKey) == 64 + 24 + 12, "view keys are compared as bytes");
+  ViewKey memoView_;
   std::vector<Shadow> shadows_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
@@ -186,16 +269,29 @@ class SceneRenderer {
   std::string textScratch_;
   std::string textScratch2_;
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
+  Area clip_{};
+  bool clipping_ = false;
+  Region worldChanged_;
+  bool linesAsPoints_ = true;  // SDL's line method (a hint read once)
+  std::vector<SDL_FPoint> linePoints_;
   bool software_ = false;
   bool blendOnce_ = true;
-  SDL_Texture* scratch_ = nullptr;  // screen-sized, with alpha: BlendPolygonOnce's canvas
-  int scratchW_ = 0, scratchH_ = 0;
+  // Canvases with alpha for blending through, one per drawing target (the screen, the kept
+  // pictures): a picture copied to another target than the last one makes SDL allocate.
+  struct Scratch {
+    SDL_Texture* target = nullptr;
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+  };
+  Scratch scratches_[4];
+  std::vector<std::pair<Area, Area>> triangleSlots_;  // where on the target, where on the canvas
   // The world's drawing, this frame's and the one its kept pictures show.
   std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
   std::vector<Command> commands_, drawn_;
   std::vector<Command> uiCommands_, drawnUi_;  // the UI's, drawn over the world
   bool screenValid_ = false;                   // the screen shows drawn_ and drawnUi_
   std::size_t firstLayerEnd_ = 0, drawnFirstLayerEnd_ = 0;
+  std::size_t drawnSplit_ = 0;  // drawn_'s first layer ends here
   // Kept pictures: the backdrop with the first layer, and the whole world.
   SDL_Texture* firstLayer_ = nullptr;
   SDL_Texture* world_ = nullptr;

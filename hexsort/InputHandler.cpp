@@ -20,7 +20,10 @@ void InputHandler::Update() {
 void InputHandler::OnTap() {
   switch (_inputType) {
     case InputType::GetNode: NodeRay(); break;
-    case InputType::ReleaseNode: CellRay(); break;
+    case InputType::ReleaseNode:
+      // A held node can be put back or traded for another waiting one before it is seated.
+      if (!ChangeHeldNode()) CellRay();
+      break;
     case InputType::Cant: break;
   }
 }
@@ -32,16 +35,32 @@ std::optional<engine::RaycastHit> InputHandler::Ray(int layerMask) {
   return engine::Physics::Raycast(_ray, rayDistance, layerMask);
 }
 
-void InputHandler::NodeRay() {
+Node::Base::NodeCollider* InputHandler::WaitingNodeUnderPointer() {
   auto hit = Ray(nodeMask);
-  if (!hit || !hit->collider) return;
+  if (!hit || !hit->collider) return nullptr;
   auto* nodeCollider = hit->collider->gameObject()->GetComponent<Node::Base::NodeCollider>();
-  if (!nodeCollider || !nodeCollider->T()) return;
-  Node::Base::Node* node = nodeCollider->T();
-  if (node->IsOnBoard()) return;
-  SetSelectedNode(node);
+  if (!nodeCollider || !nodeCollider->T() || nodeCollider->T()->IsOnBoard()) return nullptr;
+  return nodeCollider;
+}
+
+void InputHandler::NodeRay() {
+  Node::Base::NodeCollider* nodeCollider = WaitingNodeUnderPointer();
+  if (!nodeCollider) return;
+  SetSelectedNode(nodeCollider->T());
   nodeCollider->OnTap();
   SetInputType(InputType::ReleaseNode);
+}
+
+bool InputHandler::ChangeHeldNode() {
+  Node::Base::NodeCollider* nodeCollider = WaitingNodeUnderPointer();
+  if (!nodeCollider) return false;
+  Node::Base::Node* held = _selectedNode.Get();
+  Node::Base::Node* tapped = nodeCollider->T();
+  if (held) held->OnNodePutBack();
+  ClearSelectedNodeAndCell();
+  SetInputType(InputType::GetNode);
+  if (tapped != held) NodeRay();
+  return true;
 }
 
 void InputHandler::CellRay() {

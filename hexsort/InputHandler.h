@@ -1,6 +1,7 @@
 #pragma once
 // Two taps play the hex board: the first picks up a node that is not on the board, the second
-// seats it on an empty cell. Taps that miss, or hit a full cell, change nothing.
+// seats it on an empty cell. While a node is held, a tap on it puts it back and a tap on another
+// waiting node takes that one instead; taps that miss, or hit a full cell, change nothing.
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +13,7 @@
 
 namespace Main::Scripts::CairnSortAlgorithm::Scripts::Node::Base {
 class Node;
+class NodeCollider;
 }
 namespace Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Base {
 class GridCell;
@@ -38,6 +40,9 @@ class InputHandler : public engine::Component {
   std::optional<engine::RaycastHit> Ray(int layerMask);
   void NodeRay();
   void CellRay();
+  // With a node held: a tap on it puts it back, a tap on another waiting node swaps; false when the
+  // tap is on no waiting node.
+  bool ChangeHeldNode();
 
   void SetSelectedNode(Node::Base::Node* node) { _selectedNode = node; }
   void SetSelectedGridCell(Grid::Base::GridCell* gridCell) { _selectedGridCell = gridCell; }
@@ -48,6 +53,7 @@ class InputHandler : public engine::Component {
   Node::Base::Node* SelectedNode() const { return _selectedNode.Get(); }
 
  private:
+  Node::Base::NodeCollider* WaitingNodeUnderPointer();
   engine::Ref<Node::Base::Node> _selectedNode;
   engine::Ref<Grid::Base::GridCell> _selectedGridCell;
   engine::Ref<engine::Camera> _camera;

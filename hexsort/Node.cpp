@@ -45,6 +45,12 @@ void Node::OnNodeGet() {
   if (nodeCollider) nodeCollider->SetTapInput();
 }
 
+void Node::OnNodePutBack() {
+  if (_isOnBoard) return;
+  if (animationHandler) animationHandler->UnSelected();
+  if (nodeCollider) nodeCollider->SetTapInput([this] { OnNodeGet(); });
+}
+
 void Node::OnNodeRelease(Grid::Base::GridCell* gridCell) {
   engine::Debug::Log("Node On BOARD!", this);
   SetIsOnBoard(true);

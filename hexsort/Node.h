@@ -1,6 +1,6 @@
 #pragma once
-// A hex node: created with three sorted random items off the board, picked up by a tap (it grows),
-// seated on a free cell by a second tap (five slots, neighbours known, the search starts).
+// A hex node: created with three sorted random items off the board, picked up by a tap (it grows;
+// it can be put back), seated on a free cell by a second tap (five slots, neighbours known, the search starts).
 #include <functional>
 #include <vector>
 
@@ -57,6 +57,8 @@ class Node : public engine::Component {
   // items, the tap action, the cell handler.
   void Init();
   void OnNodeGet();
+  // Put back while held: its usual size again, and a tap picks it up again.
+  void OnNodePutBack();
   void OnNodeRelease(Grid::Base::GridCell* gridCell);
   void SetIsOnBoard(bool value) { _isOnBoard = value; }
   void InitNeighbours(const Grid::Base::GridCell& cell);

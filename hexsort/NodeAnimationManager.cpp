@@ -81,11 +81,12 @@ std::size_t NodeAnimationManager::PlayMove(const Path& path, std::size_t index, 
   return index + 1;
 }
 
-void NodeAnimationManager::Place(Item::Base::Item* item, const NodeSlotPtr& slot, bool animate) {
+void NodeAnimationManager::Place(Item::Base::Item* item, const NodeSlotPtr& slot, bool animate, float lift) {
   if (!item || !slot || !slot->transform) return;
   Item::Base::ItemAnimationHandler* h = item->AnimationHandler();
   if (animate && h) {
-    h->SetParentAndMoveZero(slot->transform.Get(), MoveDuration, engine::Ease::Linear);
+    if (lift > 0.0f) h->SetParentAndHopToZero(slot->transform.Get(), MoveDuration, lift);
+    else h->SetParentAndMoveZero(slot->transform.Get(), MoveDuration, engine::Ease::Linear);
     _moving.emplace_back(item);
     return;
   }
@@ -102,7 +103,7 @@ void NodeAnimationManager::TransferAnimation(Node* fromNode, Node* targetNode, I
   }
   fromNode->SlotHandler()->DetachItem(item);
   targetNode->SlotHandler()->AttachItem(item);
-  Place(item, targetSlot, animate);
+  Place(item, targetSlot, animate, liftHeight);
 }
 
 void NodeAnimationManager::SwitchAnimation(Node* fromNode, Node* targetNode, const NodeSlotPtr& fromNodeTargetNodeSlot,
@@ -116,8 +117,9 @@ void NodeAnimationManager::SwitchAnimation(Node* fromNode, Node* targetNode, con
   targetNode->SlotHandler()->DetachItem(targetNodeItem);
   targetNode->SlotHandler()->AttachItem(fromNodeItem);
   fromNode->SlotHandler()->AttachItem(targetNodeItem);
-  Place(fromNodeItem, fromNodeTargetNodeSlot, animate);
-  Place(targetNodeItem, targetNodeTargetNodeSlot, animate);
+  // One goes over the other.
+  Place(fromNodeItem, fromNodeTargetNodeSlot, animate, 2.0f * liftHeight);
+  Place(targetNodeItem, targetNodeTargetNodeSlot, animate, liftHeight);
 }
 
 }  // namespace Main::Scripts::CairnSortAlgorithm::Scripts::Node::Base

@@ -1,6 +1,8 @@
 #pragma once
-// Plays a selected path: each move's item leaves its slot for the target slot and glides to the
-// slot's centre in 0.5 s, one second apart; a switch plays its two moves together. The slot colours
+// Plays a selected path: each move's item leaves its slot for the target slot in 0.5 s, one second
+// apart; a switch plays its two moves together. An item is lifted out of its slot, carried over the
+// items between and set down (a switch's two items cross at two heights), so it never passes
+// through another item. The slot colours
 // are already the path's result (the search applied it); the play step moves the item objects and
 // the nodes' item lists after them. A path that arrives while another plays finishes the other at
 // once, so no item is left between slots.
@@ -23,6 +25,10 @@ class NodeAnimationManager : public engine::Component {
  public:
   static constexpr float MoveDuration = 0.5f;
   static constexpr float MoveBetweenDelay = 1.0f;
+
+  // Authored: how far above its slot a moving item's bottom is carried across (at least an item's
+  // height, so it clears the items it passes); 0 glides it straight, through whatever is between.
+  float liftHeight = 0.0f;
 
   // A path has been played to its end (or finished at once).
   static inline engine::Event<std::shared_ptr<Path>> PathPlayedAction;
@@ -47,7 +53,7 @@ class NodeAnimationManager : public engine::Component {
   engine::Routine ExecuteNodeAnimationRoutine(std::shared_ptr<Path> path);
   // Plays move `index` (with its partner for a switch) and answers the index after it.
   std::size_t PlayMove(const Path& path, std::size_t index, bool animate);
-  void Place(Item::Base::Item* item, const NodeSlotPtr& slot, bool animate);
+  void Place(Item::Base::Item* item, const NodeSlotPtr& slot, bool animate, float lift);
 
   engine::Coroutine _executeNodeAnimationRoutine;
   std::shared_ptr<Path> _playing;

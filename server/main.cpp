@@ -58,6 +58,11 @@ int main(int argc, char** argv) {
   cli.add_option("--batch", batch, "most requests committed in one transaction")
       ->capture_default_str()
       ->check(CLI::Range(1, 100000));
+  int commitTimeout = 10;
+  cli.add_option("--commit-timeout", commitTimeout,
+                 "seconds a report may wait for its commit before it is answered 503 (the client retries)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3600));
   CLI11_PARSE(cli, argc, argv);
   options.headTimeout = std::chrono::seconds(headTimeout);
   options.bodyTimeout = std::chrono::seconds(bodyTimeout);
@@ -92,6 +97,10 @@ int main(int argc, char** argv) {
   try {
     backend::StoreOptions so;
     so.maxBatch = batch;
+    so.commitTimeout = std::chrono::seconds(commitTimeout);
+    // A statement may wait longer than an answer: what it commits after the answer's deadline was
+    // answered 503, never 200.
+    so.statementTimeout = so.commitTimeout + std::chrono::seconds(5);
     if (!postgres.empty()) {
       store = backend::Store::OpenPostgres(postgres, so);
       where = "postgres";

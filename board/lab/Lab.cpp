@@ -165,6 +165,8 @@ int RunSearch(const std::string& path, std::ostream& out, std::ostream& err) {
   engine::Subscriptions subs;
   subs.Add(sort::AlgoManager::FoundPath, [&](std::shared_ptr<sort::Path> p) { found = std::move(p); });
   sort::AlgoManager::CurrentLoopCount = 0;
+  // One search, reported at once: no frames run here to spread it over.
+  board.search->searchWorkPerFrame = 0;
   board.search->MainLoop(true);
 
   bool restored = true;
@@ -245,7 +247,8 @@ int RunPlay(const std::string& path, float seconds, unsigned seed, std::ostream&
   while (engine::Time::timeAsDouble() < end) {
     engine::Engine::Tick();
     if (hooks.frame) hooks.frame(board);
-    bool busy = !sort::NodeAnimationManager::IsTotalAnimationEnded || !sort::NodeAnimationManager::IsAllNodeAnimationEnded;
+    bool busy = !sort::NodeAnimationManager::IsTotalAnimationEnded ||
+                !sort::NodeAnimationManager::IsAllNodeAnimationEnded || sort::AlgoManager::IsSearching();
     for (const auto& node : board.nodes)
       if (node && node->IsSettling()) busy = true;
     if (busy) {

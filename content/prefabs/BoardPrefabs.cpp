@@ -72,11 +72,15 @@ bool colorBlind = false;
 
 engine::Color Palette(std::size_t i) { return colorBlind ? kColorBlindColours[i] : kItemColours[i]; }
 
+// The same shapes as text, for labels drawn on the screen (the score sprites): square, diamond,
+// plus, cross, two bars, three dots.
+constexpr std::array<const char*, kColourCount> kSymbolGlyphs{{"\u25A0", "\u25C6", "\u271A", "\u2716", "=", "\u22EE"}};
+
 // The symbol's colour on the cream pages: a deeper tone of the book normally; near-black in the
 // colour-blind palette, where the shape must carry it alone.
 engine::Color SymbolColour(std::size_t i) {
   const engine::Color c = Palette(i);
-  if (colorBlind) return {0.1f, 0.08f, 0.12f, 1.0f};
+  if (colorBlind) return ColorBlindSymbolInk();
   return {c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, 1.0f};
 }
 
@@ -210,6 +214,10 @@ engine::Color ItemColour(sort::NodeItemType type) {
 }
 
 int ItemSymbolBars(sort::NodeItemType type) { return IsColour(type) ? kSymbols[IndexOf(type)].count : 0; }
+
+std::string ItemSymbolGlyph(sort::NodeItemType type) { return IsColour(type) ? kSymbolGlyphs[IndexOf(type)] : ""; }
+
+engine::Color ColorBlindSymbolInk() { return {0.1f, 0.08f, 0.12f, 1.0f}; }
 
 void SetColorBlindPalette(bool on) {
   colorBlind = on;

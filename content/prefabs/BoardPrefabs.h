@@ -62,6 +62,10 @@ engine::Color ItemColour(Main::Scripts::Sort::NodeItemType type);
 const engine::MaterialPtr& ItemMaterial(Main::Scripts::Sort::NodeItemType type);
 // How many bars draw the colour's symbol (0 for None): each colour's differs.
 int ItemSymbolBars(Main::Scripts::Sort::NodeItemType type);
+// The symbol as one character of the game's font ("" for None), for labels on the screen.
+std::string ItemSymbolGlyph(Main::Scripts::Sort::NodeItemType type);
+// The ink symbols are drawn in under the colour-blind palette.
+engine::Color ColorBlindSymbolInk();
 // Books in the colour-blind palette (symbols in black or white) or the usual one; every book
 // changes at once. ItemColour follows it.
 void SetColorBlindPalette(bool on);

@@ -27,7 +27,7 @@ constexpr engine::Color kCellTop{0.86f, 0.80f, 0.70f, 1.0f};
 constexpr engine::Color kCellRim{0.55f, 0.47f, 0.40f, 1.0f};
 constexpr engine::Color kNodeTop{0.36f, 0.30f, 0.38f, 1.0f};
 constexpr engine::Color kSlotMark{0.22f, 0.18f, 0.24f, 1.0f};
-constexpr glm::vec3 kItemSize{0.11f, 0.2f, 0.3f};
+constexpr glm::vec3 kItemSize{kHexItemWidth, kHexItemHeight, kHexItemDepth};
 constexpr float kNodeHeight = 0.06f;
 
 // One shared material per name.

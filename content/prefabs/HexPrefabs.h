@@ -33,6 +33,10 @@ inline constexpr const char* kHexSlotPrefab = "HexSlot";
 
 // Slots stand this far apart along the node's row; the row is centred on the node for five slots.
 inline constexpr float kHexSlotOffset = 0.15f;
+// An item's block: width along the node's row, height, depth.
+inline constexpr float kHexItemWidth = 0.11f;
+inline constexpr float kHexItemHeight = 0.2f;
+inline constexpr float kHexItemDepth = 0.3f;
 // The corner radius of a cell's hexagon (pointy top: rows run along x).
 inline constexpr float kHexCellRadius = 0.47f;
 

@@ -16,6 +16,7 @@
 #include "board/Shelf.h"
 #include "board/ShelfNeighbourHandler.h"
 #include "content/prefabs/BoardPrefabs.h"
+#include "content/prefabs/LockOpening.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
@@ -53,6 +54,26 @@ struct ShelfLook {
 const ShelfLook& Look() {
   static const ShelfLook look;
   return look;
+}
+
+// Where the padlock's origin stands over the shelf's top.
+constexpr float kPadlockHeight = 0.3f;
+
+void AddPadlockBody(engine::GameObject* go) {
+  auto* box = go->AddComponent<engine::BoxRenderer>();
+  box->size = {0.7f, 0.52f, 0.22f};
+  box->center = {0.0f, -0.04f, 0.0f};
+  box->sortingOrder = kBookLayer;
+  box->SetSharedMaterial(Look().lockBody);
+}
+
+// The shackle's two legs and its bow, about a padlock body's origin moved by `offset`.
+void AddShackle(engine::Transform* parent, const glm::vec3& offset) {
+  for (float x : {-0.22f, 0.22f})
+    AddBoxPart(parent, "Shackle", {0.09f, 0.3f, 0.09f}, offset + glm::vec3(x, 0.32f, 0.0f), Look().shackle, kBookLayer,
+               false);
+  AddBoxPart(parent, "Shackle", {0.53f, 0.09f, 0.09f}, offset + glm::vec3(0.0f, 0.47f, 0.0f), Look().shackle, kBookLayer,
+             false);
 }
 }  // namespace
 
@@ -132,16 +153,22 @@ shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
 
   // The lock: a padlock standing on the shelf, its number on its body, and a shade over the board.
   auto* lock = engine::GameObject::Create("Lock", go->transform(), false);
-  lock->transform()->SetLocalPosition({0.0f, 0.3f, 0.0f});
-  auto* lockBox = lock->AddComponent<engine::BoxRenderer>();
-  lockBox->size = {0.7f, 0.52f, 0.22f};
-  lockBox->center = {0.0f, -0.04f, 0.0f};
-  lockBox->sortingOrder = kBookLayer;
-  lockBox->SetSharedMaterial(Look().lockBody);
-  for (float x : {-0.22f, 0.22f})
-    AddBoxPart(lock->transform(), "Shackle", {0.09f, 0.3f, 0.09f}, {x, 0.32f, 0.0f}, Look().shackle, kBookLayer, false);
-  AddBoxPart(lock->transform(), "Shackle", {0.53f, 0.09f, 0.09f}, {0.0f, 0.47f, 0.0f}, Look().shackle, kBookLayer, false);
-  AddBoxPart(lock->transform(), "Shade", {p.size.x, 0.004f, p.size.z}, {0.0f, -0.298f, 0.0f}, Look().shade, kBoardLayer,
+  lock->transform()->SetLocalPosition({0.0f, kPadlockHeight, 0.0f});
+  AddPadlockBody(lock);
+  AddShackle(lock->transform(), {0.0f, 0.0f, 0.0f});
+  AddBoxPart(lock->transform(), "Shade", {p.size.x, 0.004f, p.size.z}, {0.0f, 0.002f - kPadlockHeight, 0.0f}, Look().shade,
+             kBoardLayer, false);
+  // Its double, which plays the opening when the lock lifts (the lock itself goes at once).
+  auto* opening = engine::GameObject::Create("LockOpening", go->transform(), false);
+  auto* openingBody = engine::GameObject::Create("Body", opening->transform());
+  openingBody->transform()->SetLocalPosition({0.0f, kPadlockHeight, 0.0f});
+  AddPadlockBody(openingBody);
+  // The shackle turns about its left leg.
+  auto* openingShackle = engine::GameObject::Create("Shackle", openingBody->transform());
+  openingShackle->transform()->SetLocalPosition({-0.22f, 0.32f, 0.0f});
+  AddShackle(openingShackle->transform(), {0.22f, -0.32f, 0.0f});
+  auto fadingShade = engine::Material::Create("ShelfLockedShadeFading", Look().shade->color());
+  AddBoxPart(opening->transform(), "Shade", {p.size.x, 0.004f, p.size.z}, {0.0f, 0.002f, 0.0f}, fadingShade, kBoardLayer,
              false);
   auto* label = engine::GameObject::Create("ScoreText", lock->transform());
   label->transform()->SetLocalPosition({0.0f, -0.04f, -0.13f});
@@ -174,6 +201,14 @@ shelf::Shelf* BuildShelf(const ShelfParams& params, engine::Transform* parent) {
     sh.score = p.score;
     sh.lockObject = lock;
     sh.scoreText = text;
+  });
+  go->AddComponentWith<LockOpening>([&](LockOpening& o) {
+    o.shelf = s;
+    o.padlock = opening;
+    o.shackle = openingShackle->transform();
+    o.body = openingBody->transform();
+    o.shade = fadingShade;
+    o.shadeColor = Look().shade->color();
   });
   auto* handler = go->AddComponentWith<shelf::ShelfNeighbourHandler>([&](shelf::ShelfNeighbourHandler& h) {
     h.triggers = triggers;

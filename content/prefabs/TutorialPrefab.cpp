@@ -9,6 +9,7 @@
 
 #include "board/Node.h"
 #include "content/prefabs/ShelfPrefab.h"
+#include "content/prefabs/TutorialHint.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Material.h"
@@ -131,7 +132,13 @@ void BuildTutorial(const std::vector<engine::Ref<sort::BookHolder::BookHolder>>&
   root->SetActive(true);
 
   auto* tutorial = engine::GameObject::Create(kTutorialName, nullptr, false);
-  tutorial->AddComponent<sort::Tutorial_Scripts::TutorialManager>();
+  auto* manager = tutorial->AddComponent<sort::Tutorial_Scripts::TutorialManager>();
+  tutorial->AddComponentWith<TutorialHint>([&](TutorialHint& h) {
+    h.tutorial = manager;
+    h.line = text;
+    h.usualText = text->text;
+    h.usualColor = text->color;
+  });
   tutorial->SetActive(true);
 }
 

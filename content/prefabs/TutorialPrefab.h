@@ -1,7 +1,8 @@
 #pragma once
 // The first level's tutorial: the TutorialManager and the hand (a box-built pointing hand on a
 // controller with one trigger per HandAnimationType, whose drag goes from the middle holder's node
-// to the nearest free shelf it fits on), with a line of guidance above the board.
+// to the nearest free shelf it fits on), with a line of guidance above the board that answers a
+// wrong move with a hint (content::TutorialHint).
 #include <vector>
 
 #include <glm/vec3.hpp>

@@ -83,8 +83,14 @@ void CarriedNode::ReturnHome() {
   if (glm::distance(t->position(), _lastCarried) < 1e-3f) return;  // let go at home: nothing to show
   t->SetPosition(_lastCarried);
   engine::LocalMoveTo(t, home, kReturnSeconds).SetEase(engine::Ease::OutBack).SetLink(node->gameObject());
-  engine::SweepEulerAngles(t, {0.0f, 0.0f, 0.0f}, {0.0f, 9.0f, 0.0f}, 0.09f)
-      .SetDelay(kReturnSeconds)
+  ShakeHead(node, kReturnSeconds);
+}
+
+void ShakeHead(sort::Node* node, float delay) {
+  if (!node) return;
+  // An even count of swings ends where it began: upright.
+  engine::SweepEulerAngles(node->transform(), {0.0f, 0.0f, 0.0f}, {0.0f, 9.0f, 0.0f}, 0.09f)
+      .SetDelay(delay)
       .SetLoops(4, engine::LoopType::Yoyo)
       .SetLink(node->gameObject());
 }

@@ -35,4 +35,7 @@ class CarriedNode : public engine::Component {
   engine::Subscriptions _subscriptions;
 };
 
+// The node turns a little left and right a few times: "no", after `delay` seconds.
+void ShakeHead(Main::Scripts::Sort::Node* node, float delay = 0.0f);
+
 }  // namespace content

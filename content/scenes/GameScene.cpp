@@ -49,6 +49,7 @@
 #include "content/ui/WinCelebration.h"
 #include "content/scenes/BoardCameraFit.h"
 #include "content/scenes/CarriedNode.h"
+#include "content/scenes/RefillSlideIn.h"
 #include "content/scenes/NeighbourHint.h"
 
 namespace content {
@@ -242,6 +243,7 @@ void BuildGameScene(const BoardLayout& layout) {
   holders->AddComponentWith<sort::BookHolder::BookHolderHandler>(
       [&](sort::BookHolder::BookHolderHandler& b) { b.bookHolders = holderList; });
   holders->AddComponent<sort::NodeCreatorManager>();
+  holders->AddComponentWith<RefillSlideIn>([&](RefillSlideIn& r) { r.holders = holderList; });
 
   auto* shelves = GameObject::Create(kShelfManagerName, board->transform(), false);
   std::vector<engine::Ref<sort::Shelf::Shelf>> shelfList;

@@ -6,11 +6,13 @@
 
 #include "content/scenes/HexScene.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneQuery.h"
 #include "engine/core/ScriptedPointer.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
 #include "hexsort/Algorithm.h"
 #include "hexsort/GridHandler.h"
 #include "hexsort/Node.h"
@@ -136,6 +138,19 @@ HexAutoPlayResult HexAutoPlay(const HexAutoPlayOptions& options, std::ostream& o
   out << (result.boardFull ? "board full" : "board not full") << " after " << result.placements << " placements: "
       << result.pathsWithMoves << " paths with moves, " << result.moves << " moves, total score " << result.totalScore
       << '\n';
+  // The game's end card, as the player would see it.
+  engine::Engine::Tick();
+  auto* canvas = engine::GameObject::Find("HexCanvas");
+  auto* card = canvas ? canvas->transform()->Find(kHexEndCard) : nullptr;
+  result.endCardShown = card && card->gameObject()->activeInHierarchy();
+  if (result.endCardShown) {
+    auto text = [&](const char* name) {
+      auto* t = card->Find(std::string("Card/") + name);
+      auto* label = t ? t->gameObject()->GetComponent<engine::ui::Text>() : nullptr;
+      return label ? label->text : std::string();
+    };
+    out << "end card: " << text(kHexEndScoreText) << ", " << text(kHexEndBestText) << '\n';
+  }
   return result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The headless hex player: seats a waiting node on a random free cell, through the same two taps a
 // person would make, waits until the search and the play step rest, and goes on until the board is
-// full. It prints each placement with the selected path and its score.
+// full. It prints each placement with the selected path and its score, and the end card.
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -28,6 +28,8 @@ struct HexAutoPlayResult {
   int moves = 0;
   int totalScore = 0;
   bool boardFull = false;
+  // The game's end card came up (a full board at rest) and its lines were printed.
+  bool endCardShown = false;
 };
 
 HexAutoPlayResult HexAutoPlay(const HexAutoPlayOptions& options, std::ostream& out);

@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -50,41 +51,94 @@ class HexScoreLabel : public engine::Component {
     _subscriptions.Add(hex::Algorithm::PathSelectedAction, [this](std::shared_ptr<hex::Path> path) {
       if (!path) return;
       _score += path->GetPathScore();
-      ++_paths;
       Show();
     });
     Show();
   }
   void OnDisable() override { _subscriptions.Clear(); }
+  int Score() const { return _score; }
 
  private:
   void Show() {
     if (text) text->text = "SCORE " + std::to_string(_score);
   }
   int _score = 0;
-  int _paths = 0;
   engine::Subscriptions _subscriptions;
 };
 
-// The hint under the board; once every cell is taken it says so.
+// Every cell taken: nothing can be seated any more.
+bool BoardFull() {
+  auto* grid = hex::Scripts::Grid::Controller::GridHandler::Instance();
+  if (!grid || grid->GeneratedTiles().empty()) return false;
+  for (const auto& cell : grid->GeneratedTiles())
+    if (cell && !cell->isFull) return false;
+  return true;
+}
+
+// The hint under the board says what the next tap does.
 class HexHint : public engine::Component {
  public:
   engine::Ref<engine::ui::Text> text;
+  engine::Ref<hex::Scripts::Input::InputHandler> input;
   void Update() override {
-    auto* grid = hex::Scripts::Grid::Controller::GridHandler::Instance();
-    if (!text || !grid || grid->GeneratedTiles().empty()) return;
-    for (const auto& cell : grid->GeneratedTiles())
-      if (cell && !cell->isFull) return;
-    text->text = "Board full! BACK to play again";
+    if (!text) return;
+    if (BoardFull()) text->text = "Board full";
+    else if (input && input->SelectedNode()) text->text = "Tap a free cell, or the node to put it back";
+    else text->text = "Tap a node, then a free cell";
   }
 };
 
+// The game ends when every cell is taken and the last placement's search and moves are done (the
+// board cannot change any more): input stops, the best score is stored, the tray is put away and
+// the card shows both.
+class HexGameEnd : public engine::Component {
+ public:
+  engine::Ref<HexScoreLabel> score;
+  engine::Ref<hex::Scripts::Input::InputHandler> input;
+  engine::Ref<hex::Algorithm> search;
+  engine::Ref<hex::Scripts::Node::Base::NodeAnimationManager> animation;
+  engine::Ref<engine::GameObject> card;
+  // Put away at the end: its nodes can go nowhere, and the card takes its place.
+  engine::Ref<engine::GameObject> tray;
+  engine::Ref<engine::ui::Text> scoreText, bestText;
+  std::string board;
+
+  bool HasEnded() const { return _ended; }
+  void LateUpdate() override {
+    if (_ended || !BoardFull()) return;
+    if ((search && search->IsSearching()) || (animation && animation->IsPlaying())) return;
+    _ended = true;
+    if (input) {
+      input->ClearSelectedNodeAndCell();
+      input->SetInputType(hex::Scripts::Input::InputHandler::InputType::Cant);
+    }
+    const int final = score ? score->Score() : 0;
+    const HexScoreRecord record = RecordHexScore(board, final);
+    if (scoreText) scoreText->text = "SCORE " + std::to_string(final);
+    if (bestText) bestText->text = record.IsNewBest() ? "NEW BEST!" : "BEST " + std::to_string(record.best);
+    if (tray) tray->SetActive(false);
+    if (card) card->SetActive(true);
+  }
+
+ private:
+  bool _ended = false;
+};
+
+std::string BoardLabel(const std::string& mask) {
+  std::string board = mask == "Full3x3" ? "3X3" : mask;
+  for (char& c : board) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return board;
+}
+
+std::string BestScoreKey(const std::string& board) { return kHexBestScorePrefix + (board.empty() ? std::string("Custom") : board); }
+
 // The game's effects at the hex board's moments: a node picked up, seated, each item landing (a
-// clear's sound when the move makes five of a colour), and the board filling up.
+// clear's sound when the move makes five of a colour), and the game's end.
 class HexSounds : public engine::Component {
  public:
   engine::Ref<Quarn::Loft::Sound::GameSounds> sounds;
   engine::Ref<hex::Scripts::Input::InputHandler> input;
+  engine::Ref<HexGameEnd> end;
 
   void OnEnable() override {
     using Quarn::Loft::Sound::GameSounds;
@@ -95,17 +149,13 @@ class HexSounds : public engine::Component {
   }
   void OnDisable() override { _subscriptions.Clear(); }
   void LateUpdate() override {
-    using Type = hex::Scripts::Input::InputHandler::InputType;
     if (input) {
-      const Type now = input->GetInputType();
-      if (now == Type::ReleaseNode && _last != Type::ReleaseNode) Play(Quarn::Loft::Sound::GameSounds::PickUp);
-      _last = now;
+      // A pick-up is heard for each node taken in hand, a swap's too.
+      hex::Scripts::Node::Base::Node* held = input->SelectedNode();
+      if (held && !_held.Is(held)) Play(Quarn::Loft::Sound::GameSounds::PickUp);
+      _held = held;
     }
-    if (_full) return;
-    auto* grid = hex::Scripts::Grid::Controller::GridHandler::Instance();
-    if (!grid || grid->GeneratedTiles().empty()) return;
-    for (const auto& cell : grid->GeneratedTiles())
-      if (cell && !cell->isFull) return;
+    if (_full || !end || !end->HasEnded()) return;
     _full = true;
     Play(Quarn::Loft::Sound::GameSounds::Win);
   }
@@ -119,35 +169,101 @@ class HexSounds : public engine::Component {
   void Play(const char* effect, float volume = 1.0f) {
     if (sounds) sounds->PlayEffect(effect, volume);
   }
-  hex::Scripts::Input::InputHandler::InputType _last = hex::Scripts::Input::InputHandler::InputType::Cant;
+  engine::Ref<hex::Scripts::Node::Base::Node> _held;
   bool _full = false;
   engine::Subscriptions _subscriptions;
 };
 
-void BuildPanel(const std::string& nextMask) {
+struct HexPanel {
+  HexGameEnd* end = nullptr;
+};
+
+// The end card: the score, the best one, PLAY AGAIN (the same board afresh) and the ways on.
+engine::GameObject* BuildEndCard(engine::Transform* root, HexGameEnd& end, const std::string& board,
+                                 const std::string& nextMask) {
+  using namespace content::ui;
+  auto* screen = UiObject(kHexEndCard, root, AnchorPresets::StretchAll, {0, 0}, {0, 0}, false);
+  // A lighter cover than the shelf game's result screens, and the card low, over the tray: the
+  // finished board stays in view above it. The cover takes the pointer, so nothing under it is tapped.
+  AddImage(screen, engine::Color{0.06f, 0.05f, 0.09f, 0.4f});
+  auto* card = UiObject("Card", screen->transform(), AnchorPresets::BottomCenter, {0, 30}, {600, 390});
+  AddImage(card, palette::card);
+  AddText(UiObject("Title", card->transform(), AnchorPresets::TopCenter, {0, -14}, {560, 70}), "BOARD FULL", 48,
+          palette::gold);
+  end.scoreText = AddText(UiObject(kHexEndScoreText, card->transform(), AnchorPresets::TopCenter, {0, -84}, {560, 60}),
+                          "SCORE 0", 48, palette::cream);
+  end.bestText = AddText(UiObject(kHexEndBestText, card->transform(), AnchorPresets::TopCenter, {0, -144}, {560, 44}),
+                         "BEST 0", 34, palette::green);
+  auto* again = MakeButton(kHexPlayAgainButton, card->transform(), AnchorPresets::BottomCenter, {0, 100}, {420, 90},
+                           palette::green, "PLAY AGAIN", 44);
+  again->onClick.Add([board] {
+    if (!board.empty()) engine::SceneManager::LoadScene(HexSceneName(board));
+    else if (auto* scene = engine::SceneManager::GetActiveScene()) engine::SceneManager::LoadScene(scene->name());
+  });
+  auto* back = MakeButton(kHexEndBackButton, card->transform(), AnchorPresets::BottomCenter, {-135, 22}, {250, 66},
+                          palette::grey, "LEVELS", 32);
+  back->onClick.Add([] { engine::SceneManager::LoadScene(content::ui::kLevelSelectScene); });
+  auto* next = MakeButton(kHexEndNextButton, card->transform(), AnchorPresets::BottomCenter, {135, 22}, {250, 66},
+                          palette::grey, "NEXT: " + BoardLabel(nextMask), 28);
+  next->onClick.Add([nextMask] { engine::SceneManager::LoadScene(HexSceneName(nextMask)); });
+  return screen;
+}
+
+HexPanel BuildPanel(const std::string& board, const std::string& nextMask,
+                    hex::Scripts::Input::InputHandler* input, hex::Algorithm* search,
+                    hex::Scripts::Node::Base::NodeAnimationManager* animation) {
   using namespace content::ui;
   auto* root = CanvasObject("HexCanvas", 0);
   auto* title = UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -60}, {680, 80});
   AddText(title, "HEX SORT", 48, palette::ink);
   auto* score = UiObject(kHexScoreText, root->transform(), AnchorPresets::TopCenter, {0, -140}, {680, 60});
   auto* scoreText = AddText(score, "SCORE 0", 40, palette::ink);
-  score->AddComponentWith<HexScoreLabel>([&](HexScoreLabel& l) { l.text = scoreText; });
+  auto* scoreLabel = score->AddComponentWith<HexScoreLabel>([&](HexScoreLabel& l) { l.text = scoreText; });
   auto* hint = UiObject("Hint", root->transform(), AnchorPresets::BottomCenter, {0, 60}, {680, 50});
   auto* hintText = AddText(hint, "Tap a node, then a free cell", 30, palette::grey);
-  hint->AddComponentWith<HexHint>([&](HexHint& h) { h.text = hintText; });
+  hint->AddComponentWith<HexHint>([&](HexHint& h) {
+    h.text = hintText;
+    h.input = input;
+  });
   auto* back = MakeButton("BackButton", root->transform(), AnchorPresets::TopLeft, {24, -25}, {110, 60}, palette::panel,
                           "BACK", 28);
   back->onClick.Add([] { engine::SceneManager::LoadScene(content::ui::kLevelSelectScene); });
   // The other boards, in turn; the button names the one it leads to.
-  std::string board = nextMask == "Full3x3" ? "3X3" : nextMask;
-  for (char& c : board) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto* next = MakeButton("NextBoardButton", root->transform(), AnchorPresets::TopRight, {-24, -25}, {200, 60},
-                          palette::panel, "NEXT: " + board, 26);
+                          palette::panel, "NEXT: " + BoardLabel(nextMask), 26);
   next->onClick.Add([nextMask] { engine::SceneManager::LoadScene(HexSceneName(nextMask)); });
+  HexPanel panel;
+  panel.end = root->AddComponentWith<HexGameEnd>([&](HexGameEnd& e) {
+    e.score = scoreLabel;
+    e.input = input;
+    e.search = search;
+    e.animation = animation;
+    e.board = board;
+  });
+  panel.end->card = BuildEndCard(root->transform(), *panel.end, board, nextMask);
   root->SetActive(true);
+  return panel;
 }
 
 }  // namespace
+
+int HexBestScore(const std::string& board) {
+  const std::string key = BestScoreKey(board);
+  const int best = engine::PlayerPrefs::GetInt(key, 0);
+  if (best >= 0) return best;
+  engine::Debug::LogWarning("Hex best score \"" + key + "\" holds " + std::to_string(best) +
+                            ", which no game scores; it reads as 0");
+  return 0;
+}
+
+HexScoreRecord RecordHexScore(const std::string& board, int score) {
+  HexScoreRecord record;
+  record.previous = record.best = HexBestScore(board);
+  if (score <= record.best) return record;
+  engine::PlayerPrefs::SetInt(BestScoreKey(board), score);
+  record.best = score;
+  return record;
+}
 
 const std::vector<std::string>& HexMaskNames() {
   static const std::vector<std::string> names{"Large", "Full3x3", "Ring"};
@@ -207,7 +323,7 @@ HexagonalGridMask LoadHexMask(const std::string& name) {
   return *mask;
 }
 
-void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::string& nextMask) {
+void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::string& nextMask, const std::string& boardName) {
   RegisterHexPrefabs();
   content::ui::EnsurePersistentManagers();
 
@@ -227,8 +343,10 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
         g.hexagonalGrid = mask;
         g.tile = engine::PrefabComponent<hex::Scripts::Grid::Base::GridCell>(kHexTilePrefab);
       });
-  board->AddComponent<hex::Algorithm>();
-  board->AddComponent<hex::Scripts::Node::Base::NodeAnimationManager>();
+  auto* search = board->AddComponent<hex::Algorithm>();
+  // Moving items clear the ones they pass with a little room to spare.
+  auto* animation = board->AddComponentWith<hex::Scripts::Node::Base::NodeAnimationManager>(
+      [](hex::Scripts::Node::Base::NodeAnimationManager& a) { a.liftHeight = kHexItemHeight + 0.05f; });
   auto* input = board->AddComponentWith<hex::Scripts::Input::InputHandler>([](hex::Scripts::Input::InputHandler& h) {
     h.nodeMask = engine::LayerMask::Bit(kHexNodeLayer);
     h.cellMask = engine::LayerMask::Bit(kHexCellLayer);
@@ -240,7 +358,7 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
   RegisterSoundEffects();
   auto* audio = GameObject::Create("HexSounds", nullptr, false);
   auto* sounds = audio->AddComponent<Quarn::Loft::Sound::GameSounds>();
-  audio->AddComponentWith<HexSounds>([&](HexSounds& h) {
+  auto* hexSounds = audio->AddComponentWith<HexSounds>([&](HexSounds& h) {
     h.sounds = sounds;
     h.input = input;
   });
@@ -293,7 +411,9 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
   cam->backgroundColor = kBackground;
   camGo->SetActive(true);
 
-  BuildPanel(nextMask.empty() ? HexMaskNames().front() : nextMask);
+  HexPanel panel = BuildPanel(boardName, nextMask.empty() ? HexMaskNames().front() : nextMask, input, search, animation);
+  hexSounds->end = panel.end;
+  panel.end->tray = tray;
 }
 
 void RegisterHexScenes() {
@@ -301,7 +421,7 @@ void RegisterHexScenes() {
     engine::SceneManager::RegisterScene(HexSceneName(mask), [mask] {
       const auto& names = HexMaskNames();
       const auto at = std::find(names.begin(), names.end(), mask) - names.begin();
-      BuildHexScene(LoadHexMask(mask), true, names[static_cast<std::size_t>(at + 1) % names.size()]);
+      BuildHexScene(LoadHexMask(mask), true, names[static_cast<std::size_t>(at + 1) % names.size()], mask);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The hex board scenes: one per mask in content/assets/hexmasks, named "HexScene_<mask>". A scene is
 // the generated grid, a tray of three fresh nodes below it, the search, the play step, two-tap
-// input and a small panel (score of the played paths, a way back to the level select, the next board).
+// input, a small panel (score of the played paths, a way back to the level select, the next board)
+// and the card that ends the game once the board is full.
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,13 +29,34 @@ std::optional<Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::Hexa
 Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::HexagonalGridMask LoadHexMask(const std::string& name);
 
 // Without the tray the scene has no node until someone makes one (tests set up boards that way).
-// The panel's NEXT button opens the scene of `nextMask` (the first mask when empty).
+// The panel's NEXT button opens the scene of `nextMask` (the first mask when empty). `board` names
+// the board for its best score and for PLAY AGAIN (empty: an unnamed board, "Custom", whose PLAY
+// AGAIN reloads the active scene).
 void BuildHexScene(const Main::Scripts::CairnSortAlgorithm::Scripts::Grid::Controller::HexagonalGridMask& mask,
-                   bool withTray = true, const std::string& nextMask = "");
+                   bool withTray = true, const std::string& nextMask = "", const std::string& board = "");
 void RegisterHexScenes();
 
+// The best score on a board, kept in the prefs store under kHexBestScorePrefix + board; 0 when none
+// is stored or the stored value is no score (logged).
+int HexBestScore(const std::string& board);
+// Stores `score` as the board's best when it beats the best (read once).
+struct HexScoreRecord {
+  int previous = 0;  // the best before this game
+  int best = 0;      // the best after it
+  bool IsNewBest() const { return best > previous; }
+};
+HexScoreRecord RecordHexScore(const std::string& board, int score);
+
+inline constexpr const char* kHexBestScorePrefix = "HexBestScore_";
 inline constexpr const char* kHexBoardRoot = "HexBoard";
 inline constexpr const char* kHexTrayName = "HexTray";
 inline constexpr const char* kHexScoreText = "HexScore";
+// The card at the game's end (every cell taken and the board at rest) and what it holds.
+inline constexpr const char* kHexEndCard = "HexEndCard";
+inline constexpr const char* kHexEndScoreText = "HexEndScore";
+inline constexpr const char* kHexEndBestText = "HexEndBest";
+inline constexpr const char* kHexPlayAgainButton = "HexPlayAgainButton";
+inline constexpr const char* kHexEndBackButton = "HexEndLevelsButton";
+inline constexpr const char* kHexEndNextButton = "HexEndNextButton";
 
 }  // namespace content

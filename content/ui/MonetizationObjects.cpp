@@ -26,10 +26,10 @@ void EnsureMonetizationObjects() {
   if (!MessageSender::Instance()) {
     auto* canvas = CanvasObject(kToastCanvasName, 110);
     engine::DontDestroyOnLoad(canvas);
-    // The toasts rise from just above the holders.
+    // The toasts rise from just above the holders; three may stand stacked at once.
     auto* area = UiObject("ToastArea", canvas->transform(), AnchorPresets::BottomCenter, {0, 420}, {640, 80});
     std::vector<engine::Ref<engine::ui::RectTransform>> holders;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
       auto* h = UiObject("MessageHolder" + std::to_string(i), area->transform(), AnchorPresets::MiddleCenter, {0, 0},
                          {640, 72}, false);
       AddImage(h, palette::ink)->raycastTarget = false;

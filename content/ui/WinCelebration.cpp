@@ -17,8 +17,11 @@ void WinCelebration::Celebrate() { StartCoroutine(CelebrateRoutine()); }
 
 engine::Routine WinCelebration::CelebrateRoutine() {
   // Real time: the win screen may come while the game's clock is slowed or held.
-  for (auto& burst : bursts) {
+  for (std::size_t i = 0; i < bursts.size(); ++i) {
+    auto& burst = bursts[i];
     if (burst) {
+      if (i < colours.size() && colours[i] != Main::Scripts::Sort::NodeItemType::None)
+        burst->startColor = ItemColour(colours[i]);
       burst->Play();
       ++_played;
     }
@@ -32,9 +35,11 @@ WinCelebration* BuildWinCelebration(int sortingOrder) {
   // Bursts from the two top corners, then from the middle of the top, each in every book colour.
   const glm::vec2 origins[] = {{-250.0f, -260.0f}, {250.0f, -260.0f}, {0.0f, -200.0f}};
   std::vector<engine::Ref<engine::ParticleSystem>> bursts;
+  std::vector<Main::Scripts::Sort::NodeItemType> colours;
   int n = 0;
   for (const glm::vec2& origin : origins) {
     for (auto type : ItemColours()) {
+      colours.push_back(type);
       auto* go = UiObject("Confetti", root->transform(), AnchorPresets::TopCenter, origin, {10, 10});
       bursts.push_back(go->AddComponentWith<engine::ParticleSystem>([&](engine::ParticleSystem& p) {
         p.playOnAwake = false;
@@ -55,6 +60,7 @@ WinCelebration* BuildWinCelebration(int sortingOrder) {
   }
   auto* celebration = root->AddComponentWith<WinCelebration>([&](WinCelebration& w) {
     w.bursts = bursts;
+    w.colours = colours;
     w.interval = 0.02f;
   });
   root->SetActive(true);

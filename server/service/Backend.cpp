@@ -208,7 +208,7 @@ void Backend::Report(std::string_view path, std::string_view appId, std::string_
   store_.WriteAsync(std::move(op), [&app, &ep, idfv = std::move(idfv), cors = std::move(cors),
                                     done = std::move(done)](WriteResult w) mutable {
     if (!w.ok) {
-      Log(LogLevel::Error, std::string("storing a ") + ep.name + " report failed: " + w.error);
+      if (!w.timedOut) Log(LogLevel::Error, std::string("storing a ") + ep.name + " report failed: " + w.error);
       return done({503, ErrorBody("storage unavailable"), "application/json", std::move(cors)});
     }
     Answer a;

@@ -1,5 +1,6 @@
 #include <pqxx/pqxx>
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -19,9 +20,31 @@ std::string ToText(const SqlParam& p) {
   return std::get<std::string>(p);
 }
 
+// Bounds on the network under every connection, unless the URI sets its own: connecting gives up
+// after 5 s, and a peer that vanished without closing (a lost host, a cut link) is noticed within
+// about 30 s instead of the system's hours, whether the connection is idle or waits for an answer.
+std::string WithNetworkBounds(std::string uri) {
+  const bool isUri = uri.rfind("postgresql://", 0) == 0 || uri.rfind("postgres://", 0) == 0;
+  for (const char* param : {"connect_timeout=5", "keepalives=1", "keepalives_idle=10", "keepalives_interval=5",
+                            "keepalives_count=3", "tcp_user_timeout=30000"}) {
+    std::string key(param, std::strchr(param, '=') + 1);
+    if (uri.find(key) != std::string::npos) continue;
+    uri += isUri ? (uri.find('?') == std::string::npos ? "?" : "&") : " ";
+    uri += param;
+  }
+  return uri;
+}
+
+// A connection's fault rather than the statement's: the same statements may succeed on a new
+// connection or in a new transaction.
+bool ConnectionLost(const std::exception& e) {
+  return dynamic_cast<const pqxx::broken_connection*>(&e) || dynamic_cast<const pqxx::in_doubt_error*>(&e) ||
+         dynamic_cast<const pqxx::transaction_rollback*>(&e);
+}
+
 class PostgresDb final : public SqlDb {
  public:
-  explicit PostgresDb(const std::string& uri) : uri_(uri) { Connect(); }
+  explicit PostgresDb(const std::string& uri) : uri_(WithNetworkBounds(uri)) { Connect(); }
   ~PostgresDb() override {
     work_.reset();
   }
@@ -58,7 +81,7 @@ class PostgresDb final : public SqlDb {
     } catch (const std::exception& e) {
       work_.reset();
       conn_.reset();  // the next Begin opens a new connection
-      throw SqlError(e.what());
+      throw SqlError(e.what(), true);
     }
   }
   void Commit() override {
@@ -68,7 +91,8 @@ class PostgresDb final : public SqlDb {
       work_.reset();
     } catch (const std::exception& e) {
       work_.reset();
-      throw SqlError(e.what());
+      if (dynamic_cast<const pqxx::broken_connection*>(&e)) conn_.reset();
+      throw SqlError(e.what(), true);
     }
   }
   void Rollback() override {
@@ -78,8 +102,14 @@ class PostgresDb final : public SqlDb {
     } catch (...) {
     }
     work_.reset();
+    if (dropAtRollback_) conn_.reset();
+    dropAtRollback_ = false;
   }
   const char* Kind() const override { return "postgres"; }
+  void SetSessionSql(const std::string& sql) override {
+    sessionSql_ = sql;
+    Execute(sql);
+  }
 
  private:
   template <class F>
@@ -103,17 +133,20 @@ class PostgresDb final : public SqlDb {
     } catch (const SqlError&) {
       throw;
     } catch (const std::exception& e) {
-      throw SqlError(e.what());
+      // Inside a transaction the connection is dropped at its rollback (the transaction holds it).
+      if (work_ && dynamic_cast<const pqxx::broken_connection*>(&e)) dropAtRollback_ = true;
+      throw SqlError(e.what(), ConnectionLost(e));
     }
   }
 
   void Connect() {
     try {
       conn_.emplace(uri_);
+      if (!sessionSql_.empty()) pqxx::nontransaction(*conn_).exec(sessionSql_);
     } catch (const std::exception& e) {
       conn_.reset();
       // libpq's messages name the host and the user, never the password.
-      throw SqlError(std::string("cannot connect to PostgreSQL: ") + e.what());
+      throw SqlError(std::string("cannot connect to PostgreSQL: ") + e.what(), true);
     }
   }
   // After the server restarted or dropped us, the next statement opens a new connection.
@@ -121,9 +154,10 @@ class PostgresDb final : public SqlDb {
     if (!conn_ || !conn_->is_open()) Connect();
   }
 
-  std::string uri_;
+  std::string uri_, sessionSql_;
   std::optional<pqxx::connection> conn_;
   std::optional<pqxx::work> work_;
+  bool dropAtRollback_ = false;
 };
 
 }  // namespace

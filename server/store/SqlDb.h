@@ -15,6 +15,10 @@ using SqlRow = std::vector<std::string>;
 
 struct SqlError : std::runtime_error {
   using std::runtime_error::runtime_error;
+  SqlError(const std::string& what, bool connectionLost) : std::runtime_error(what), lost(connectionLost) {}
+  // The fault is the connection's or the transaction's (dropped, deadlocked), not one statement's:
+  // the same statements may well succeed when tried again.
+  bool lost = false;
 };
 
 class SqlDb {
@@ -28,6 +32,8 @@ class SqlDb {
   virtual void Commit() = 0;  // durable when it returns
   virtual void Rollback() = 0;
   virtual const char* Kind() const = 0;  // "sqlite" or "postgres"
+  // Statements run now and on every new connection this one opens after a loss (session settings).
+  virtual void SetSessionSql(const std::string& sql) { Execute(sql); }
 };
 
 // Throws SqlError when the database cannot be opened. `readOnly` opens a second connection for the

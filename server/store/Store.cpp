@@ -1,5 +1,7 @@
 #include "server/store/Store.h"
 
+#include "server/service/Log.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -197,9 +199,16 @@ std::unique_ptr<Store> Store::OpenSqlite(const std::string& path, StoreOptions o
   return std::unique_ptr<Store>(new Store(std::move(writer), std::move(readers), options));
 }
 
+std::string PostgresWriterSession(const StoreOptions& options) {
+  const auto statementMs = std::max<int64_t>(1, options.statementTimeout.count());
+  return "SET statement_timeout = " + std::to_string(statementMs) +
+         "; SET idle_in_transaction_session_timeout = " + std::to_string(3 * statementMs);
+}
+
 std::unique_ptr<Store> Store::OpenPostgres(const std::string& uri, StoreOptions options) {
   auto writer = backend::OpenPostgres(uri);
-  CreateSchema(*writer);
+  CreateSchema(*writer);  // unbounded: filling the tables of an old database may take minutes
+  writer->SetSessionSql(PostgresWriterSession(options));
   std::vector<std::unique_ptr<SqlDb>> readers;
   for (std::size_t i = 0; i < std::max<std::size_t>(1, options.readers); ++i) readers.push_back(backend::OpenPostgres(uri));
   return std::unique_ptr<Store>(new Store(std::move(writer), std::move(readers), options));
@@ -235,19 +244,28 @@ WriteResult Store::Write(WriteOp op) {
 }
 
 void Store::WriteAsync(WriteOp op, std::function<void(WriteResult)> done) {
+  auto waiter = std::make_shared<Waiter>();
+  waiter->done = std::move(done);
+  waiter->deadline = Clock::now() + options_.commitTimeout;
+  bool queued = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!stopping_) {
-      queue_.push_back(Pending{std::move(op), std::move(done)});
-      done = nullptr;
+      queue_.push_back(Pending{std::move(op), waiter});
+      queued = true;
     }
   }
-  if (done) {
+  if (!queued) {
     WriteResult r;
     r.error = "the store is closing";
-    done(std::move(r));
+    waiter->done(std::move(r));
     return;
   }
+  {
+    std::lock_guard<std::mutex> lock(notifyMutex_);
+    waiting_.push_back(waiter);
+  }
+  notifyWake_.notify_one();
   wake_.notify_one();
 }
 
@@ -381,36 +399,20 @@ void Store::WriterLoop() {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping, and everything before was written
-      std::size_t n = std::min(queue_.size(), options_.maxBatch);
-      for (std::size_t i = 0; i < n; ++i) {
-        batch.push_back(std::move(queue_.front()));
+      while (!queue_.empty() && batch.size() < options_.maxBatch) {
+        // One answered as failed already is left to its sender's retry.
+        if (!queue_.front().waiter->expired) batch.push_back(std::move(queue_.front()));
         queue_.pop_front();
       }
     }
+    if (batch.empty()) continue;
     std::vector<WriteResult> results(batch.size());
-    bool committed = false;
-    try {
-      writer_->Begin();
-      for (std::size_t i = 0; i < batch.size(); ++i) results[i] = Apply(batch[i].op);
-      writer_->Commit();
-      committed = true;
-    } catch (const std::exception&) {
-      writer_->Rollback();
-    }
-    if (!committed) {
-      // One bad write must not fail its neighbours: each is tried again in its own transaction.
-      for (std::size_t i = 0; i < batch.size(); ++i) {
-        try {
-          writer_->Begin();
-          results[i] = Apply(batch[i].op);
-          writer_->Commit();
-        } catch (const std::exception& e) {
-          writer_->Rollback();
-          results[i] = WriteResult{};
-          results[i].error = e.what();
-        }
-      }
-    }
+    const auto t0 = Clock::now();
+    WriteBatch(batch, results);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    if (ms >= 1000)
+      Log(LogLevel::Warning, "writing " + std::to_string(batch.size()) + " reports to " + kind_ + " took " +
+                                 std::to_string(ms) + " ms");
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++batches_;
@@ -418,25 +420,121 @@ void Store::WriterLoop() {
     }
     // Waking a hundred waiting threads takes about as long as a commit on a busy machine; another
     // thread does it while this one starts on the next batch.
+    Committed c;
+    c.waiters.reserve(batch.size());
+    for (auto& p : batch) c.waiters.push_back(std::move(p.waiter));
+    c.results = std::move(results);
     {
       std::lock_guard<std::mutex> lock(notifyMutex_);
-      notify_.push_back({std::move(batch), std::move(results)});
+      notify_.push_back(std::move(c));
     }
     notifyWake_.notify_one();
+  }
+}
+
+// One transaction for the batch when it can be. A statement that fails takes only its own write
+// out, and the others are tried again without it; a lost connection or a deadlock has the batch
+// tried again (on a new connection), and after two such losses in a row one write per
+// transaction. Bounded in time: what is left after commitTimeout fails (it has been answered so).
+void Store::WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& results) {
+  const auto start = Clock::now();
+  std::vector<std::size_t> left(batch.size());
+  for (std::size_t i = 0; i < left.size(); ++i) left[i] = i;
+  int losses = 0;
+  auto fail = [&](std::size_t i, const char* why) {
+    results[i] = WriteResult{};
+    results[i].error = why;
+  };
+  while (!left.empty()) {
+    const std::size_t n = losses >= 2 ? 1 : left.size();
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t at = kNone;  // the write being applied, as a position in `left`
+    try {
+      writer_->Begin();
+      for (std::size_t k = 0; k < n; ++k) {
+        at = k;
+        results[left[k]] = Apply(batch[left[k]].op);
+      }
+      at = kNone;
+      writer_->Commit();
+      left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
+      if (n == 1 && losses > 2) losses = 2;
+    } catch (const std::exception& e) {
+      writer_->Rollback();
+      const auto* sql = dynamic_cast<const SqlError*>(&e);
+      const bool lost = at == kNone || (sql && sql->lost);
+      if (Clock::now() - start > options_.commitTimeout || (lost && ++losses > 5)) {
+        for (std::size_t i : left) fail(i, e.what());
+        return;
+      }
+      if (!lost) {
+        fail(left[at], e.what());
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    }
   }
 }
 
 void Store::NotifierLoop() {
   for (;;) {
     std::vector<Committed> work;  // allocates nothing while it waits
+    std::vector<std::shared_ptr<Waiter>> expired;
+    std::size_t late = 0;
     {
       std::unique_lock<std::mutex> lock(notifyMutex_);
-      notifyWake_.wait(lock, [this] { return notifyStopping_ || !notify_.empty(); });
-      if (notify_.empty()) return;
+      for (;;) {
+        while (!waiting_.empty() && waiting_.front()->answered) waiting_.pop_front();
+        if (!notify_.empty()) break;
+        if (waiting_.empty()) {
+          if (notifyStopping_) return;
+          notifyWake_.wait(lock);
+          continue;
+        }
+        const auto now = Clock::now();
+        while (!waiting_.empty() && waiting_.front()->deadline <= now) {
+          auto& w = waiting_.front();
+          if (!w->answered) {
+            w->answered = true;
+            w->expired = true;
+            expired.push_back(std::move(w));
+          }
+          waiting_.pop_front();
+        }
+        if (!expired.empty()) break;
+        notifyWake_.wait_until(lock, waiting_.front()->deadline);
+      }
       work.swap(notify_);
+      for (auto& c : work)
+        for (auto& w : c.waiters) {
+          if (w->answered) {
+            w.reset();  // answered by its deadline; its sender's retry will be a duplicate
+            ++late;
+          } else {
+            w->answered = true;
+          }
+        }
     }
+    if (!expired.empty()) {
+      timedOut_ += expired.size();
+      Log(LogLevel::Warning, std::to_string(expired.size()) + " reports not committed within " +
+                                 std::to_string(options_.commitTimeout.count()) + " ms were answered as failed");
+      {
+        // Those not begun are not written: their senders retry.
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (!queue_.empty() && queue_.front().waiter->expired) queue_.pop_front();
+      }
+      for (auto& w : expired) {
+        WriteResult r;
+        r.error = "not committed within " + std::to_string(options_.commitTimeout.count()) + " ms";
+        r.timedOut = true;
+        w->done(std::move(r));
+      }
+    }
+    if (late)
+      Log(LogLevel::Warning, std::to_string(late) + " reports were written after they had been answered as failed");
     for (auto& c : work)
-      for (std::size_t i = 0; i < c.batch.size(); ++i) c.batch[i].done(std::move(c.results[i]));
+      for (std::size_t i = 0; i < c.waiters.size(); ++i)
+        if (c.waiters[i]) c.waiters[i]->done(std::move(c.results[i]));
   }
 }
 

@@ -2,7 +2,11 @@
 // Durable storage of accepted requests. Writes go through one writer thread that commits them in
 // batches (group commit): every caller waits until the transaction holding its write has been
 // committed, so an answer sent after Write returns is never for data a crash could lose, while one
-// disk sync serves all the requests that arrived during the previous one.
+// disk sync serves all the requests that arrived during the previous one. A write not committed
+// within a bound (the disk or the database stalls) is answered as failed instead, so the sender
+// tries again; should it be committed later all the same, the retry finds it a duplicate.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -57,11 +61,19 @@ struct WriteResult {
   std::string variant;
   bool newAssignment = false;
   std::string error;  // for the log
+  bool timedOut = false;  // not committed within the bound (the store logs these, counted)
 };
 
 struct StoreOptions {
   std::size_t maxBatch = 1024;
   std::size_t readers = 8;  // connections for the dashboard's reads, each one query at a time
+  // A write not committed by then is answered as failed (and not written if it has not started).
+  std::chrono::milliseconds commitTimeout{10000};
+  // PostgreSQL: a statement of the writer (a lock wait included) is cancelled after this, and a
+  // session of ours left idle inside a transaction (its process frozen) is ended after 3 times it,
+  // so that its locks cannot hold up the other instances. Above commitTimeout, so that a commit
+  // cancelled while it waits for a synchronous standby (committed here only) was never answered.
+  std::chrono::milliseconds statementTimeout{15000};
 };
 
 class Store {
@@ -73,10 +85,10 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Blocks until the write is committed (ok) or has failed.
+  // Blocks until the write is committed (ok) or has failed (or timed out: commitTimeout).
   WriteResult Write(WriteOp op);
   // The same without waiting: `done` runs once, on the store's own thread, after the commit (or
-  // the failure), or at once when the store is closing. It must not block.
+  // the failure, or commitTimeout), or at once when the store is closing. It must not block.
   void WriteAsync(WriteOp op, std::function<void(WriteResult)> done);
 
   // A read on one of the dashboard's own connections (as many at once as there are).
@@ -85,20 +97,30 @@ class Store {
   const char* Kind() const { return kind_; }
   uint64_t Batches() const;
   uint64_t Writes() const;
+  uint64_t TimedOut() const { return timedOut_; }  // writes answered as failed by commitTimeout
 
   static const char* const kSchema[];
 
  private:
   Store(std::unique_ptr<SqlDb> writer, std::vector<std::unique_ptr<SqlDb>> readers, StoreOptions options);
+  using Clock = std::chrono::steady_clock;
+  // Who waits for a write, answered exactly once: by its commit or by its deadline.
+  struct Waiter {
+    std::function<void(WriteResult)> done;
+    Clock::time_point deadline;
+    bool answered = false;             // under notifyMutex_
+    std::atomic<bool> expired{false};  // answered by the deadline: the writer skips it
+  };
   struct Pending {
     WriteOp op;
-    std::function<void(WriteResult)> done;
+    std::shared_ptr<Waiter> waiter;
   };
   struct Committed {
-    std::vector<Pending> batch;
+    std::vector<std::shared_ptr<Waiter>> waiters;
     std::vector<WriteResult> results;
   };
   void WriterLoop();
+  void WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& results);
   void NotifierLoop();
   WriteResult Apply(WriteOp& op);
 
@@ -116,9 +138,14 @@ class Store {
   std::mutex notifyMutex_;
   std::condition_variable notifyWake_;
   std::vector<Committed> notify_;
+  std::deque<std::shared_ptr<Waiter>> waiting_;  // in the order of their deadlines
   bool notifyStopping_ = false;
+  std::atomic<uint64_t> timedOut_{0};
   std::thread notifier_, thread_;
 };
+
+// The settings each PostgreSQL session of the store's writer gets (see StoreOptions).
+std::string PostgresWriterSession(const StoreOptions& options);
 
 // "2026-12-23" for a time in ms since 1970 (UTC).
 std::string UtcDay(int64_t ms);

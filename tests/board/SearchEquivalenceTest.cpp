@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "board/AlgoManager.h"
+#include "board/NodeAnimationManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "support/BoardFixture.h"
 #include "support/FlatBoardSearch.h"
+
+namespace testsupport::flat {
+inline void PrintTo(const Move& m, std::ostream* os) { *os << m.from << "->" << m.target << ":" << m.score; }
+}  // namespace testsupport::flat
 
 namespace {
 
@@ -26,13 +32,23 @@ struct RandomBoard {
   std::unordered_map<const NodeItem*, int> visits;
 };
 
-RandomBoard MakeRandomBoard(std::mt19937& rng) {
+// The sizes of a random board. The defaults are the small boards of the first test; large boards
+// (a lab's) get a few neighbours each rather than a share of all the others.
+struct Shape {
+  int maxNodes = 12;
+  int maxCapacity = 10;
+  int maxVisits = NodeItem::MaxVisitedCap - 1;  // at the cap, a book makes the search re-enter
+  int maxNeighbours = 0;                        // 0: each other node with the board's density
+  double wideNode = 0.0;                        // chance of a node of up to 64 slots
+};
+
+RandomBoard MakeRandomBoard(std::mt19937& rng, const Shape& shape = {}) {
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
   RandomBoard rb;
   rb.builder = std::make_unique<BoardBuilder>();
   NodeHelper::MatchCount = uniform(3, 5);
-  const int nodeCount = uniform(1, 12);
+  const int nodeCount = uniform(1, shape.maxNodes);
   const int colours = uniform(1, 6);
   const double fill = uniform(30, 90) / 100.0;
   const double density = uniform(20, 100) / 100.0;
@@ -40,20 +56,28 @@ RandomBoard MakeRandomBoard(std::mt19937& rng) {
   std::vector<Node*> nodes;
   for (int i = 0; i < nodeCount; ++i) {
     std::string slots;
-    const int capacity = uniform(1, 10);
+    const int capacity = shape.wideNode > 0.0 && chance(shape.wideNode) ? uniform(shape.maxCapacity, 64)
+                                                                          : uniform(1, shape.maxCapacity);
     for (int s = 0; s < capacity; ++s)
       slots += chance(fill) ? letters[chance(0.03) ? 0 : uniform(1, colours)] : '.';
     nodes.push_back(rb.builder->MakeNode(slots));
   }
   for (Node* node : nodes) {
     std::vector<Node*> neighbours;
-    for (Node* other : nodes)
-      if (other != node && chance(density)) neighbours.push_back(other);
+    if (shape.maxNeighbours > 0) {
+      for (int k = uniform(0, shape.maxNeighbours); k > 0 && nodeCount > 1; --k) {
+        Node* other = nodes[static_cast<std::size_t>(uniform(0, nodeCount - 1))];
+        if (other != node) neighbours.push_back(other);
+      }
+    } else {
+      for (Node* other : nodes)
+        if (other != node && chance(density)) neighbours.push_back(other);
+    }
     std::shuffle(neighbours.begin(), neighbours.end(), rng);
     BoardBuilder::SetNeighbours(node, neighbours);
     for (std::size_t s = 0; s < node->nodeSlots.size(); ++s)
       if (NodeItem* item = BoardBuilder::Item(node, s)) {
-        const int v = uniform(0, NodeItem::MaxVisitedCap - 1);
+        const int v = uniform(0, shape.maxVisits);
         for (int k = 0; k < v; ++k) item->IncreaseVisitedCount();
         rb.visits[item] = v;
       }
@@ -115,6 +139,204 @@ TEST_F(SearchEquivalenceTest, SameBestPathAsTheFlatSearchOnRandomBoards) {
   EXPECT_GT(withMoves, kBoards / 2);
   EXPECT_GT(moves, 3 * kBoards);
   EXPECT_LT(emptyRegistry, kBoards / 10);
+}
+
+// What one search did, told by slot and item numbers so that two builds of one board compare.
+struct SearchRecord {
+  std::vector<std::vector<testsupport::flat::Move>> paths;  // every FoundPath, inner passes' included
+  int examinations = 0;
+  int reentries = 0;  // NodePlacedAction(false) raised by the search itself
+  int ended = 0;      // AnimationEndedAction
+  std::vector<int> board;   // per slot: the item it holds at the end (its number), -1 when empty
+  std::vector<int> visits;  // per item: its visit count at the end
+  bool operator==(const SearchRecord&) const = default;
+};
+
+SearchRecord SearchOnce(std::uint32_t seed, const Shape& shape, bool mirror) {
+  engine::Engine::Reset();
+  testsupport::ResetBoardStatics();
+  std::mt19937 rng(seed);
+  RandomBoard rb = MakeRandomBoard(rng, shape);
+  BoardBuilder& b = *rb.builder;
+  b.search->useSearchKernel = mirror;
+  const testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b, rb.visits);
+  std::vector<const NodeItem*> items;
+  for (const auto& node : b.nodes)
+    if (node)
+      for (const auto& slot : node->nodeSlots)
+        if (slot && slot->GetItem()) items.push_back(slot->GetItem());
+
+  SearchRecord r;
+  engine::Subscriptions subs;
+  subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { r.paths.push_back(snap.Moves(*p)); });
+  subs.Add(AlgoManager::NodePlacedAction, [&](bool isNew) { r.reentries += isNew ? 0 : 1; });
+  subs.Add(NodeAnimationManager::AnimationEndedAction, [&] { ++r.ended; });
+  AlgoManager::CurrentLoopCount = 0;
+  b.search->MainLoop(true);
+  EXPECT_FALSE(AlgoManager::IsSearching()) << "a small board is searched in one call";
+  r.examinations = AlgoManager::CurrentLoopCount;
+  for (const NodeItem* item : b.Snapshot()) {
+    const auto it = std::find(items.begin(), items.end(), item);
+    r.board.push_back(item && it != items.end() ? static_cast<int>(it - items.begin()) : -1);
+  }
+  for (const NodeItem* item : items) r.visits.push_back(item->VisitedCount());
+  return r;
+}
+
+TEST_F(SearchEquivalenceTest, TheMirrorAndTheObjectsAgreeWhereBooksAtTheirVisitCapReenterTheSearch) {
+  // Visit counts up to the cap: a pass that meets a tired book re-enters the search, on the objects.
+  // The mirror must leave everything as the objects alone do: every path raised (the inner ones
+  // too), the examinations, the re-entries, the board and every book's count.
+  Shape shape;
+  shape.maxVisits = NodeItem::MaxVisitedCap;
+  constexpr int kBoards = 400;
+  int reentered = 0;
+  for (int round = 0; round < kBoards; ++round) {
+    SCOPED_TRACE("board " + std::to_string(round));
+    const auto seed = 7000u + static_cast<std::uint32_t>(round);
+    const SearchRecord objects = SearchOnce(seed, shape, false);
+    const SearchRecord mirror = SearchOnce(seed, shape, true);
+    EXPECT_EQ(mirror.paths, objects.paths);
+    EXPECT_EQ(mirror.examinations, objects.examinations);
+    EXPECT_EQ(mirror.reentries, objects.reentries);
+    EXPECT_EQ(mirror.ended, objects.ended);
+    EXPECT_EQ(mirror.board, objects.board);
+    EXPECT_EQ(mirror.visits, objects.visits);
+    if (HasFailure()) break;
+    reentered += objects.reentries > 0 ? 1 : 0;
+  }
+  EXPECT_GT(reentered, kBoards / 4);
+}
+
+TEST_F(SearchEquivalenceTest, LargeBoardsSearchedOverFramesFindTheFlatSearchsPath) {
+  // Boards of up to 80 nodes (now and then one of up to 64 slots), a few neighbours each, and a
+  // small work budget per frame: the search goes on over frames. While it does, nothing is raised
+  // and the board is not touched; at its end it raises the flat search's path once, with its count.
+  std::mt19937 rng(20270103u);
+  testsupport::flat::Search reference;
+  Shape shape;
+  shape.maxNodes = 80;
+  shape.maxCapacity = 12;
+  shape.maxNeighbours = 6;
+  shape.wideNode = 0.05;
+  constexpr int kBoards = 150;
+  int spread = 0, withMoves = 0;
+  for (int round = 0; round < kBoards; ++round) {
+    SCOPED_TRACE("board " + std::to_string(round));
+    engine::Engine::Reset();
+    testsupport::ResetBoardStatics();
+    RandomBoard rb = MakeRandomBoard(rng, shape);
+    BoardBuilder& b = *rb.builder;
+    // Its first frame sets the match count: the board's own.
+    b.search->matchCount = NodeHelper::MatchCount;
+    b.search->searchWorkPerFrame = std::uniform_int_distribution<int>(1, 3000)(rng);
+    testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b, rb.visits);
+    const std::vector<testsupport::flat::Move> expected = reference.Run(snap.board);
+    ASSERT_FALSE(reference.reachedVisitCap);
+
+    std::vector<std::shared_ptr<Path>> found;
+    engine::Subscriptions subs;
+    subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { found.push_back(std::move(p)); });
+    const auto before = b.Snapshot();
+    AlgoManager::CurrentLoopCount = 0;
+    AlgoManager::NodePlacedAction.Raise(true);
+    int frames = 0;
+    for (; AlgoManager::IsSearching() && frames < 10000; ++frames) {
+      ASSERT_TRUE(found.empty());
+      ASSERT_EQ(b.Snapshot(), before);
+      engine::Engine::Tick();
+    }
+    EXPECT_FALSE(AlgoManager::IsSearching());
+    EXPECT_EQ(b.Snapshot(), before);
+    if (b.registry->allPlacedNodeList.empty()) continue;
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(snap.Moves(*found[0]), expected);
+    EXPECT_EQ(AlgoManager::CurrentLoopCount, reference.examinations);
+    if (HasFailure()) break;
+    spread += frames > 0 ? 1 : 0;
+    withMoves += expected.empty() ? 0 : 1;
+  }
+  EXPECT_GT(spread, kBoards / 2);
+  EXPECT_GT(withMoves, kBoards / 2);
+}
+
+// A search spread over frames on a board of three nodes, one pass a frame.
+class SpreadSearchTest : public testsupport::BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    a = board->AddNode("RR...");
+    b = board->AddNode("R.B..");
+    c = board->AddNode("BB...");
+    BoardBuilder::Link(a, b);
+    BoardBuilder::Link(b, c);
+    board->search->searchWorkPerFrame = 1;
+    subs.Add(AlgoManager::FoundPath, [this](std::shared_ptr<Path> p) { found.push_back(std::move(p)); });
+  }
+  std::vector<testsupport::flat::Move> Expected() {
+    testsupport::flat::Search reference;
+    snap = testsupport::flat::FromObjects(*board);
+    return reference.Run(snap.board);
+  }
+  void RunToTheEnd() {
+    for (int f = 0; AlgoManager::IsSearching() && f < 100; ++f) engine::Engine::Tick();
+    ASSERT_FALSE(AlgoManager::IsSearching());
+  }
+  Node *a = nullptr, *b = nullptr, *c = nullptr;
+  testsupport::flat::Snapshot snap;
+  std::vector<std::shared_ptr<Path>> found;
+  engine::Subscriptions subs;
+};
+
+TEST_F(SpreadSearchTest, ABoardChangedBetweenFramesIsSearchedAgainAsItIsNow) {
+  board->search->MainLoop(true);
+  ASSERT_TRUE(AlgoManager::IsSearching());
+  // A book moves for real while the search waits for its next frame.
+  ASSERT_TRUE(NodeHelper::TransferNodeSlotNodeItem(BoardBuilder::Slot(c, 1), BoardBuilder::Slot(b, 1)));
+  const auto expected = Expected();
+  RunToTheEnd();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(snap.Moves(*found[0]), expected);
+  EXPECT_FALSE(expected.empty());
+}
+
+TEST_F(SpreadSearchTest, ANewSearchEndsTheOneUnderWayFirstAndDisablingDropsIt) {
+  const auto expected = Expected();
+  board->search->MainLoop(true);
+  ASSERT_TRUE(found.empty());
+  board->search->MainLoop(true);  // the first one ends now and raises its path; the second goes on
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(snap.Moves(*found[0]), expected);
+  EXPECT_TRUE(AlgoManager::IsSearching());
+  RunToTheEnd();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(snap.Moves(*found[1]), expected);
+
+  board->search->MainLoop(true);
+  board->search->SetEnabled(false);
+  EXPECT_FALSE(AlgoManager::IsSearching());
+  engine::Engine::RunFrames(5);
+  EXPECT_EQ(found.size(), 2u);
+}
+
+TEST_F(SpreadSearchTest, NothingStartsAnotherSearchOrPlaysWhileOneIsUnderWay) {
+  // With no path playing, the registry would search again every second; it waits for this one.
+  // Twenty nodes, each a pass, one pass a frame: about a third of a second under way.
+  for (int i = 0; i < 17; ++i) BoardBuilder::Link(board->AddNode("G...."), c);
+  NodeAnimationManager::IsTotalAnimationEnded = true;
+  int placed = 0;
+  subs.Add(AlgoManager::NodePlacedAction, [&](bool) { ++placed; });
+  engine::Engine::Tick();  // the components start; the registry's first wait begins
+  engine::Engine::RunFrames(25);
+  board->search->MainLoop(true);
+  int frames = 0;
+  for (; AlgoManager::IsSearching() && frames < 100; ++frames) {
+    EXPECT_TRUE(found.empty());
+    engine::Engine::Tick();
+  }
+  EXPECT_EQ(frames, 19);
+  EXPECT_EQ(placed, 0);
+  EXPECT_EQ(found.size(), 1u);
 }
 
 }  // namespace

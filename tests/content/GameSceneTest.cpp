@@ -17,7 +17,11 @@
 #include "shell/SettingsUI.h"
 #include "shell/UIManager.h"
 #include "content/scenes/GameScene.h"
+#include "content/prefabs/LockOpening.h"
+#include "content/scenes/RefillSlideIn.h"
 #include "content/prefabs/ShelfPrefab.h"
+#include "content/prefabs/TutorialHint.h"
+#include "content/scenes/AutoPlayer.h"
 #include "content/prefabs/TutorialPrefab.h"
 #include "content/prefabs/BoardPrefabs.h"
 #include "engine/render/Renderer.h"
@@ -276,4 +280,216 @@ TEST_F(GameSceneTest, TheTutorialHandHidesWhileThePlayerDrags) {
     EXPECT_TRUE(handRef->activeSelf());
   }
 }
+}  // namespace
+
+namespace {
+
+// A lock that lifts opens with a show: its padlock's double springs the shackle, then drops away and
+// goes; the shelf itself is open from the first moment (the lock visual goes at once, as before).
+// A shelf open from the start, and a lock that has not lifted, show nothing.
+TEST_F(GameSceneTest, ALiftedLockOpensWithAShowWhileItsShelfIsOpenAtOnce) {
+  struct Case {
+    const char* name;
+    bool locked;
+    float score;  // reported to the shelves
+    bool opens;
+  };
+  const Case cases[] = {{"reached", true, 30.0f, true},
+                        {"passed", true, 42.0f, true},
+                        {"short of it", true, 29.0f, false},
+                        {"open from the start", false, 30.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    content::ShelfParams p;
+    p.isLocked = c.locked;
+    p.score = 30;
+    auto* shelf = content::BuildShelf(p);
+    auto* opening = shelf->GetComponent<content::LockOpening>();
+    ASSERT_NE(opening, nullptr);
+    RunFrames(3);
+    ASSERT_EQ(shelf->lockObject->activeSelf(), c.locked);
+    EXPECT_FALSE(opening->padlock->activeSelf());
+    const glm::vec3 shackleAt = opening->shackle->localPosition();
+
+    sort::Goal::GoalBar::GoalUpdate.Raise(c.score);
+    EXPECT_EQ(shelf->isLocked, c.locked && !c.opens);
+    EXPECT_FALSE(shelf->lockObject->activeSelf() && c.opens) << "the lock visual goes at once";
+    RunFrames(1);
+    EXPECT_EQ(opening->IsPlaying(), c.opens);
+    EXPECT_EQ(opening->padlock->activeSelf(), c.opens);
+    if (c.opens) {
+      RunFor(content::LockOpening::kShackleSeconds * 0.6f);
+      EXPECT_GT(opening->shackle->localPosition().y, shackleAt.y + 0.05f) << "the shackle springs up";
+      RunFor(content::LockOpening::kShackleSeconds * 0.4f + content::LockOpening::kDropSeconds * 0.8f);
+      EXPECT_TRUE(opening->IsPlaying());
+      EXPECT_LT(opening->body->localScale().x, 0.6f) << "the body shrinks as it falls";
+      EXPECT_LT(opening->body->localPosition().y, shelf->lockObject->transform()->localPosition().y);
+      EXPECT_LT(opening->shade->color().a, 0.05f) << "the shade has faded";
+    }
+    RunFor(content::LockOpening::kSeconds);
+    EXPECT_FALSE(opening->IsPlaying());
+    EXPECT_FALSE(opening->padlock->activeSelf()) << "nothing is left of the show";
+    // It plays once: later reports change nothing.
+    sort::Goal::GoalBar::GoalUpdate.Raise(c.score + 10.0f);
+    RunFrames(2);
+    EXPECT_EQ(opening->IsPlaying(), c.locked && !c.opens);
+    engine::Destroy(shelf->gameObject());
+    RunFor(content::LockOpening::kSeconds + 0.1f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A refill glides in from the right, each node in turn, and stands exactly in its place before the
+// node supply lets it be taken; the level's first nodes stand in place from the start.
+TEST_F(GameSceneTest, ARefillGlidesInAndHasArrivedBeforeItCanBeTaken) {
+  using Status = Main::Scripts::Input::NodeStatus::Status;
+  DragSetup start = StartCross([](float s) { RunFor(s); });
+  ASSERT_TRUE(start.node);
+  auto* holders = sort::BookHolder::BookHolderHandler::Instance();
+  auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
+  ASSERT_TRUE(holders && manager);
+  auto* glide = engine::FindObjectOfType<content::RefillSlideIn>();
+  ASSERT_NE(glide, nullptr);
+  EXPECT_EQ(glide->Gliding(), 0) << "the first nodes do not glide";
+  std::vector<glm::vec3> homes;
+  for (int i = 0; i < 3; ++i) {
+    sort::Node* node = holders->GetBookHolder(i)->GetNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->transform()->localPosition(), glm::vec3(0.0f)) << "holder " << i;
+    homes.push_back(holders->GetBookHolder(i)->placeTransform->position());
+  }
+  // Place the three waiting nodes: the third placement starts the refill.
+  for (int i = 0; i < 3; ++i) {
+    sort::Node* node = holders->GetBookHolder(i)->GetNode();
+    sort::Shelf::Shelf* target = nullptr;
+    for (auto& s : manager->Shelves())
+      if (!target && s->CanNodePlace(node)) target = s.Get();
+    ASSERT_NE(target, nullptr) << "holder " << i;
+    node->ShelfNodeCreateAction.Raise(target);
+  }
+  std::vector<sort::Node*> fresh(3, nullptr);
+  std::vector<float> lastX(3, 0.0f);
+  std::vector<int> arrivedAt(3, -1), readyAt(3, -1);
+  bool sawAway = false;
+  for (int frame = 0; frame < 60; ++frame) {
+    RunFrames(1);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(testing::Message() << "holder " << i << " frame " << frame);
+      sort::Node* node = holders->GetBookHolder(i)->GetNode();
+      if (!node) continue;
+      const glm::vec3 at = node->transform()->position();
+      if (!fresh[i]) {
+        fresh[i] = node;
+        // It shows first beyond the right of its place, level with it.
+        EXPECT_GT(at.x, homes[i].x + 3.0f);
+        EXPECT_NEAR(at.y, homes[i].y, 1e-4f);
+        EXPECT_NEAR(at.z, homes[i].z, 1e-4f);
+        lastX[i] = at.x;
+        continue;
+      }
+      ASSERT_EQ(node, fresh[i]);
+      EXPECT_LE(at.x, lastX[i] + 1e-5f) << "always on its way in";
+      EXPECT_GE(at.x, homes[i].x - 1e-5f) << "never past its place";
+      sawAway = sawAway || at.x > homes[i].x + 0.5f;
+      lastX[i] = at.x;
+      if (arrivedAt[i] < 0 && node->transform()->localPosition() == glm::vec3(0.0f)) arrivedAt[i] = frame;
+      if (readyAt[i] < 0 && node->Status()->nodeStatus == Status::Stationary) {
+        readyAt[i] = frame;
+        EXPECT_EQ(node->transform()->localPosition(), glm::vec3(0.0f)) << "in its very place when it can be taken";
+      }
+    }
+  }
+  EXPECT_TRUE(sawAway);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(fresh[i], nullptr);
+    EXPECT_GE(arrivedAt[i], 0);
+    EXPECT_GE(readyAt[i], 0);
+    EXPECT_LE(arrivedAt[i], readyAt[i]);
+    if (i > 0) {
+      EXPECT_GE(arrivedAt[i], arrivedAt[i - 1]) << "one after another";
+    }
+  }
+  EXPECT_EQ(glide->Gliding(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorial helps with a wrong move: a press on a node it did not ask for shakes that node and
+// the line of guidance names the middle books; the guided node let go where it cannot go makes the
+// line say where it can go. The right node, taken and put on a free shelf, gets no hint, and the
+// line says its usual words again once a hint's time is up.
+TEST_F(GameSceneTest, TheTutorialHintsAtAWrongNodeOrShelfAndNotAtTheRightMove) {
+  using Status = Main::Scripts::Input::NodeStatus::Status;
+  engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
+  RunFor(1.0f);
+  if (auto* input = Main::Scripts::Input::InputHandler::Instance()) input->SetCanHandleTrue();
+  auto* hint = engine::FindObjectOfType<content::TutorialHint>();
+  ASSERT_NE(hint, nullptr);
+  ASSERT_TRUE(hint->tutorial && hint->tutorial->IsRunning());
+  auto* line = hint->line.Get();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text, content::kTutorialHint);
+  auto* holders = sort::BookHolder::BookHolderHandler::Instance();
+  engine::Camera* cam = engine::Camera::main();
+  auto grab = [&](sort::Node* n) { return cam->WorldToScreenPoint(n->transform()->position() + glm::vec3(0.5f, 0.3f, 0.0f)); };
+
+  // A frozen node, pressed and let go.
+  sort::Node* wrong = holders->GetBookHolder(0)->GetNode();
+  ASSERT_NE(wrong, nullptr);
+  const glm::vec3 wrongAt = wrong->transform()->position();
+  engine::ScriptedPointer press;
+  press.PressAt(grab(wrong)).Wait(6).Release().Wait(2);
+  press.Play();
+  EXPECT_EQ(hint->HintsShown(), 1);
+  EXPECT_EQ(line->text, content::kTutorialWrongNodeHint);
+  EXPECT_EQ(wrong->Status()->nodeStatus, Status::None) << "still frozen";
+  EXPECT_EQ(holders->GetBookHolder(0)->GetNode(), wrong);
+  EXPECT_NE(wrong->transform()->localEulerAngles().y, 0.0f) << "it shakes its head";
+  RunFor(1.0f);
+  EXPECT_NEAR(wrong->transform()->localEulerAngles().y, 0.0f, 1e-3f) << "and ends upright";
+  EXPECT_EQ(wrong->transform()->position(), wrongAt);
+  RunFor(content::TutorialHint::kShowSeconds);
+  EXPECT_EQ(line->text, content::kTutorialHint) << "the usual words again";
+
+  // The guided node, taken and let go over a shelf the tutorial keeps locked.
+  DragSetup d;
+  d.node = hint->tutorial->SelectedNode();
+  ASSERT_NE(d.node, nullptr);
+  auto* manager = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
+  for (auto& s : manager->Shelves())
+    if (!d.target && s->isLocked) d.target = s.Get();
+  ASSERT_NE(d.target, nullptr) << "the tutorial board keeps a shelf locked";
+  DragOnto(d, [&] { EXPECT_EQ(hint->HintsShown(), 1) << "taking the right node is no mistake"; });
+  EXPECT_EQ(hint->HintsShown(), 2);
+  EXPECT_EQ(line->text, content::kTutorialWrongShelfHint);
+  EXPECT_TRUE(hint->tutorial->IsRunning());
+  RunFor(1.0f);
+
+  // The right move: no hint, and the tutorial ends with the usual words back.
+  d.target = nullptr;
+  for (auto& s : manager->Shelves())
+    if (!d.target && s->CanNodePlace(d.node)) d.target = s.Get();
+  ASSERT_NE(d.target, nullptr);
+  DragOnto(d);
+  EXPECT_EQ(d.target->ShelfNode(), d.node);
+  EXPECT_EQ(hint->HintsShown(), 2);
+  RunFor(0.5f);
+  EXPECT_TRUE(hint->tutorial->IsPinned());
+  EXPECT_EQ(line->text, content::kTutorialHint);
+  // After the tutorial a press on a node that cannot be taken says nothing.
+  sort::Node* onShelf = d.target->ShelfNode();
+  if (onShelf) {
+    engine::ScriptedPointer late;
+    late.PressAt(grab(onShelf)).Wait(3).Release().Wait(2);
+    late.Play();
+    EXPECT_EQ(hint->HintsShown(), 2);
+  }
+}
+
 }  // namespace

@@ -13,6 +13,9 @@
 #include "content/ui/ShellScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/ScriptedPointer.h"
 #include "engine/io/Prefs.h"
@@ -73,10 +76,16 @@ class DrawingTest : public testsupport::HeadlessTest {
   }
 };
 
-TEST_F(DrawingTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
+// Run with SDL's own drawing calls too (heapFree off: then nothing is drawn in part, and the
+// whole frames over the kept first layer are taken instead).
+class KeptPicturesTest : public DrawingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptPicturesTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
   StartLevelOne();
   frontend::SceneRenderer* scene = window.scene();
   ASSERT_NE(scene, nullptr);
+  const bool heapFree = GetParam();
+  scene->heapFree = heapFree;
   engine::ScriptedPointer p = CarryAndDrop();
   ASSERT_GT(p.PendingFrames(), 100u);
   frontend::Image kept, whole;
@@ -105,13 +114,21 @@ TEST_F(DrawingTest, AFrameFromKeptPicturesIsTheFrameDrawnWhole) {
   EXPECT_EQ(differing, 0);
   EXPECT_GT(moving, 0) << "no path played after the drop";
   // Every way of making a frame was taken: not drawn (nothing changed), the whole world kept (the
-  // UI changed), the first layer kept (books moving over a board at rest) and drawn anew (the
-  // hover lighting another shelf).
+  // UI changed), only the parts that changed redrawn (books moving, the hover lighting another
+  // shelf) or, with SDL's own calls, the first layer kept (books moving over a board at rest) and
+  // drawn anew (the hover lighting another shelf).
   EXPECT_GT(scene->reuse.screen, 10);
   EXPECT_GT(scene->reuse.world, 10);
-  EXPECT_GT(scene->reuse.firstLayer, 10);
-  EXPECT_GT(scene->reuse.none, 2);
+  if (heapFree) {
+    EXPECT_GT(scene->reuse.part, 10);
+  } else {
+    EXPECT_EQ(scene->reuse.part, 0);
+    EXPECT_GT(scene->reuse.firstLayer, 10);
+    EXPECT_GT(scene->reuse.none, 2);
+  }
 }
+INSTANTIATE_TEST_SUITE_P(DrawingCalls, KeptPicturesTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HeapFree" : "SdlsOwn"; });
 
 TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   content::ui::RegisterShellScenes();
@@ -130,6 +147,9 @@ TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   }
   // Level one's carry, drop and path: only the drawing is counted (a new label's text is made
   // once, and kept).
+  // Past its tutorial, so that the first holder's node is carried (the tutorial would answer a
+  // press on it with a hint instead).
+  engine::PlayerPrefs::SetInt("IsTutorialFinished", 1);
   engine::SceneManager::LoadSceneNow(content::SceneForLevel(1));
   RunFrames(2);
   Main::Scripts::Input::InputHandler::Instance()->SetCanHandleTrue();
@@ -148,6 +168,104 @@ TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   }
   EXPECT_LE(most, 50u) << "the most allocations in one drawn frame";
   EXPECT_LE(total, static_cast<std::size_t>(frames) / 4) << "allocations over " << frames << " drawn frames";
+}
+
+// Counted at malloc (SDL's and the font library's calls seen too): a drawn frame at rest calls it
+// never, and neither does one while a carried node is dragged to and fro over the shelves (the
+// hover lighting one shelf after another), once each place has been drawn the first time.
+TEST_F(DrawingTest, ADrawnFrameCallsMallocNeitherAtRestNorWhileANodeIsDragged) {
+  StartLevelOne();
+  window.Render();
+  window.Render();
+  {
+    testsupport::AllocationCounter counter;
+    for (int i = 0; i < 60; ++i) window.Render();
+    EXPECT_EQ(counter.Count(), 0u) << "allocations in 60 drawn frames at rest";
+  }
+  engine::Camera* cam = engine::Camera::main();
+  auto* shelves = engine::GameObject::Find(content::kShelfManagerName);
+  auto* holder = engine::GameObject::Find("BookHolder1");
+  ASSERT_TRUE(cam && shelves && holder);
+  auto at = [&](const char* name) {
+    auto* t = shelves->transform()->Find(name);
+    glm::vec3 w = t ? t->position() : glm::vec3(0.0f);
+    w.y = 0;
+    return cam->WorldToScreenPoint(w);
+  };
+  engine::ScriptedPointer p;
+  p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0.0f, 0.3f, 0.0f)));
+  for (int round = 0; round < 2; ++round)
+    for (const char* name : {"Shelf3", "Shelf2", "Shelf4", "Shelf1"}) p.DragTo(at(name), 12);
+  const std::size_t secondRound = p.PendingFrames() / 2;
+  std::size_t counted = 0, calls = 0, most = 0;
+  while (p.FeedNextFrame()) {
+    engine::Engine::Tick(engine::Engine::kFixedStep);
+    if (p.PendingFrames() >= secondRound) {
+      window.Render();  // the first round: texts and canvases made once
+      continue;
+    }
+    testsupport::AllocationCounter counter;
+    window.Render();
+    calls += counter.Count();
+    most = std::max(most, counter.Count());
+    ++counted;
+  }
+  EXPECT_GT(counted, 40u);
+  EXPECT_GT(window.scene()->reuse.part, 40) << "the dragged frames were not drawn in part";
+  EXPECT_EQ(calls, 0u) << "allocations in " << counted << " drawn frames of dragging (at most " << most << " in one)";
+}
+
+// Translucent faces and soft shadows (polygons of three to eight corners, small and large, some
+// past the screen's edges) and outlined solid faces, at random: the ways that need no heap draw
+// every pixel as SDL's own calls do.
+TEST_F(DrawingTest, TheWaysThatNeedNoHeapDrawWhatSdlsOwnCallsDraw) {
+  frontend::SceneRenderer* scene = window.scene();
+  ASSERT_NE(scene, nullptr);
+  auto* camGo = engine::GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  camGo->AddComponent<engine::Camera>()->backgroundColor = {0.3f, 0.25f, 0.2f, 1.0f};
+  camGo->transform()->SetPosition({0, 6, -10});
+  camGo->transform()->SetEulerAngles({30, 0, 0});
+  scene->keepPictures = false;
+  for (int seed = 1; seed <= 4; ++seed) {
+    engine::Random::InitState(static_cast<std::uint32_t>(seed));
+    std::vector<engine::GameObject*> made;
+    for (int i = 0; i < 120; ++i) {
+      auto* go = engine::GameObject::Create("shape");
+      made.push_back(go);
+      go->transform()->SetPosition({engine::Random::Range(-9.0f, 9.0f), engine::Random::Range(-1.0f, 3.0f),
+                                    engine::Random::Range(-4.0f, 8.0f)});
+      go->transform()->SetEulerAngles({engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f),
+                                       engine::Random::Range(0.0f, 360.0f)});
+      const float alpha = engine::Random::Range(0, 3) == 0 ? 1.0f : engine::Random::Range(0.1f, 0.9f);
+      auto material = engine::Material::Create("m", {engine::Random::Range(0.0f, 1.0f), engine::Random::Range(0.0f, 1.0f),
+                                                     engine::Random::Range(0.0f, 1.0f), alpha});
+      if (engine::Random::Range(0, 2) == 0) {
+        auto* box = go->AddComponent<engine::BoxRenderer>();
+        box->size = {engine::Random::Range(0.05f, 3.0f), engine::Random::Range(0.05f, 2.0f),
+                     engine::Random::Range(0.05f, 3.0f)};
+        box->sortingOrder = engine::Random::Range(0, 3);
+        box->SetSharedMaterial(material);
+      } else {
+        auto* quad = go->AddComponent<engine::QuadRenderer>();
+        quad->size = {engine::Random::Range(0.05f, 4.0f), engine::Random::Range(0.05f, 4.0f)};
+        quad->sortingOrder = engine::Random::Range(0, 3);
+        quad->SetSharedMaterial(material);
+      }
+    }
+    RunFrames(1);
+    frontend::Image own, sdls;
+    scene->heapFree = true;
+    ASSERT_TRUE(window.Capture(own));
+    scene->heapFree = false;
+    ASSERT_TRUE(window.Capture(sdls));
+    scene->heapFree = true;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < own.rgba.size(); ++i) differing += own.rgba[i] != sdls.rgba[i];
+    EXPECT_EQ(differing, 0u) << "pixels that differ, seed " << seed;
+    for (auto* go : made) engine::Destroy(go);
+    RunFrames(1);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/ui/Image.h"
 #include "board/NodeItem.h"
 #include "content/prefabs/BoardPrefabs.h"
+#include "content/prefabs/ScoreSprites.h"
 #include "tests/frontend/ScreenPixels.h"
 #include <set>
 #include "board/Shelf.h"
@@ -283,6 +284,85 @@ TEST_F(GameScreensTest, AWonLevelShowsTheSuccessCardUnderAShowerOfConfetti) {
       coloured += std::max({r, g, b}) - std::min({r, g, b}) > 90;
     }
   EXPECT_GT(coloured, 400);
+}
+
+
+// The colour-blind setting reaches what flies off the board too: the score sprites take its palette
+// and show the colour's symbol on a page-coloured disc (none in the usual palette), and the win's
+// confetti is thrown in the same palette.
+TEST_F(GameScreensTest, TheColourBlindSettingAlsoMarksTheScoreSpritesAndTheConfetti) {
+  namespace sort = Main::Scripts::Sort;
+  auto toPixel = [](const engine::Color& c) {
+    auto ch = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return (ch(c.r) << 24) | (ch(c.g) << 16) | (ch(c.b) << 8) | 0xffu;
+  };
+  for (bool colorBlind : {false, true}) {
+    SCOPED_TRACE(colorBlind ? "colour-blind" : "usual");
+    // The second round plays level 1 afresh: the first one's win is behind it.
+    testsupport::ResetBoardStatics();
+    PlayerPrefKeys::SetCurrentLevel(1);
+    PlayerPrefKeys::SetColorBlindMode(colorBlind);
+    StartLevelOne();
+    ASSERT_EQ(content::ColorBlindPalette(), colorBlind);
+    auto* handler = engine::FindObjectOfType<sort::ScoreAnimationHandler>();
+    ASSERT_NE(handler, nullptr);
+    // One cleared set of each colour, from spots across the board, so that the sprites stand apart.
+    const auto& colours = content::ItemColours();
+    for (std::size_t i = 0; i < colours.size(); ++i)
+      handler->CreateItemSprite({-1.5f + 0.6f * static_cast<float>(i), 0.0f, 3.5f - 0.9f * static_cast<float>(i % 3)},
+                                colours[i], 0.0f);
+    RunFrames(16);  // popped in to full size, still on the way
+    auto img = Shot(colorBlind ? "score_colorblind.png" : "score.png", false);
+    std::set<sort::NodeItemType> seen;
+    for (auto* sprite : engine::FindObjectsOfType<content::ScoreSpritePalette>()) {
+      SCOPED_TRACE(static_cast<int>(sprite->type));
+      seen.insert(sprite->type);
+      const std::uint32_t want = toPixel(content::ItemColour(sprite->type));
+      ASSERT_FALSE(sprite->books.empty());
+      // The first book's cover, between its bands: the palette's colour.
+      const auto book = sprite->books.front()->ScreenRect();
+      const std::uint32_t cover = img.At(static_cast<int>(book.x + book.width * 0.5f),
+                                         img.height - static_cast<int>(book.y + book.height * 0.55f));
+      EXPECT_LT(screentest::ChannelDistance(cover, want), 30) << std::hex << cover << " want " << want;
+      ASSERT_TRUE(sprite->symbol);
+      EXPECT_EQ(sprite->symbol->activeSelf(), colorBlind);
+      // On the disc: page-coloured paper and dark ink in the colour-blind palette; neither otherwise.
+      const auto disc = sprite->symbol->GetComponent<engine::ui::Image>()->ScreenRect();
+      int paper = 0, ink = 0;
+      for (int y = static_cast<int>(disc.y + disc.height * 0.2f); y < static_cast<int>(disc.y + disc.height * 0.8f); ++y)
+        for (int x = static_cast<int>(disc.x + disc.width * 0.2f); x < static_cast<int>(disc.x + disc.width * 0.8f); ++x) {
+          const std::uint32_t p = img.At(x, img.height - y);
+          paper += screentest::ChannelDistance(p, 0xf7edd1ffu) < 40;
+          ink += screentest::ChannelDistance(p, 0x1a141fffu) < 90;
+        }
+      if (colorBlind) {
+        EXPECT_GT(paper, 20);
+        EXPECT_GT(ink, 12);
+      } else {
+        EXPECT_EQ(paper, 0);
+        EXPECT_EQ(ink, 0);
+      }
+    }
+    EXPECT_EQ(seen.size(), colours.size());
+
+    // The win: every burst in the palette in use.
+    RunFor(2.0f);  // the sprites have landed
+    auto* celebration = engine::FindObjectOfType<content::ui::WinCelebration>();
+    ASSERT_NE(celebration, nullptr);
+    sort::ScoreAnimationHandler::UpdateScore.Raise(10.0f);
+    sort::ScoreAnimationHandler::Fill.Raise(10.0f);
+    RunFrames(36);
+    ASSERT_EQ(celebration->Played(), static_cast<int>(celebration->bursts.size()));
+    std::set<std::uint32_t> palette;
+    for (auto type : colours) palette.insert(toPixel(content::ItemColour(type)));
+    int pieces = 0;
+    for (const auto& burst : celebration->bursts)
+      for (const auto& piece : burst->particles()) {
+        EXPECT_EQ(palette.count(toPixel(piece.color)), 1u) << std::hex << toPixel(piece.color);
+        ++pieces;
+      }
+    EXPECT_GT(pieces, 50);
+  }
 }
 
 }  // namespace

@@ -85,4 +85,25 @@ TEST_F(HexScreenTest, TheLargeBoardInTheMiddleOfAGame) {
   EXPECT_LT(MeanDifference(*img, *ref), 3.0);
 }
 
+TEST_F(HexScreenTest, TheEndCardOverTheFullBoard) {
+  content::HexAutoPlayOptions options;
+  options.seed = 3;
+  options.mask = "Ring";
+  std::ostringstream log;
+  auto result = content::HexAutoPlay(options, log);
+  ASSERT_TRUE(result.endCardShown) << log.str();
+  window.Render();
+  const std::string path = dataDir + "/hex_endcard.png";
+  ASSERT_TRUE(window.SaveScreenshot(path));
+  auto img = frontend::ReadPng(path);
+  ASSERT_TRUE(img);
+  if (std::getenv("SHELFSORT_UPDATE_REFERENCES"))
+    fs::copy_file(path, ReferencePath("hex_endcard.png"), fs::copy_options::overwrite_existing);
+  EXPECT_GT(PixelsNear(*img, 64, 56, 77), 120000);  // the card, opaque
+  EXPECT_GT(PixelsNear(*img, 92, 204, 107), 25000);  // PLAY AGAIN
+  auto ref = frontend::ReadPng(ReferencePath("hex_endcard.png").string());
+  ASSERT_TRUE(ref) << "missing reference hex_endcard.png (SHELFSORT_UPDATE_REFERENCES=1 makes it)";
+  EXPECT_LT(MeanDifference(*img, *ref), 3.0);
+}
+
 }  // namespace

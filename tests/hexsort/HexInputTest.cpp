@@ -63,16 +63,58 @@ TEST_F(HexInputTest, ATapOnASeatedNodeDoesNothing) {
   EXPECT_EQ(input->SelectedNode(), nullptr);
 }
 
-TEST_F(HexInputTest, WhileANodeIsHeldOtherNodesAndMissesChangeNothing) {
+TEST_F(HexInputTest, WhileANodeIsHeldMissesChangeNothing) {
   HexNode* held = tray->Waiting(0);
-  HexNode* other = tray->Waiting(2);
   TapNode(held);
-  TapNode(other);
-  EXPECT_EQ(input->SelectedNode(), held);
-  EXPECT_EQ(other->animationHandler->modelHolder->localScale(), glm::vec3(1.0f));
   TapWorld({40.0f, 0.0f, 40.0f});  // nothing there
   EXPECT_EQ(input->GetInputType(), Input::InputType::ReleaseNode);
   EXPECT_EQ(input->SelectedNode(), held);
+  EXPECT_EQ(held->animationHandler->modelHolder->localScale(), glm::vec3(1.25f));
+}
+
+// Putting the held node back, or taking another instead, costs nothing: the tray deals no node, the
+// nodes keep their items and places, and each can be picked up and seated afterwards.
+TEST_F(HexInputTest, TheHeldNodeIsPutBackByATapOnItAndSwappedByATapOnAnother) {
+  auto colours = [](HexNode* n) {
+    std::string s;
+    for (const auto& slot : n->data->nodeSlotData->slots) s += hex::Scripts::Item::Data::ItemTypeName(slot->itemData) + " ";
+    return s;
+  };
+  HexNode* first = tray->Waiting(0);
+  HexNode* second = tray->Waiting(2);
+  const std::string firstColours = colours(first), secondColours = colours(second);
+  const glm::vec3 firstPlace = first->transform()->position();
+  struct Step {
+    const char* what;
+    HexNode* tap;
+    HexNode* heldAfter;
+  };
+  const Step steps[] = {
+      {"pick the first", first, first},   {"put it back", first, nullptr},   {"pick it again", first, first},
+      {"swap to the second", second, second}, {"swap back", first, first}, {"put the first back", first, nullptr},
+  };
+  for (const Step& step : steps) {
+    TapNode(step.tap);
+    EXPECT_EQ(input->SelectedNode(), step.heldAfter) << step.what;
+    EXPECT_EQ(input->GetInputType(), step.heldAfter ? Input::InputType::ReleaseNode : Input::InputType::GetNode)
+        << step.what;
+    for (HexNode* n : {first, second})
+      EXPECT_EQ(n->animationHandler->modelHolder->localScale(), glm::vec3(n == step.heldAfter ? 1.25f : 1.0f))
+          << step.what;
+  }
+  EXPECT_EQ(tray->NodesMade(), 3);
+  EXPECT_EQ(tray->Waiting(0), first);
+  EXPECT_EQ(tray->Waiting(2), second);
+  EXPECT_EQ(colours(first), firstColours);
+  EXPECT_EQ(colours(second), secondColours);
+  EXPECT_EQ(first->transform()->position(), firstPlace);
+  EXPECT_EQ(first->SlotHandler()->Items().size(), 3u);
+  // Swapped away and back, the second is still as dealt and seats as any node does.
+  TapNode(second);
+  TapCell(1, 1);
+  EXPECT_EQ(Cell(1, 1)->CellNode(), second);
+  EXPECT_FALSE(first->IsOnBoard());
+  EXPECT_EQ(tray->NodesMade(), 4);
 }
 
 TEST_F(HexInputTest, ATapOnAFullCellKeepsTheNodeHeldForAnEmptyOne) {

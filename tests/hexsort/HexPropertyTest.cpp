@@ -51,9 +51,13 @@ class HexPropertyTest : public HexTest {
     EXPECT_GT(checks, 0);
     EXPECT_GT(result.pathsWithMoves, 0) << mask << " seed " << seed;
     engine::Engine::Tick();
-    auto* hint = engine::GameObject::Find("Hint");
-    ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(hint->GetComponent<engine::ui::Text>()->text, "Board full! BACK to play again");
+    // The game is over: its card shows the score the paths made.
+    auto* card = engine::GameObject::Find(content::kHexEndCard);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->activeInHierarchy()) << mask << " seed " << seed;
+    auto* score = engine::GameObject::Find(content::kHexEndScoreText);
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->GetComponent<engine::ui::Text>()->text, "SCORE " + std::to_string(result.totalScore));
   }
 };
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/AlphaGroup.h"
@@ -139,32 +142,48 @@ TEST_F(RewardedVideoTest, SpinnerSpinsUntilAVideoIsAvailable) {
   EXPECT_FALSE(s->IsSpinning());
 }
 
-TEST_F(RewardedVideoTest, ThreeToastsOnTwoHoldersReuseTheFirst) {
-  auto* canvas = engine::GameObject::CreateWith<engine::ui::RectTransform>("Canvas", nullptr, false);
-  canvas->AddComponent<engine::ui::Canvas>();
+// A toast canvas with `count` holders of 100 x 72 (default: the sender's authored timings).
+struct Toasts {
+  MessageSender* sender = nullptr;
   std::vector<engine::ui::RectTransform*> rects;
   std::vector<engine::ui::Text*> texts;
-  for (int i = 0; i < 2; ++i) {
+};
+Toasts MakeToasts(int count) {
+  Toasts t;
+  auto* canvas = engine::GameObject::CreateWith<engine::ui::RectTransform>("Canvas", nullptr, false);
+  canvas->AddComponent<engine::ui::Canvas>();
+  for (int i = 0; i < count; ++i) {
     auto* h = engine::GameObject::CreateWith<engine::ui::RectTransform>("Holder" + std::to_string(i), canvas->transform(), false);
     h->AddComponent<engine::ui::AlphaGroup>();
     auto* label = engine::GameObject::CreateWith<engine::ui::RectTransform>("Label", h->transform());
-    texts.push_back(label->AddComponent<engine::ui::Text>());
-    rects.push_back(static_cast<engine::ui::RectTransform*>(h->transform()));
+    t.texts.push_back(label->AddComponent<engine::ui::Text>());
+    t.rects.push_back(static_cast<engine::ui::RectTransform*>(h->transform()));
+    t.rects.back()->SetSizeDelta({100.0f, 72.0f});
   }
-  auto* sender = canvas->AddComponentWith<MessageSender>([&](MessageSender& m) {
-    for (auto* r : rects) m.messageHolders.push_back(r);
+  t.sender = canvas->AddComponentWith<MessageSender>([&](MessageSender& m) {
+    for (auto* r : t.rects) m.messageHolders.push_back(r);
     m.scaleUpDuration = 0.3f;
     m.waitTime = 1.0f;
     m.alphaDuration = 0.3f;
   });
   canvas->SetActive(true);
+  return t;
+}
+
+TEST_F(RewardedVideoTest, ThreeToastsOnTwoHoldersReuseTheFirst) {
+  Toasts t = MakeToasts(2);
+  auto* sender = t.sender;
+  auto& rects = t.rects;
+  auto& texts = t.texts;
 
   sender->SpawnMessage("one");
   sender->SpawnMessage("two");
   EXPECT_EQ(texts[0]->text, "one");
   EXPECT_EQ(texts[1]->text, "two");
   RunFor(0.5f);
-  EXPECT_NEAR(rects[0]->anchoredPosition().y, engine::Screen::height * 0.25f, 1.0f);
+  // The newest stands where a toast rises to; the older one has moved up out of its way.
+  EXPECT_NEAR(rects[1]->anchoredPosition().y, engine::Screen::height * 0.25f, 1.0f);
+  EXPECT_NEAR(rects[0]->anchoredPosition().y, engine::Screen::height * 0.25f + 72.0f * MessageSender::kStackSpacing, 1.0f);
   EXPECT_NEAR(rects[0]->localScale().x, 1.0f, 1e-4f);
 
   sender->SpawnMessage("three");
@@ -173,13 +192,61 @@ TEST_F(RewardedVideoTest, ThreeToastsOnTwoHoldersReuseTheFirst) {
   EXPECT_EQ(rects[0]->anchoredPosition().y, 0.0f);
   EXPECT_EQ(sender->Cursor(), 1);
   EXPECT_EQ(texts[1]->text, "two");
+  RunFor(0.5f);
+  EXPECT_NEAR(rects[0]->anchoredPosition().y, engine::Screen::height * 0.25f, 1.0f);
+  EXPECT_NEAR(rects[1]->anchoredPosition().y, engine::Screen::height * 0.25f + 72.0f * MessageSender::kStackSpacing, 1.0f)
+      << "the older one moves up";
 
-  RunFor(1.5f);  // the second toast (0.3 + 1 + 0.3 s) is over, the restarted one is fading
+  RunFor(1.0f);  // the second toast (0.3 + 1 + 0.3 s) is over, the restarted one is fading
   EXPECT_FALSE(rects[1]->gameObject()->activeSelf());
   EXPECT_TRUE(rects[0]->gameObject()->activeSelf());
   EXPECT_LT(rects[0]->GetComponent<engine::ui::AlphaGroup>()->alpha, 1.0f);
   RunFor(0.3f);
   EXPECT_FALSE(rects[0]->gameObject()->activeSelf());
+}
+
+// However many come, at once or a few frames apart, no two toasts on screen cover each other at
+// any frame (scaled rectangles, those still at least faintly visible).
+TEST_F(RewardedVideoTest, ToastsOnScreenTogetherNeverOverlap) {
+  struct Case {
+    int holders, messages;
+    int framesApart;  // 0: all in one frame; < 0: a seeded random 0 to 40 frames apart
+  };
+  const Case cases[] = {{2, 2, 0}, {3, 3, 0}, {3, 5, 0}, {3, 3, 6}, {3, 8, 20}, {4, 12, -1}, {2, 9, -1}};
+  engine::Random::InitState(28);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.holders << " holders, " << c.messages << " messages, " << c.framesApart);
+    Toasts t = MakeToasts(c.holders);
+    int sent = 0, wait = 0, frames = 0, mostAtOnce = 0;
+    while ((sent < c.messages || frames < 400) && frames < 2000) {
+      while (sent < c.messages && wait <= 0) {
+        t.sender->SpawnMessage("message " + std::to_string(sent++));
+        wait = c.framesApart >= 0 ? c.framesApart : engine::Random::Range(0, 41);
+      }
+      RunFrames(1);
+      ++frames;
+      --wait;
+      int atOnce = 0;
+      for (std::size_t i = 0; i < t.rects.size(); ++i) {
+        auto* a = t.rects[i];
+        if (!a->gameObject()->activeSelf() || a->GetComponent<engine::ui::AlphaGroup>()->alpha <= 0.0f) continue;
+        ++atOnce;
+        for (std::size_t j = i + 1; j < t.rects.size(); ++j) {
+          auto* b = t.rects[j];
+          if (!b->gameObject()->activeSelf() || b->GetComponent<engine::ui::AlphaGroup>()->alpha <= 0.0f) continue;
+          const float gap = std::abs(a->anchoredPosition().y - b->anchoredPosition().y);
+          const float need = 0.5f * (72.0f * a->localScale().y + 72.0f * b->localScale().y);
+          ASSERT_GE(gap, need) << "frame " << frames << ": \"" << t.texts[i]->text << "\" over \"" << t.texts[j]->text << "\"";
+        }
+      }
+      mostAtOnce = std::max(mostAtOnce, atOnce);
+    }
+    EXPECT_EQ(sent, c.messages);
+    EXPECT_GE(mostAtOnce, std::min(2, c.messages)) << "the case had toasts on screen together";
+    for (auto* r : t.rects) EXPECT_FALSE(r->gameObject()->activeSelf()) << "every toast ends";
+    engine::Destroy(t.sender->gameObject());
+    RunFrames(1);
+  }
 }
 
 TEST_F(RewardedVideoTest, OfferPromptOpensShowsRefuseLateAndClosesBackToItsPlace) {

@@ -83,6 +83,11 @@ class PostgresServer {
     return Run({bin_ + "/pg_ctl", "-D", data_, "-l", dir_.path() + "/server.log", "-w", "-t", "30", "-o", opts_,
                 "start"}) == 0;
   }
+  // One statement through psql, outside any transaction (ALTER SYSTEM needs that); true when it ran.
+  bool Psql(const std::string& sql) {
+    return started_ && Run({bin_ + "/psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", dir_.path(), "-U", "postgres",
+                            "-d", "postgres", "-c", sql}) == 0;
+  }
   const std::string& reason() const { return reason_; }
   std::string Uri() const { return "postgresql://postgres@/postgres?host=" + dir_.path(); }
 

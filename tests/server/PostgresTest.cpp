@@ -2,9 +2,11 @@
 // SQLite, and two backend processes sharing one database.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <set>
+#include <thread>
 
 #include "BackendProcess.h"
 #include "HandMadeFigures.h"
@@ -179,6 +181,112 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
   EXPECT_EQ(store->Read("SELECT COUNT(*), COUNT(DISTINCT device_key || ':' || order_no) FROM reports"
                         " WHERE kind = 'PROGRESSION' AND device_key LIKE 'shared-%'")[0],
             (backend::SqlRow{"100", "100"}));
+  backend::SetLogQuiet(false);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The database stalls or drops the backend: a lock held by another session, another instance
+// frozen inside its transaction, commits that wait for a standby that is gone, connections cut.
+// Every report is answered within a bound (200, or 503 which the client retries), the backend
+// recovers by itself, and everything answered 200 is stored exactly once.
+TEST(Postgres, StallsAndLostConnectionsAreAnsweredWithinBoundsAndLoseNothingAnswered) {
+  PostgresServer pg;
+  if (!pg.ok()) GTEST_SKIP() << "PostgreSQL could not be started here: " << pg.reason();
+  backend::SetLogQuiet(true);
+  backend::StoreOptions so;
+  so.commitTimeout = 400ms;
+  so.statementTimeout = 1000ms;  // a session of ours idle inside a transaction ends after 3 s
+  auto store = backend::Store::OpenPostgres(pg.Uri(), so);
+  backend::BackendOptions o;
+  o.port = 0;
+  o.threads = 2;
+  backend::Backend service(TestApps(), *store, o);
+  ASSERT_TRUE(service.Start());
+  httplib::Client c("127.0.0.1", service.port());
+  c.set_read_timeout(30, 0);
+
+  std::set<std::pair<std::string, int64_t>> stored;  // answered 200
+  using Clock = std::chrono::steady_clock;
+  // One report; its answer must come within the bound: the commit's, plus a statement's, plus slack
+  // for a loaded machine, far below the stalls made here (a lock held for ever, a standby that
+  // never answers) and below the client's own read timeout.
+  auto post = [&](const std::string& device, int64_t order) {
+    auto t0 = Clock::now();
+    Reply r = PostTo(c, RequestType::EVENT, device, order, "u-" + device);
+    EXPECT_LT(Clock::now() - t0, 4s) << device << " " << order;
+    EXPECT_TRUE(r.status == 200 || r.status == 503) << r.status << " " << r.body;
+    if (r.status == 200) stored.insert({device, order});
+    return r.status;
+  };
+  // Retried as the game's queue does until it is answered 200 (bounded here).
+  auto deliver = [&](const std::string& device, int64_t order, std::chrono::seconds within) {
+    auto until = Clock::now() + within;
+    while (post(device, order) != 200 && Clock::now() < until) std::this_thread::sleep_for(200ms);
+    return stored.count({device, order}) == 1;
+  };
+  auto health = [&] {
+    auto r = c.Get("/health");
+    return r ? r->status : 0;
+  };
+  ASSERT_TRUE(deliver("calm", 1, 5s));
+
+  // 1. Another session holds a lock the writer needs, for as long as the test likes.
+  {
+    auto blocker = backend::OpenPostgres(pg.Uri());
+    blocker->Begin();
+    blocker->Query("LOCK TABLE reports IN EXCLUSIVE MODE");
+    for (int64_t order = 1; order <= 3; ++order) EXPECT_EQ(post("locked", order), 503);
+    EXPECT_EQ(health(), 200);  // the HTTP side is not held up
+    blocker->Rollback();
+    for (int64_t order = 1; order <= 3; ++order) EXPECT_TRUE(deliver("locked", order, 10s));
+  }
+
+  // 2. Another instance froze inside its transaction (its process stopped, its connection open),
+  //    holding that lock: its session, set up as the store sets up its writer, is ended by the
+  //    database after three statement timeouts, and this instance goes on by itself.
+  {
+    auto frozen = backend::OpenPostgres(pg.Uri());
+    frozen->SetSessionSql(backend::PostgresWriterSession(so));
+    frozen->Begin();
+    frozen->Query("LOCK TABLE reports IN EXCLUSIVE MODE");
+    auto t0 = Clock::now();
+    EXPECT_EQ(post("frozen", 1), 503);
+    EXPECT_TRUE(deliver("frozen", 1, 15s));
+    EXPECT_LT(Clock::now() - t0, 12s);
+    EXPECT_THROW(frozen->Commit(), backend::SqlError);  // the database ended that session
+    frozen->Rollback();
+  }
+
+  // 3. Every commit waits for a synchronous standby that does not exist (a lost replica): each
+  //    report is answered 503 within the bound, and the writer is not held for ever either.
+  ASSERT_TRUE(pg.Psql("ALTER SYSTEM SET synchronous_standby_names = 'gone'"));
+  ASSERT_TRUE(pg.Psql("SELECT pg_reload_conf()"));
+  std::this_thread::sleep_for(300ms);  // the setting reaches every session
+  for (int64_t order = 1; order <= 3; ++order) EXPECT_EQ(post("standby", order), 503);
+  EXPECT_EQ(health(), 200);
+  ASSERT_TRUE(pg.Psql("ALTER SYSTEM RESET synchronous_standby_names"));
+  ASSERT_TRUE(pg.Psql("SELECT pg_reload_conf()"));
+  for (int64_t order = 1; order <= 3; ++order) EXPECT_TRUE(deliver("standby", order, 10s));
+
+  // 4. Every connection of the backend is cut (a restarted proxy, an administrator): the next
+  //    reports open new ones.
+  ASSERT_TRUE(pg.Psql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE backend_type = 'client backend'"
+                      " AND pid <> pg_backend_pid()"));
+  for (int64_t order = 1; order <= 5; ++order) EXPECT_TRUE(deliver("cut", order, 10s));
+  EXPECT_GT(store->TimedOut(), 0u);
+
+  // What was answered 200 is there, once each, and nothing else (every report was delivered).
+  service.Stop();
+  for (const auto& [device, order] : stored)
+    EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports WHERE device_key = $1 AND order_no = $2", {device, order})[0][0],
+              "1")
+        << device << " " << order;
+  EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], std::to_string(stored.size()));
   backend::SetLogQuiet(false);
 }
 

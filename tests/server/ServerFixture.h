@@ -147,7 +147,7 @@ class BackendTest : public ::testing::Test {
 
   void Open(std::string adminToken = "admin-token-1",
             const std::function<void(backend::BackendOptions&)>& edit = {}) {
-    store = backend::Store::OpenSqlite(dbPath);
+    store = backend::Store::OpenSqlite(dbPath, storeOptions);
     backend::BackendOptions o;
     o.port = 0;
     o.threads = 2;
@@ -198,6 +198,7 @@ class BackendTest : public ::testing::Test {
 
   testsupport::TempDir dir;
   std::string dbPath;
+  backend::StoreOptions storeOptions;  // what Open gives the store
   std::unique_ptr<backend::Store> store;
   std::unique_ptr<backend::Backend> service;
   std::unique_ptr<httplib::Client> client;

@@ -2,8 +2,11 @@
 // devices that retry, interleave and restart the backend.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "ServerFixture.h"
@@ -89,6 +92,60 @@ TEST_F(BackendTest, EveryAnsweredReportIsStoredOnceOverRandomRuns) {
       EXPECT_EQ(l["fails"], total[lv + "/fail"]) << lv;
     }
   }
+}
+
+// Another process holds the database's write lock (a backup, a shell left in a transaction), for
+// longer than a client would wait: reports are answered 503 within the commit bound instead of
+// being held, other requests are served meanwhile, and once the lock goes every report retried is
+// stored once. Over seeded rounds of lock holds and bursts of reports from several devices.
+TEST_F(BackendTest, ReportsBehindAHeldLockAreAnsweredWithinTheBoundAndRetriesStoreThemOnce) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  storeOptions.commitTimeout = 300ms;
+  Restart();
+  std::set<std::pair<std::string, int64_t>> answered, sent;
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto blocker = backend::OpenSqlite(dbPath, false);
+    blocker->Begin();  // takes the write lock; the store would wait 10 s for it
+    std::vector<std::future<std::pair<std::string, int64_t>>> burst;
+    for (int d = 0; d < 4; ++d) {
+      std::string device = "held-" + std::to_string(d);
+      int64_t order = round * 10 + 1 + static_cast<int64_t>(rng() % 5);
+      sent.insert({device, order});
+      burst.push_back(std::async(std::launch::async, [this, device, order] {
+        httplib::Client own("127.0.0.1", service->port());
+        own.set_read_timeout(20, 0);
+        std::string body = RecordBody(RequestType::EVENT, device, order, "u");
+        auto t0 = Clock::now();
+        auto r = own.Post(PathOf(RequestType::EVENT).c_str(),
+                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
+                          body, "application/json");
+        EXPECT_LT(Clock::now() - t0, 5s);
+        EXPECT_TRUE(r && r->status == 503) << (r ? r->body : "no answer");
+        return std::make_pair(device, order);
+      }));
+    }
+    for (auto& b : burst) b.get();
+    EXPECT_EQ(Get("/health", "").status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 400));
+    blocker->Rollback();
+    for (const auto& [device, order] : sent) {
+      if (answered.count({device, order})) continue;
+      Reply r;
+      for (int attempt = 0; attempt < 20 && r.status != 200; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(100ms);
+        r = Send(RequestType::EVENT, device, order, "u");
+      }
+      ASSERT_EQ(r.status, 200) << r.body;
+      answered.insert({device, order});
+    }
+  }
+  EXPECT_EQ(Count(), static_cast<int64_t>(answered.size()));
+  for (const auto& [device, order] : answered)
+    EXPECT_EQ(Count("device_key = '" + device + "' AND order_no = " + std::to_string(order)), 1);
+  EXPECT_GE(store->TimedOut(), 12u);
 }
 
 }  // namespace

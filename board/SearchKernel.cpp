@@ -1,0 +1,309 @@
+#include "board/SearchKernel.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+
+#include "board/NodeHelper.h"
+#include "board/NodeItem.h"
+#include "board/SubPathScore.h"
+
+namespace Main::Scripts::Sort {
+
+namespace {
+constexpr std::uint64_t Bit(int s) { return std::uint64_t{1} << s; }
+int Lowest(std::uint64_t mask) { return std::countr_zero(mask); }
+}  // namespace
+
+std::int32_t SearchKernel::IndexOf(const Node* node) {
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t h = std::hash<const Node*>{}(node) & mask;; h = (h + 1) & mask) {
+    if (!table_[h].first) return -1;
+    if (table_[h].first == node) return table_[h].second;
+  }
+}
+
+void SearchKernel::Add(Node* node) {
+  const auto index = static_cast<std::int32_t>(nodes_.size());
+  // Kept at most half full, so that a look-up ends at a free entry soon.
+  if (2 * (nodes_.size() + 1) > table_.size()) {
+    std::vector<std::pair<const Node*, std::int32_t>> old;
+    old.swap(table_);
+    table_.assign(old.empty() ? 64 : 2 * old.size(), {nullptr, 0});
+    for (const auto& entry : old)
+      if (entry.first) {
+        const std::size_t mask = table_.size() - 1;
+        std::size_t h = std::hash<const Node*>{}(entry.first) & mask;
+        while (table_[h].first) h = (h + 1) & mask;
+        table_[h] = entry;
+      }
+  }
+  const std::size_t mask = table_.size() - 1;
+  std::size_t h = std::hash<const Node*>{}(node) & mask;
+  while (table_[h].first) h = (h + 1) & mask;
+  table_[h] = {node, index};
+
+  KNode k;
+  k.size = static_cast<std::int32_t>(node->nodeSlots.size());
+  k.slotBegin = static_cast<std::int32_t>(slots_.size());
+  nodes_.push_back(k);
+  nodeRefs_.emplace_back(node);
+  nodePtrs_.push_back(node);
+  for (const SlotHandle& handle : node->nodeSlots) {
+    NodeSlot* slot = handle.Get();
+    slots_.push_back(slot);
+    items_.push_back(slot ? slot->GetItem() : nullptr);
+    slotNode_.push_back(index);
+    colourAt_.push_back(-1);
+  }
+}
+
+void SearchKernel::Place(std::int32_t slot, std::int8_t colour) {
+  KNode& k = nodes_[static_cast<std::size_t>(slotNode_[static_cast<std::size_t>(slot)])];
+  const std::uint64_t bit = Bit(slot - k.slotBegin);
+  colourAt_[static_cast<std::size_t>(slot)] = colour;
+  k.full |= bit;
+  k.open &= ~bit;
+  k.colour[static_cast<std::size_t>(colour)] |= bit;
+  const std::int32_t n = ++k.count[static_cast<std::size_t>(colour)];
+  if (n >= matchCount_) k.matched |= 1u << colour;
+}
+
+void SearchKernel::Take(std::int32_t slot) {
+  KNode& k = nodes_[static_cast<std::size_t>(slotNode_[static_cast<std::size_t>(slot)])];
+  const std::uint64_t bit = Bit(slot - k.slotBegin);
+  const std::int8_t colour = colourAt_[static_cast<std::size_t>(slot)];
+  colourAt_[static_cast<std::size_t>(slot)] = -1;
+  k.full &= ~bit;
+  k.open |= bit;
+  k.colour[static_cast<std::size_t>(colour)] &= ~bit;
+  const std::int32_t n = --k.count[static_cast<std::size_t>(colour)];
+  if (n <= 0 || n < matchCount_) k.matched &= ~(1u << colour);
+}
+
+void SearchKernel::MakeMove(std::int32_t from, std::int32_t target) {
+  const std::int8_t colour = colourAt_[static_cast<std::size_t>(from)];
+  KNode& source = nodes_[static_cast<std::size_t>(slotNode_[static_cast<std::size_t>(from)])];
+  const bool tired = (source.tired >> (from - source.slotBegin)) & 1;
+  source.tired &= ~Bit(from - source.slotBegin);
+  Take(from);
+  Place(target, colour);
+  KNode& receiver = nodes_[static_cast<std::size_t>(slotNode_[static_cast<std::size_t>(target)])];
+  if (tired) receiver.tired |= Bit(target - receiver.slotBegin);
+}
+
+bool SearchKernel::Build(const std::vector<engine::Ref<Node>>& order) {
+  matchCount_ = NodeHelper::MatchCount;
+  nodes_.clear();
+  nodeRefs_.clear();
+  nodePtrs_.clear();
+  nb_.clear();
+  nbPtrs_.clear();
+  order_.clear();
+  slots_.clear();
+  items_.clear();
+  colourAt_.clear();
+  slotNode_.clear();
+  for (auto& entry : table_) entry = {nullptr, 0};
+  if (table_.empty()) table_.assign(64, {nullptr, 0});
+
+  for (const auto& ref : order) {
+    Node* node = ref.Get();
+    if (!node) {
+      order_.push_back(-1);
+      continue;
+    }
+    std::int32_t index = IndexOf(node);
+    if (index < 0) {
+      if (node->nodeSlots.size() > MaxSlots) return false;
+      index = static_cast<std::int32_t>(nodes_.size());
+      Add(node);
+    }
+    order_.push_back(index);
+  }
+  // The neighbours and their neighbours are read by the scans and the scores: every node reached
+  // is mirrored (the list grows while it is walked).
+  for (std::size_t k = 0; k < nodePtrs_.size(); ++k) {
+    const Node* node = nodePtrs_[k];
+    nodes_[k].nbBegin = static_cast<std::int32_t>(nb_.size());
+    nodes_[k].nbCount = static_cast<std::int32_t>(node->neighbourNodeList.size());
+    for (const auto& ref : node->neighbourNodeList) {
+      Node* neighbour = ref.Get();
+      nbPtrs_.push_back(neighbour);
+      if (!neighbour) {
+        nb_.push_back(-1);
+        continue;
+      }
+      std::int32_t index = IndexOf(neighbour);
+      if (index < 0) {
+        if (neighbour->nodeSlots.size() > MaxSlots) return false;
+        index = static_cast<std::int32_t>(nodes_.size());
+        Add(neighbour);
+      }
+      nb_.push_back(index);
+    }
+  }
+  for (std::size_t k = 0; k < nodes_.size(); ++k) {
+    KNode& node = nodes_[k];
+    for (std::int32_t s = 0; s < node.size; ++s) {
+      const std::int32_t id = node.slotBegin + s;
+      const NodeSlot* slot = slots_[static_cast<std::size_t>(id)];
+      if (!slot) continue;
+      const NodeItem* item = slot->GetItem();
+      if (!item) {
+        node.open |= Bit(s);
+        continue;
+      }
+      const std::int8_t colour = slot->ItemColour();
+      if (colour < 0 || colour >= NodeSlot::OtherColour) return false;
+      Place(id, colour);
+      if (item->VisitedCount() >= NodeItem::MaxVisitedCap) node.tired |= Bit(s);
+    }
+  }
+  builtNodes_.assign(nodes_.begin(), nodes_.end());
+  builtColourAt_.assign(colourAt_.begin(), colourAt_.end());
+  return true;
+}
+
+bool SearchKernel::Matches() const {
+  if (matchCount_ != NodeHelper::MatchCount) return false;
+  for (std::size_t k = 0; k < nodes_.size(); ++k) {
+    const Node* node = nodeRefs_[k].Get();
+    if (node != nodePtrs_[k]) return false;
+    const KNode& mirror = nodes_[k];
+    if (node->nodeSlots.size() != static_cast<std::size_t>(mirror.size)) return false;
+    for (std::int32_t s = 0; s < mirror.size; ++s) {
+      const auto id = static_cast<std::size_t>(mirror.slotBegin + s);
+      const NodeSlot* slot = node->nodeSlots[static_cast<std::size_t>(s)].Get();
+      if (slot != slots_[id]) return false;
+      const NodeItem* item = slot ? slot->GetItem() : nullptr;
+      if (item != items_[id]) return false;
+      if (!item) continue;
+      if (slot->ItemColour() != colourAt_[id]) return false;
+      const bool tired = item->VisitedCount() >= NodeItem::MaxVisitedCap;
+      if (tired != (((mirror.tired >> s) & 1) != 0)) return false;
+    }
+    if (node->neighbourNodeList.size() != static_cast<std::size_t>(mirror.nbCount)) return false;
+    for (std::int32_t i = 0; i < mirror.nbCount; ++i)
+      if (node->neighbourNodeList[static_cast<std::size_t>(i)].Get() !=
+          nbPtrs_[static_cast<std::size_t>(mirror.nbBegin + i)])
+        return false;
+  }
+  return true;
+}
+
+bool SearchKernel::AllNeighboursFull(const KNode& node) const {
+  for (std::int32_t i = 0; i < node.nbCount; ++i) {
+    const std::int32_t m = nb_[static_cast<std::size_t>(node.nbBegin + i)];
+    // A neighbour whose object is gone counts as not full.
+    if (m < 0 || nodes_[static_cast<std::size_t>(m)].open != 0) return false;
+  }
+  return true;
+}
+
+bool SearchKernel::MultipleNeighbours(const KNode& node, int colour) const {
+  int count = 0;
+  for (std::int32_t i = 0; i < node.nbCount; ++i) {
+    const std::int32_t m = nb_[static_cast<std::size_t>(node.nbBegin + i)];
+    if (m >= 0 && nodes_[static_cast<std::size_t>(m)].colour[static_cast<std::size_t>(colour)] != 0 && ++count > 1)
+      return true;
+  }
+  return false;
+}
+
+std::int32_t SearchKernel::Score(const KNode& receiver, int colour, bool fromElsewhere, bool multiple) const {
+  // The receiver with the moved item in it: one more of the colour when it came from another node.
+  const std::int32_t n = receiver.count[static_cast<std::size_t>(colour)] + (fromElsewhere ? 1 : 0);
+  const bool match = (receiver.matched & ~(1u << colour)) != 0 || (n > 0 && n >= matchCount_);
+  if (multiple)
+    return SubPathScore::TransferPoint + (match ? SubPathScore::FullMatchPoint : 0) +
+           SubPathScore::MultipleNeighbourMatchedPoint;
+  return match ? SubPathScore::FullMatchPoint : SubPathScore::TransferPoint;
+}
+
+bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, std::vector<std::int32_t>& pass,
+                                  std::int64_t& examined, std::int64_t& work) {
+  const KNode& sel = nodes_[static_cast<std::size_t>(selected)];
+  const std::int32_t slotId = sel.slotBegin + slot;
+  const int colour = colourAt_[static_cast<std::size_t>(slotId)];
+  const bool selOpen = sel.open != 0;
+  // Full with a match: every scan runs through and no move is possible.
+  const bool selFullMatch = !selOpen && sel.matched != 0;
+  const bool selTired = ((sel.tired >> slot) & 1) != 0;
+  bool have = false;
+  std::int32_t bestFrom = 0, bestTarget = 0, bestScore = 0;
+  std::int32_t intoScore = -1;  // every move into the selected node scores the same
+  work += sel.nbCount;
+  for (std::int32_t i = 0; i < sel.nbCount; ++i) {
+    const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + i)];
+    if (m < 0) continue;
+    const KNode& nb = nodes_[static_cast<std::size_t>(m)];
+    const bool nbOpen = nb.open != 0;
+    if (!nbOpen && nb.matched != 0) continue;
+    if (!selOpen && !nbOpen) continue;
+    const std::uint64_t same = nb.colour[static_cast<std::size_t>(colour)];
+    if (same == 0) {
+      examined += nb.size;
+      continue;
+    }
+    if (selFullMatch) {
+      examined += nb.size;
+      if (selTired || (nb.tired & same) != 0) return false;
+      continue;
+    }
+    const int first = Lowest(same);
+    examined += first + 1;
+    if (selTired || ((nb.tired >> first) & 1) != 0) return false;
+    std::int32_t from, target, score;
+    if (selOpen) {
+      if (intoScore < 0) intoScore = Score(sel, colour, m != selected, MultipleNeighbours(sel, colour));
+      from = nb.slotBegin + first;
+      target = sel.slotBegin + Lowest(sel.open);
+      score = intoScore;
+    } else {
+      from = slotId;
+      target = nb.slotBegin + Lowest(nb.open);
+      score = Score(nb, colour, m != selected, MultipleNeighbours(nb, colour));
+    }
+    // The highest score; ties go to the candidate found last.
+    if (score >= bestScore) {
+      have = true;
+      bestFrom = from;
+      bestTarget = target;
+      bestScore = score;
+    }
+  }
+  if (!have) return true;
+  pass.push_back(bestFrom);
+  pass.push_back(bestTarget);
+  pass.push_back(bestScore);
+  MakeMove(bestFrom, bestTarget);
+  return true;
+}
+
+SearchKernel::PassResult SearchKernel::RunPass(std::vector<Move>& moves, std::int64_t& examined, std::int64_t& work) {
+  pass_.clear();
+  std::int64_t passExamined = 0, passWork = 0;
+  bool complete = true;
+  for (const std::int32_t k : order_) {
+    if (k < 0) continue;
+    const KNode& node = nodes_[static_cast<std::size_t>(k)];
+    // Asked when the node's turn comes, on the board as this pass has left it so far.
+    if (node.open == 0 && (node.matched != 0 || AllNeighboursFull(node))) continue;
+    for (std::int32_t s = 0; s < node.size && complete; ++s)
+      if ((node.full >> s) & 1) complete = LoopNeighbours(k, s, pass_, passExamined, passWork);
+    if (!complete) break;
+  }
+  // Back to the built board: a copy of the node records and colours is cheaper than undoing moves.
+  std::copy(builtNodes_.begin(), builtNodes_.end(), nodes_.begin());
+  std::copy(builtColourAt_.begin(), builtColourAt_.end(), colourAt_.begin());
+  if (!complete) return PassResult::NeedsObjects;
+  for (std::size_t i = 0; i + 2 < pass_.size(); i += 3)
+    moves.push_back({slots_[static_cast<std::size_t>(pass_[i])], slots_[static_cast<std::size_t>(pass_[i + 1])],
+                     pass_[i + 2]});
+  examined += passExamined;
+  work += passWork;
+  return PassResult::Done;
+}
+
+}  // namespace Main::Scripts::Sort
