@@ -37,9 +37,8 @@ class SqlDb {
 };
 
 // Throws SqlError when the database cannot be opened. `readOnly` opens a second connection for the
-// dashboard's reads; `backgroundCheckpoints` (a writer) has the log copied into the database file
-// on a thread of its own instead of inside some of its commits.
-std::unique_ptr<SqlDb> OpenSqlite(const std::string& path, bool readOnly, bool backgroundCheckpoints = false);
+// dashboard's reads.
+std::unique_ptr<SqlDb> OpenSqlite(const std::string& path, bool readOnly);
 std::unique_ptr<SqlDb> OpenPostgres(const std::string& uri);
 
 }  // namespace backend

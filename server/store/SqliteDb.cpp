@@ -1,12 +1,7 @@
 #include <sqlite3.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "server/store/SqlDb.h"
 
@@ -14,72 +9,9 @@ namespace backend {
 
 namespace {
 
-// Moves the write-ahead log's pages into the database file on a thread and a connection of its
-// own, so that no commit pays for it. Left to the committing connection (SQLite's default), every
-// few hundred commits one would copy a thousand pages and sync the database file before it
-// returns: the tail of the answers' latency. Durability is the same: each commit still syncs the
-// log, and a page leaves the log only after the database file holding it is synced.
-class Checkpointer {
- public:
-  explicit Checkpointer(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-      return;
-    }
-    // A connection learns that the database is in WAL mode by reading it; until then a checkpoint
-    // on it does nothing.
-    sqlite3_exec(db_, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~Checkpointer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    sqlite3_close(db_);
-  }
-  bool ok() const { return db_ != nullptr; }
-  void Due() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      due_ = true;
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_) {
-      // Also once a second: what a quiet spell left in the log.
-      wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_ || due_; });
-      if (stop_) break;
-      due_ = false;
-      lock.unlock();
-      // PASSIVE waits for no one: the writer goes on committing meanwhile.
-      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-      lock.lock();
-    }
-  }
-
-  sqlite3* db_ = nullptr;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool due_ = false, stop_ = false;
-  std::thread thread_;
-};
-
-constexpr int kCheckpointPages = 1000;  // SQLite's own default threshold
-// Should the log still grow (the checkpoints cannot keep up), the committing connection copies it
-// itself past this, as it would by default: the log's file stays bounded.
-constexpr int kLogPagesAtMost = 16 * kCheckpointPages;
-
 class SqliteDb final : public SqlDb {
  public:
-  SqliteDb(const std::string& path, bool readOnly, bool backgroundCheckpoints) {
+  SqliteDb(const std::string& path, bool readOnly) {
     int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     flags |= SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -95,15 +27,9 @@ class SqliteDb final : public SqlDb {
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=FULL");
       Execute("PRAGMA cache_size=-65536");
-      if (backgroundCheckpoints) {
-        checkpointer_ = std::make_unique<Checkpointer>(path);
-        // The hook replaces SQLite's automatic checkpoint of the committing connection.
-        if (checkpointer_->ok()) sqlite3_wal_hook(db_, &SqliteDb::AfterCommit, this);
-      }
     }
   }
   ~SqliteDb() override {
-    checkpointer_.reset();
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     sqlite3_close(db_);
   }
@@ -174,23 +100,14 @@ class SqliteDb final : public SqlDb {
     return st;
   }
 
-  static int AfterCommit(void* self, sqlite3* db, const char*, int logPages) {
-    if (logPages >= kLogPagesAtMost)
-      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    else if (logPages >= kCheckpointPages)
-      static_cast<SqliteDb*>(self)->checkpointer_->Due();
-    return SQLITE_OK;
-  }
-
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> statements_;
-  std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace
 
-std::unique_ptr<SqlDb> OpenSqlite(const std::string& path, bool readOnly, bool backgroundCheckpoints) {
-  return std::make_unique<SqliteDb>(path, readOnly, backgroundCheckpoints);
+std::unique_ptr<SqlDb> OpenSqlite(const std::string& path, bool readOnly) {
+  return std::make_unique<SqliteDb>(path, readOnly);
 }
 
 }  // namespace backend

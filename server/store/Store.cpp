@@ -193,7 +193,7 @@ int64_t DayNumber(std::string_view day) {
 std::string DayText(int64_t dayNo) { return UtcDay(dayNo * 86400000); }
 
 std::unique_ptr<Store> Store::OpenSqlite(const std::string& path, StoreOptions options) {
-  auto writer = backend::OpenSqlite(path, false, true);
+  auto writer = backend::OpenSqlite(path, false);
   CreateSchema(*writer);
   std::vector<std::unique_ptr<SqlDb>> readers;
   for (std::size_t i = 0; i < std::max<std::size_t>(1, options.readers); ++i) readers.push_back(backend::OpenSqlite(path, true));
@@ -477,10 +477,11 @@ void Store::NotifierLoop() {
       }
       work.swap(notify_);
       for (auto& c : work)
-        for (auto& w : c.waiters) {
+        for (std::size_t i = 0; i < c.waiters.size(); ++i) {
+          auto& w = c.waiters[i];
           if (w->answered) {
-            w.reset();  // answered by its deadline; its sender's retry will be a duplicate
-            ++late;
+            w.reset();  // answered by its deadline; if it was committed, its sender's retry is a duplicate
+            late += c.results[i].ok;
           } else {
             w->answered = true;
           }
@@ -503,7 +504,7 @@ void Store::NotifierLoop() {
       }
     }
     if (late)
-      Log(LogLevel::Warning, std::to_string(late) + " reports were written after they had been answered as failed");
+      Log(LogLevel::Warning, std::to_string(late) + " reports answered as failed were committed after all");
     for (auto& c : work)
       for (std::size_t i = 0; i < c.waiters.size(); ++i)
         if (c.waiters[i]) c.waiters[i]->done(std::move(c.results[i]));
