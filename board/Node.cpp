@@ -78,6 +78,8 @@ void Node::OnDisable() { _subscriptions.Clear(); }
 
 void Node::Initialize(const std::vector<NodeSlot*>& nodeSlotList, const std::vector<NodeItem*>& nodeItemList) {
   nodeSlots.clear();
+  // Room at once for the slots a shelf adds when the node is placed (shelves hold up to 9).
+  nodeSlots.reserve(std::max(nodeSlotList.size(), kSlotRoom));
   if (nodeItemList.size() > nodeSlotList.size())
     engine::Debug::LogError("Node.Initialize: " + std::to_string(nodeItemList.size()) + " items for " +
                                 std::to_string(nodeSlotList.size()) + " slots; the extra items are left out",

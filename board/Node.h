@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -141,6 +142,7 @@ class Node : public engine::Component {
   engine::Routine SortItemsRoutine();
   engine::Routine DestroyRoutine();
 
+  static constexpr std::size_t kSlotRoom = 10;
   // Kept storage of SortItemsRoutine: the items, their sorted order, the glides still to start.
   std::vector<NodeItem*> _sortItems, _sortOrder;
   std::vector<std::pair<engine::Ref<NodeItem>, engine::Ref<NodeSlot>>> _glides;

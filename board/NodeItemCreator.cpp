@@ -44,12 +44,13 @@ void NodeItemCreator::SortItemsInto(const std::vector<NodeItem*>& nodeItemList, 
 
 void NodeItemCreator::Awake() { _pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance(); }
 
-std::vector<NodeItem*> NodeItemCreator::CreateItems(const NodeItemData& nodeItemData) {
-  std::vector<NodeItem*> items;
-  items.reserve(nodeItemData.items.size());
+const std::vector<NodeItem*>& NodeItemCreator::CreateItems(const NodeItemData& nodeItemData) {
+  _created.clear();
+  _created.reserve(nodeItemData.items.size());
   for (NodeItemType type : nodeItemData.items)
-    if (NodeItem* item = CreateItem(glm::vec3(0.0f), type)) items.push_back(item);
-  return SortedItems(items);
+    if (NodeItem* item = CreateItem(glm::vec3(0.0f), type)) _created.push_back(item);
+  SortItemsInto(_created, _sorted);
+  return _sorted;
 }
 
 NodeItem* NodeItemCreator::CreateItem(const glm::vec3& position, NodeItemType type) {

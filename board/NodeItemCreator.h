@@ -26,11 +26,13 @@ class NodeItemCreator : public Singleton<NodeItemCreator> {
 
   void Awake() override;
   // One pooled item per entry (at the origin), then sorted. A colour without a pool is logged by the
-  // pool and left out.
-  std::vector<NodeItem*> CreateItems(const NodeItemData& nodeItemData);
+  // pool and left out. The list is kept storage of the creator: valid until the next call.
+  const std::vector<NodeItem*>& CreateItems(const NodeItemData& nodeItemData);
 
  private:
   NodeItem* CreateItem(const glm::vec3& position, NodeItemType type);
+
+  std::vector<NodeItem*> _created, _sorted;
 
   engine::Ref<CairnSortAlgorithm::Utilities::GenericObjectPool> _pool;
 };

@@ -95,8 +95,8 @@ Node* NodeCreatorManager::CreateStationaryNode(const glm::vec3& targetPos, const
   }
   Node* node = _nodeCreator->CreateNode(targetPos, parent);
   if (!node) return nullptr;
-  auto slots = _slotCreator->CreateSlots(node, static_cast<std::int32_t>(data.items.size()), 0);
-  auto items = _nodeItemCreator->CreateItems(data);
+  const auto& slots = _slotCreator->CreateSlots(node, static_cast<std::int32_t>(data.items.size()), 0);
+  const auto& items = _nodeItemCreator->CreateItems(data);
   node->Initialize(slots, items);
   return node;
 }

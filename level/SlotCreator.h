@@ -16,11 +16,13 @@ class SlotCreator : public Singleton<SlotCreator> {
   static constexpr float XOffset = 0.25f;
 
   void Awake() override;
-  // `count` slots numbered on from `startingIndex`; none for a count of 0 or less.
-  std::vector<NodeSlot*> CreateSlots(Node* parentNode, std::int32_t count, std::int32_t startingIndex);
+  // `count` slots numbered on from `startingIndex`; none for a count of 0 or less. The list is kept
+  // storage of the creator (every refill and placement asks): valid until the next call.
+  const std::vector<NodeSlot*>& CreateSlots(Node* parentNode, std::int32_t count, std::int32_t startingIndex);
 
  private:
   engine::Ref<CairnSortAlgorithm::Utilities::GenericObjectPool> _pool;
+  std::vector<NodeSlot*> _created;
 };
 
 }  // namespace Main::Scripts::Sort::Slot

@@ -67,7 +67,7 @@ void CarriedNode::ShowHand() {
 
 void CarriedNode::SetLayer(sort::Node* node, int layer) {
   // Once per pick-up and drop, not per frame.
-  for (auto* r : node->GetComponentsInChildren<engine::Renderer>(true)) r->sortingOrder = layer;
+  node->ForEachComponentInChildren<engine::Renderer>([layer](engine::Renderer* r) { r->sortingOrder = layer; }, true);
 }
 
 void CarriedNode::ReturnHome() {

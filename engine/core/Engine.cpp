@@ -52,6 +52,10 @@ struct World {
   int stagePasses = 0;  // stage passes running (nested when a stage ticks the engine)
   bool stagesDirty = false;
   bool componentsDirty = false;
+  // A component was queued or enabled since the last pass of starts. Without one, a pass would start
+  // nothing and leave pendingStart as it is (its entries wait for an enable: pooled objects kept
+  // inactive), so it is skipped rather than walked every frame.
+  bool startsDue = false;
 };
 World& W() {
   static World w;
@@ -109,6 +113,7 @@ void EngineState::Register(Component* c) {
 }
 
 void EngineState::QueueStart(Component* c) {
+  W().startsDue = true;  // also when c waits in the list already: it may start now
   if (c->started_ || c->startQueued_) return;
   c->startQueued_ = true;
   W().pendingStart.push_back(c);
@@ -223,6 +228,8 @@ const std::vector<GameObject*>& EngineState::Objects() { return W().objects; }
 
 void EngineState::RunStarts() {
   auto& w = W();
+  if (!w.startsDue) return;
+  w.startsDue = false;
   auto& pending = w.startsRunning;
   pending.swap(w.pendingStart);  // a Start() may queue more: those wait for the next frame
   for (Component* c : pending) {
@@ -308,6 +315,8 @@ void EngineState::ReleaseDestroyed() {
       auto& sib = const_cast<std::vector<Transform*>&>(p->Children_());
       std::erase(sib, t);
       t->parent_ = nullptr;
+      t->ForgetRotation();
+      t->ForgetScale();
     }
   }
   std::erase_if(w.objects, [&](GameObject* go) {

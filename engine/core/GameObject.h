@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -54,6 +55,10 @@ class GameObject : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // Calls visit(T*) for each component GetComponentsInChildren would list, in its order, with no
+  // list made. `visit` must not change the hierarchy.
+  template <class T, class Visit>
+  void ForEachComponentInChildren(Visit&& visit, bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const;
 
@@ -71,8 +76,10 @@ class GameObject : public Object {
   void Attach(Component* c, const std::function<void(Component*)>& init);
   void InitTransform(Transform* t, Transform* parent, bool active);
 
-  template <class T>
-  static void Collect(const GameObject* go, bool includeInactive, bool firstOnly, std::vector<T*>& out);
+  // Walks go and its descendants depth first, visit(T*) for each component of type T, until visit
+  // answers false; answers false then.
+  template <class T, class Visit>
+  static bool Walk(const GameObject* go, bool includeInactive, Visit& visit);
 
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
@@ -133,37 +140,52 @@ std::vector<T*> GameObject::GetComponents() const {
   return out;
 }
 
-template <class T>
-void GameObject::Collect(const GameObject* go, bool includeInactive, bool firstOnly, std::vector<T*>& out) {
-  if (go->IsDestroyed()) return;
-  if (!includeInactive && !go->activeSelf_) return;
+template <class T, class Visit>
+bool GameObject::Walk(const GameObject* go, bool includeInactive, Visit& visit) {
+  if (go->IsDestroyed()) return true;
+  if (!includeInactive && !go->activeSelf_) return true;
   for (Component* c : go->componentList_) {
     if (c->IsDestroyed()) continue;
-    if (auto* t = dynamic_cast<T*>(c)) {
-      out.push_back(t);
-      if (firstOnly) return;
-    }
+    if (auto* t = dynamic_cast<T*>(c))
+      if (!visit(t)) return false;
   }
-  for (Transform* child : go->transform_->Children_()) {
-    Collect(child->gameObject(), includeInactive, firstOnly, out);
-    if (firstOnly && !out.empty()) return;
-  }
+  for (Transform* child : go->transform_->Children_())
+    if (!Walk<T>(child->gameObject(), includeInactive, visit)) return false;
+  return true;
 }
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return nullptr;
-  std::vector<T*> out;
-  Collect(this, includeInactive, true, out);
-  return out.empty() ? nullptr : out.front();
+  T* found = nullptr;
+  auto first = [&](T* t) {
+    found = t;
+    return false;
+  };
+  Walk<T>(this, includeInactive, first);
+  return found;
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   if (!includeInactive && !activeInHierarchy()) return out;
-  Collect(this, includeInactive, false, out);
+  auto add = [&](T* t) {
+    out.push_back(t);
+    return true;
+  };
+  Walk<T>(this, includeInactive, add);
   return out;
+}
+
+template <class T, class Visit>
+void GameObject::ForEachComponentInChildren(Visit&& visit, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  auto all = [&](T* t) {
+    visit(t);
+    return true;
+  };
+  Walk<T>(this, includeInactive, all);
 }
 
 template <class T>
@@ -187,6 +209,10 @@ T* Component::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
   return gameObject_->GetComponentsInChildren<T>(includeInactive);
+}
+template <class T, class Visit>
+void Component::ForEachComponentInChildren(Visit&& visit, bool includeInactive) const {
+  gameObject_->ForEachComponentInChildren<T>(std::forward<Visit>(visit), includeInactive);
 }
 template <class T>
 T* Component::GetComponentInParent() const {

@@ -202,7 +202,10 @@ int OpenWritable(const std::string& path, int& skipped) {
     rc = sqlite3_extended_errcode(s.db);
   }
   if (rc == SQLITE_OK) rc = ExecRc("PRAGMA journal_mode=WAL");
-  if (rc == SQLITE_OK) rc = ExecRc("PRAGMA synchronous=FULL");
+  // A store in a scratch folder (a simulation's) is thrown away after the run: its commits need not
+  // wait for the disk. They still survive the process being killed.
+  if (rc == SQLITE_OK)
+    rc = ExecRc(platform::DataFolder::IsScratch(path) ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL");
   if (rc == SQLITE_OK) rc = ExecRc("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)");
   if (rc == SQLITE_OK) std::tie(rc, skipped) = Load(s.db);
   return rc;

@@ -28,9 +28,14 @@ class DataFolder {
   // batch, once at the end of each batch, after each whole-file write and each durable append. The desktop's writes are
   // lasting when they return (nothing to do); a page syncs its folder to IndexedDB once here.
   static void SyncNow();
-  // A new, empty folder under the system's temporary folder, named "<prefix>-XXXXXX", for data that
-  // must not outlast the run (a replay's, a balancing run's); "" when none could be made.
+  // A new, empty folder named "<prefix>-XXXXXX" for data that must not outlast the run (a replay's, a
+  // balancing run's): in memory where the system has a memory-backed folder and TMPDIR is not set,
+  // else under the temporary folder; "" when none could be made.
   static std::string NewScratchFolder(const std::string& prefix);
+  // `path` lies in a folder NewScratchFolder made in this process. What is written there is thrown
+  // away after the run, so it need not survive a crash of the system: no write there waits for the
+  // disk (it still survives the process being killed). Everything else stays durable.
+  static bool IsScratch(const std::string& path);
 };
 
 }  // namespace engine::platform

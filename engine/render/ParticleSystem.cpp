@@ -37,7 +37,11 @@ std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) {
 }
 
 void ParticleSystem::Play(bool withChildren) {
-  for (ParticleSystem* p : Family(withChildren)) p->PlaySelf();
+  // Every effect spawned plays its family: walked in place, with no list made (PlaySelf only sets
+  // its own state), in Family's order: a system the walk skips (destroyed) comes first.
+  if (!withChildren) return PlaySelf();
+  if (IsDestroyed() || gameObject()->IsDestroyed()) PlaySelf();
+  gameObject()->ForEachComponentInChildren<ParticleSystem>([](ParticleSystem* p) { p->PlaySelf(); }, true);
 }
 
 void ParticleSystem::PlaySelf() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,34 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateAndStartWaitsForEnable) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
 }
 
+// Pooled objects wait inactive, unstarted, for many frames: each still starts in the frame after it is
+// first enabled, before its first Update, and the waiting ones keep their order among themselves.
+TEST_F(LifecycleTest, ComponentsLeftWaitingInactiveStartTheFrameAfterTheirEnable) {
+  std::vector<engine::GameObject*> pooled;
+  for (const char* id : {"a", "b", "c"}) {
+    auto* go = engine::GameObject::Create(id);
+    go->AddComponentWith<Probe>([&](Probe& p) { p.id = id; });
+    go->SetActive(false);  // before its first frame, as a pool keeps what it makes
+    pooled.push_back(go);
+  }
+  RunFrames(30);
+  g_calls.clear();
+  pooled[2]->SetActive(true);
+  pooled[0]->SetActive(true);
+  engine::GameObject::Create("new")->AddComponentWith<Probe>([](Probe& p) { p.id = "n"; });
+  RunFrames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c.OnEnable", "a.OnEnable", "n.Awake", "n.OnEnable", "a.Start",
+                                               "c.Start", "n.Start", "a.Update", "c.Update", "n.Update",
+                                               "a.LateUpdate", "c.LateUpdate", "n.LateUpdate"}));
+  g_calls.clear();
+  RunFrames(5);
+  pooled[1]->SetActive(true);
+  RunFrames(1);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "b.Start"), 1);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "a.Start"), 0);
+  EXPECT_EQ(g_calls[std::find(g_calls.begin(), g_calls.end(), "b.Start") - g_calls.begin() + 1], "a.Update");
+}
+
 TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsInTheNextFrame) {
   auto* go = engine::GameObject::Create("a");
   go->AddComponent<Spawner>();
@@ -137,6 +166,15 @@ TEST_F(LifecycleTest, LookupsFindActiveObjectsOnly) {
   EXPECT_EQ(shown->GetComponentInParent<engine::Transform>(), shown->transform());
   EXPECT_EQ(engine::GameObject::Find("shown"), shown->gameObject());
   EXPECT_EQ(engine::GameObject::Find("hidden"), nullptr);
+  // The walk in place visits what the list holds, in its order, and makes no list.
+  for (bool includeInactive : {false, true}) {
+    std::vector<Probe*> walked;
+    root->ForEachComponentInChildren<Probe>([&](Probe* p) { walked.push_back(p); }, includeInactive);
+    EXPECT_EQ(walked, root->GetComponentsInChildren<Probe>(includeInactive)) << includeInactive;
+  }
+  int visits = 0;
+  hidden->ForEachComponentInChildren<Probe>([&](Probe*) { ++visits; });
+  EXPECT_EQ(visits, 0);  // inactive itself: nothing, as GetComponentsInChildren
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "engine/io/Json.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/DataFolder.h"
 #include "support/AllocationCounter.h"
 #include "support/Headless.h"
 
@@ -93,6 +94,31 @@ TEST_F(PrefsTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 12);
+}
+
+// In a scratch folder (a simulation's) commits do not wait for the disk, yet they survive the process
+// being killed all the same, and what was stored reads back.
+TEST_F(PrefsTest, AScratchFolderStoreKeepsItsWritesThroughAKill) {
+  const std::string scratch = engine::platform::DataFolder::NewScratchFolder("shelfsort-test-prefs");
+  ASSERT_FALSE(scratch.empty());
+  engine::Application::SetPersistentDataPath(scratch);
+  PlayerPrefs::SetString("name", "scratch");
+  PlayerPrefs::Close_();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PlayerPrefs::SetInt("ReachedLevel", 12);
+    ::kill(::getpid(), SIGKILL);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 12);
+  EXPECT_EQ(PlayerPrefs::GetString("name"), "scratch");
+  EXPECT_FALSE(PlayerPrefs::InMemory_());
+  PlayerPrefs::Close_();
+  std::filesystem::remove_all(scratch);
 }
 
 // Writes that belong together commit together: a process killed inside a batch (even after an

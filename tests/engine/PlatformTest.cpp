@@ -86,6 +86,27 @@ TEST_F(Platform, AWholeFileWriteThatCannotHappenSaysWhyAndLeavesNothing) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path().filename();
 }
 
+// A folder made for a run's throw-away data is known as such (its writes skip the wait for the disk);
+// nothing else is, not even a neighbour whose name begins the same. What is written there reads back.
+TEST_F(Platform, OnlyTheScratchFoldersOfThisRunAreScratch) {
+  const std::string scratch = DataFolder::NewScratchFolder("shelfsort-test-scratch");
+  ASSERT_FALSE(scratch.empty());
+  struct Case {
+    std::string path;
+    bool scratch;
+  } cases[] = {
+      {scratch, true},          {scratch + "/prefs.sqlite3", true}, {scratch + "/a/b", true},
+      {scratch + "x", false},   {scratch + "x/prefs.sqlite3", false}, {dataDir, false},
+      {InData("prefs.sqlite3"), false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DataFolder::IsScratch(c.path), c.scratch) << c.path;
+  std::string error;
+  EXPECT_TRUE(DataFolder::WriteFileAtomic(scratch + "/file", "text", error)) << error;
+  EXPECT_TRUE(DataFolder::AppendFile(scratch + "/file", " more", true, error)) << error;
+  EXPECT_EQ(engine::Files::ReadText(scratch + "/file"), "text more");
+  std::filesystem::remove_all(scratch);
+}
+
 TEST(PlatformFrameLoop, RunsFramesUntilOneSaysStopThenEndsOnce) {
   int frames = 0, ended = 0, framesAtEnd = -1;
   engine::platform::FrameLoop::Run(

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -74,7 +76,8 @@ bool DataFolder::WriteFileAtomic(const std::string& path, const std::string& tex
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  const bool scratch = IsScratch(path);
+  if (ok && !scratch && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
@@ -82,6 +85,7 @@ bool DataFolder::WriteFileAtomic(const std::string& path, const std::string& tex
     ::unlink(tmp.c_str());
     return false;
   }
+  if (scratch) return true;
   // Make the rename itself durable.
   const std::string dir = std::filesystem::path(path).parent_path().string();
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -107,7 +111,7 @@ bool DataFolder::AppendFile(const std::string& path, const std::string& text, bo
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (ok && durable && ::fdatasync(fd) != 0) ok = false;
+  if (ok && durable && !IsScratch(path) && ::fdatasync(fd) != 0) ok = false;
   const int err = errno;
   if (fd >= 0) ::close(fd);
   if (!ok) error = std::strerror(err);
@@ -138,12 +142,46 @@ bool DataFolder::MoveNoReplace(const std::string& from, const std::string& to) {
 
 void DataFolder::SyncNow() {}
 
-std::string DataFolder::NewScratchFolder(const std::string& prefix) {
+namespace {
+std::vector<std::string>& ScratchFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+// Where scratch folders go: the system's memory-backed folder when it has one and no temporary folder
+// was chosen (TMPDIR), since a balancing run makes and removes one for each of its 1,200 games and
+// nothing there needs a disk; else the temporary folder.
+std::filesystem::path ScratchBase() {
   std::error_code ec;
+  if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
   const auto base = std::filesystem::temp_directory_path(ec);
-  std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / (prefix + "-XXXXXX")).string();
-  if (const char* made = ::mkdtemp(pattern.data())) return made;
+  return ec ? std::filesystem::path("/tmp") : base;
+}
+}  // namespace
+
+std::string DataFolder::NewScratchFolder(const std::string& prefix) {
+  std::string pattern = (ScratchBase() / (prefix + "-XXXXXX")).string();
+  if (const char* made = ::mkdtemp(pattern.data())) {
+    auto& folders = ScratchFolders();
+    // A run that makes many keeps the list short: the ones already removed are forgotten.
+    if (folders.size() >= 16)
+      std::erase_if(folders, [](const std::string& f) {
+        std::error_code ec;
+        return !std::filesystem::exists(f, ec);
+      });
+    folders.emplace_back(made);
+    return made;
+  }
   return "";
+}
+
+bool DataFolder::IsScratch(const std::string& path) {
+  for (const std::string& folder : ScratchFolders())
+    if (path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+        (path.size() == folder.size() || path[folder.size()] == '/'))
+      return true;
+  return false;
 }
 
 }  // namespace engine::platform

@@ -89,4 +89,7 @@ std::string DataFolder::NewScratchFolder(const std::string& prefix) {
   return ::mkdtemp(path.data()) ? path : "";
 }
 
+// A page's writes never wait for a disk: SyncNow alone carries the kept folder further.
+bool DataFolder::IsScratch(const std::string&) { return false; }
+
 }  // namespace engine::platform
