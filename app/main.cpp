@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -65,6 +68,44 @@ const CLI::Validator kNamesSomething(
       return value.empty() ? std::string("the value is empty (leave the option out for its default)") : std::string();
     },
     "");
+
+// Where a run's output goes is checked before the run: a folder that could not be made or written
+// cost the whole run (every balance run played, every level generated, every frame drawn) before the
+// last write failed, with exit 1. Nothing is made here; the run makes its folders itself.
+std::optional<std::string> OutputFolderProblem(const std::string& folder, bool mustExist) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path at = fs::absolute(folder, ec);
+  if (ec) return "cannot use the folder \"" + folder + "\"";
+  if (mustExist && !fs::is_directory(at, ec))
+    return "\"" + folder + "\" " + (fs::exists(at, ec) ? "is not a folder" : "is no folder that exists");
+  // The nearest part of the path that exists must be a folder the run can write in.
+  while (!fs::exists(at, ec) && at.has_parent_path() && at != at.parent_path()) at = at.parent_path();
+  if (!fs::is_directory(at, ec)) return "\"" + at.string() + "\" is not a folder, so \"" + folder + "\" cannot be made";
+  const fs::path probe = at / (".shelfsort-probe-" + std::to_string(std::random_device{}()));
+  bool written = false;
+  {
+    std::ofstream out(probe);
+    written = static_cast<bool>(out << "probe" << std::flush);
+  }
+  fs::remove(probe, ec);
+  if (!written) return "cannot write in the folder \"" + at.string() + "\"";
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputFileProblem(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return "\"" + file + "\" is a folder, not a file";
+  const fs::path parent = fs::path(file).parent_path();
+  return OutputFolderProblem(parent.empty() ? "." : parent.string(), true);
+}
+
+// One line naming the problem and exit 2, as for any other unusable file on the command line.
+int RefuseOutput(const char* command, const std::string& problem) {
+  std::fprintf(stderr, "%s: %s\n", command, problem.c_str());
+  return 2;
+}
 
 int Run(int argc, char** argv) {
   CLI::App app{"shelfsort: a sort puzzle game"};
@@ -174,16 +215,21 @@ int Run(int argc, char** argv) {
 
   if (*generateCmd) {
     engine::Debug::echoToStderr = false;
+    for (const std::string* folder : {&generate.outDir, &generate.reportDir})
+      if (!folder->empty())
+        if (auto problem = OutputFolderProblem(*folder, false)) return RefuseOutput("shelfsort generate", *problem);
     if (!checkDir.empty())
       return tools::RunCheck(checkDir, generate.curvePath, generate.reportDir, generate.jobs, true, std::cout, std::cerr);
     return tools::RunGenerate(generate, std::cout, std::cerr);
   }
   if (*mergeCmd) {
     engine::Debug::echoToStderr = false;
+    if (auto problem = OutputFolderProblem(mergeOut, false)) return RefuseOutput("shelfsort balance merge", *problem);
     return tools::RunMerge(mergeDirs, mergeOut, std::cout, std::cerr);
   }
   if (*balanceCmd) {
     engine::Debug::echoToStderr = false;
+    if (auto problem = OutputFolderProblem(balanceOut, false)) return RefuseOutput("shelfsort balance", *problem);
     tools::BalanceOptions options;
     auto records = tools::ParseRecordList(balanceRecords);
     if (!records) {
@@ -225,6 +271,9 @@ int Run(int argc, char** argv) {
     engine::Debug::echoToStderr = false;  // the result is the output; the engine's chatter is not
     return lab::RunSearch(boardPath, std::cout, std::cerr);
   }
+
+  if (!screenshot.empty())
+    if (auto problem = OutputFileProblem(screenshot)) return RefuseOutput("shelfsort --screenshot", *problem);
 
   if (!replayPath.empty()) {
     if (!recordPath.empty() || autoplay || !screenshot.empty()) {

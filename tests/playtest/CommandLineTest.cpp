@@ -82,3 +82,37 @@ TEST_F(CommandLineTest, AnEmptyNameOrAddressIsAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+// An output that cannot be written was found only after the work: balance played every run, generate
+// simulated every level and the offscreen run drew its frames, then the last write failed with exit 1.
+// Refused at once now, with the path named; the work never starts, so nothing is written.
+TEST_F(CommandLineTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheWork) {
+  const std::string file = (dir_ / "a-file").string();
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    std::string args, says;
+  };
+  const std::vector<Case> cases = {
+      {"balance --records 1 --seeds 1 --jobs 2 --out '" + file + "/out'", "\"" + file + "\" is not a folder"},
+      {"balance merge '" + dir_.string() + "' --out '" + file + "/merged'", "\"" + file + "\" is not a folder"},
+      {"generate --levels 2 --jobs 2 --out '" + file + "/set'", "\"" + file + "\" is not a folder"},
+      {"generate --levels 2 --jobs 2 --out '" + (dir_ / "set").string() + "' --report '" + file + "/r'",
+       "\"" + file + "\" is not a folder"},
+      {"--screenshot '" + file + "/shot.png' --frames 2 --no-telemetry", "\"" + file + "\" is not a folder"},
+      {"--screenshot '" + (dir_ / "missing").string() + "/shot.png' --frames 2 --no-telemetry",
+       "is no folder that exists"},
+      {"--screenshot '" + dir_.string() + "' --frames 2 --no-telemetry", "is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome out = Game(c.args);
+    EXPECT_EQ(out.code, 2) << out.said;
+    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
+    EXPECT_NE(out.said.find(c.says), std::string::npos) << out.said;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "set")) << "generate began writing";
+  }
+}
+
+}  // namespace
