@@ -164,7 +164,7 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
   // The same report, retried through both (as a client does when its first try timed out behind
   // a load balancer), at once and again later: stored once, every try answered 200. Batches of the
   // two instances that insert the same rows in another order may deadlock in the database; the
-  // loser's writes are tried again one by one.
+  // loser's batch is tried again (one report per transaction after a second loss).
   std::vector<std::future<std::pair<Reply, Reply>>> tries;
   for (int d = 0; d < 10; ++d)
     tries.push_back(std::async(std::launch::async, [&, d] {
