@@ -28,8 +28,8 @@ class SearchKernel {
   };
   enum class PassResult { Done, NeedsObjects };
 
-  // Mirrors the nodes of `order` (the search's copy of the registry, in its order), their
-  // neighbours and theirs. False when the board is one the mirror does not model (a node of more
+  // Mirrors the nodes of `order` (the search's copy of the registry, in its order) and every node
+  // reached from them through neighbour lists (a score reads the neighbours' neighbours). False when the board is one the mirror does not model (a node of more
   // than MaxSlots slots, an item whose colour is outside the enumeration); the search then runs on
   // the objects. Reuses its storage.
   bool Build(const std::vector<engine::Ref<Node>>& order);

@@ -57,10 +57,11 @@ class SceneRenderer {
   // Slanted edges of fills and outlines drawn soft (a fringe fading out over about a pixel).
   bool antialias = true;
   // How frames were made: not drawn at all (nothing changed: the screen still shows it), from the
-  // kept whole world, from the kept first layer, or drawn anew.
+  // kept whole world (the UI changed), redrawn only where the drawing changed, or whole: from the
+  // kept first layer, or drawn anew.
   struct Reuse {
     int screen = 0, world = 0, firstLayer = 0, none = 0;
-    int part = 0;  // only the parts that changed redrawn
+    int part = 0;
   } reuse;
 
   // A font of the given pixel size (cached); null when no font could be loaded.

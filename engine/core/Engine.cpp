@@ -315,6 +315,8 @@ void EngineState::ReleaseDestroyed() {
       auto& sib = const_cast<std::vector<Transform*>&>(p->Children_());
       std::erase(sib, t);
       t->parent_ = nullptr;
+      t->ForgetRotation();
+      t->ForgetScale();
     }
   }
   std::erase_if(w.objects, [&](GameObject* go) {

@@ -47,13 +47,38 @@ glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint
 
 void Transform::SetPosition(const glm::vec3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+glm::quat Transform::rotation() const {
+  if (!rotationKept_) {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    rotationKept_ = true;
+  }
+  return worldRotation_;
+}
 
 void Transform::SetRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  ForgetRotation();
 }
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::lossyScale() const {
+  if (!scaleKept_) {
+    worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    scaleKept_ = true;
+  }
+  return worldScale_;
+}
+
+void Transform::ForgetRotation() {
+  if (!rotationKept_) return;
+  rotationKept_ = false;
+  for (Transform* c : children_) c->ForgetRotation();
+}
+
+void Transform::ForgetScale() {
+  if (!scaleKept_) return;
+  scaleKept_ = false;
+  for (Transform* c : children_) c->ForgetScale();
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
   glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -78,7 +103,10 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
 void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
   glm::quat r = EulerToQuat(eulerDegrees);
   if (worldSpace) SetRotation(r * rotation());
-  else localRotation_ = glm::normalize(localRotation_ * r);
+  else {
+    localRotation_ = glm::normalize(localRotation_ * r);
+    ForgetRotation();
+  }
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
@@ -124,6 +152,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = newParent;
+  ForgetRotation();
+  ForgetScale();
   if (parent_) {
     // Room for a few at the first: a node takes its slots one by one, and more when it is placed.
     if (parent_->children_.capacity() == 0) parent_->children_.reserve(kFirstChildRoom);
@@ -136,6 +166,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
     auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
     localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    ForgetScale();
   }
   bool nowActive = go->activeInHierarchy();
   if (wasActive != nowActive) go->PropagateActivation_(nowActive);

@@ -23,11 +23,20 @@ class Transform : public Component {
   glm::vec3 localPosition() const { return localPosition_; }
   void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
   glm::quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    ForgetRotation();
+  }
   glm::vec3 localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    ForgetScale();
+  }
   glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalEulerAngles(const glm::vec3& e) { localRotation_ = EulerToQuat(e); }
+  void SetLocalEulerAngles(const glm::vec3& e) {
+    localRotation_ = EulerToQuat(e);
+    ForgetRotation();
+  }
 
   glm::vec3 position() const;
   void SetPosition(const glm::vec3& p);
@@ -70,6 +79,16 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class EngineState;
+  // The world rotation and scale are kept once worked out (by the same arithmetic, so the same
+  // values) until this transform's or an ancestor's rotation, scale or parent changes: colliders,
+  // casts and the drawing ask for them many times a frame over deep hierarchies. A transform that
+  // keeps one has a parent that keeps it too, so forgetting stops at one that keeps none.
+  void ForgetRotation();
+  void ForgetScale();
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 worldScale_{1.0f};
+  mutable bool rotationKept_ = false;
+  mutable bool scaleKept_ = false;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};

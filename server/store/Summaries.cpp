@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "server/core/Hmac.h"
@@ -67,13 +66,14 @@ std::string Joined(const std::vector<const char*>& names, const std::string& bef
   return s;
 }
 
-// Adds `rows` rows of counts at once: the keys, then the counts to add, per row.
-std::string UpsertSql(const TallyTable& t, std::size_t rows) {
+// Adds `rows` rows of counts at once: the keys, then the counts to add, per row (parameters
+// numbered after the `before` of other statements).
+std::string UpsertSql(const TallyTable& t, std::size_t rows, std::size_t before = 0) {
   std::string sql = std::string("INSERT INTO ") + t.name + " (" + Joined(t.keys) + ", " + Joined(t.counts) + ") VALUES ";
   const std::size_t width = t.keys.size() + t.counts.size();
   for (std::size_t r = 0; r < rows; ++r) {
     sql += r ? ", (" : "(";
-    for (std::size_t i = 0; i < width; ++i) sql += (i ? ", $" : "$") + std::to_string(r * width + i + 1);
+    for (std::size_t i = 0; i < width; ++i) sql += (i ? ", $" : "$") + std::to_string(before + r * width + i + 1);
     sql += ")";
   }
   sql += " ON CONFLICT (" + Joined(t.keys) + ") DO UPDATE SET ";
@@ -209,7 +209,7 @@ void Summaries::FillOnce(SqlDb& db, const std::string& dayNo) {
              ", duration, " + dayNo + ", COUNT(*)" + finished + "duration, day");
     db.Query("INSERT INTO session_bands (app_id, day_no, band, n) SELECT app_id, " + dayNo + ", " + sessionBand +
              ", COUNT(*) FROM reports WHERE kind = 'SESSION' GROUP BY app_id, day, " + sessionBand);
-    FillErrors(db);
+    FillErrors(db, dayNo);
     db.Query("INSERT INTO session_times (app_id, day_no, band, duration, n) SELECT app_id, " + dayNo + ", " + sessionBand +
              ", duration, COUNT(*) FROM reports WHERE kind = 'SESSION' GROUP BY app_id, day, duration");
     db.Commit();
@@ -229,24 +229,43 @@ void Summaries::Count(int table, std::vector<SqlParam> key, int column, int64_t 
 }
 
 void Summaries::Flush(SqlDb& db) {
-  // A few statements per table, each of many rows (each key once: a statement may not change a
-  // row twice), in key order. Their sizes are one of a few, so a connection that keeps its
-  // statements prepared keeps only a few.
+  // Per table statements of many rows (each key once: a statement may not change a row twice), in
+  // key order. SQLite: at most 64 rows (it finds each parameter by its name, so many make a
+  // statement slow) in sizes of powers of two, so a connection that keeps its statements prepared
+  // keeps only a few. PostgreSQL: every table's rows in one statement (each table's upsert a
+  // data-modifying WITH), one round trip a batch.
+  const bool postgres = IsPostgres(db);
+  std::string with;
+  std::vector<SqlParam> withParams;
+  auto sendWith = [&] {
+    if (!with.empty()) db.Query("WITH " + with + " SELECT 1", withParams);
+    with.clear();
+    withParams.clear();
+  };
   auto at = pending_.begin();
   while (at != pending_.end()) {
     const int table = at->first.first;
+    const std::size_t most = postgres ? 2000 : 64;
     std::size_t left = 0;
-    for (auto it = at; it != pending_.end() && it->first.first == table && left < 256; ++it) ++left;
-    std::size_t size = 256;
-    while (size > left) size /= 4;
+    for (auto it = at; it != pending_.end() && it->first.first == table && left < most; ++it) ++left;
+    std::size_t size = left;
+    if (!postgres)
+      for (size = 64; size > left;) size /= 2;
     std::vector<SqlParam> params;
-    std::size_t rows = 0;
-    for (; rows < size; ++at, ++rows) {
+    for (std::size_t rows = 0; rows < size; ++at, ++rows) {
       params.insert(params.end(), at->first.second.begin(), at->first.second.end());
       for (int64_t c : at->second) params.emplace_back(c);
     }
-    db.Query(UpsertSql(kTallies[table], rows), params);
+    if (!postgres) {
+      db.Query(UpsertSql(kTallies[table], size), params);
+      continue;
+    }
+    if (withParams.size() + params.size() > 30000) sendWith();  // (at most 65535 a statement)
+    with += (with.empty() ? "t" : ", t") + std::to_string(withParams.size()) + " AS (" +
+            UpsertSql(kTallies[table], size, withParams.size()) + ")";
+    withParams.insert(withParams.end(), params.begin(), params.end());
   }
+  sendWith();
   pending_.clear();
 }
 
@@ -454,30 +473,35 @@ void Summaries::Errors(SqlDb& db, Player& p, const Report& rep, int64_t day) {
           p.device, day, "", kErrorReach, 0);
 }
 
-// The error counters of an older database, from its reports, a page at a time in key order.
-void Summaries::FillErrors(SqlDb& db) {
-  Summaries s;
-  std::vector<SqlParam> after = {std::string(), std::string(), std::numeric_limits<int64_t>::min()};
+// The error counters of an older database, from its reports: the messages' keys first (made here,
+// a page of messages at a time), then the rest in SQL.
+void Summaries::FillErrors(SqlDb& db, const std::string& dayNo) {
+  const std::string errors = " FROM reports r WHERE r.kind = 'MONITORING' AND r.type IN ('error', 'exception')";
+  const std::string page = " ORDER BY r.app_id, r.detail LIMIT 1000";
+  std::vector<SqlParam> after;
   for (;;) {
-    auto rows = db.Query("SELECT app_id, device_key, order_no, type, detail, level, app_version, day FROM reports"
-                         " WHERE kind = 'MONITORING' AND type IN ('error', 'exception') AND (app_id, device_key, order_no) >"
-                         " ($1, $2, $3) ORDER BY app_id, device_key, order_no LIMIT 2000",
-                         after);
+    auto rows = after.empty() ? db.Query("SELECT DISTINCT r.app_id, r.detail" + errors + page)
+                              : db.Query("SELECT DISTINCT r.app_id, r.detail" + errors + " AND (r.app_id, r.detail) > ($1, $2)" +
+                                             page,
+                                         after);
     if (rows.empty()) break;
-    for (const auto& row : rows) {
-      Report rep;
-      rep.app_id = row[0];
-      rep.device_key = row[1];
-      rep.type = row[3];
-      rep.detail = row[4];
-      rep.level = row[5];
-      rep.app_version = row[6];
-      Player p{rep.app_id, rep.device_key, "", std::nullopt};
-      s.Errors(db, p, rep, DayNumber(row[7]));
-    }
-    after = {rows.back()[0], rows.back()[1], ToInt(rows.back()[2])};
-    s.Flush(db);
+    for (const auto& row : rows)
+      db.Query("INSERT INTO error_texts (app_id, text_key, detail) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+               {row[0], TextKey(row[1]), row[1]});
+    after = {rows.back()[0], rows.back()[1]};
   }
+  const std::string joined = " FROM reports r JOIN error_texts x ON x.app_id = r.app_id AND x.detail = r.detail"
+                             " WHERE r.kind = 'MONITORING' AND r.type IN ('error', 'exception')";
+  const std::string key = "r.app_id, r.type, x.text_key, r.level, r.app_version";
+  db.Query("INSERT INTO error_players (app_id, type, text_key, level, app_version, device_key, day_no) SELECT DISTINCT " +
+           key + ", r.device_key, " + dayNo + joined);
+  db.Query("INSERT INTO error_days (app_id, type, text_key, level, app_version, day_no, reports) SELECT " + key + ", " +
+           dayNo + ", COUNT(*)" + joined + " GROUP BY " + key + ", r.day");
+  const std::string group = "app_id, type, text_key, level, app_version";
+  db.Query("INSERT INTO error_reach (" + group + ", day_no, prev_day, players) SELECT " + group + ", day_no, prev, COUNT(*)"
+           " FROM (SELECT " + group + ", day_no, COALESCE(LAG(day_no) OVER (PARTITION BY " + group +
+           ", device_key ORDER BY day_no), " + std::to_string(kNoDay) + ") AS prev FROM error_players) c GROUP BY " + group +
+           ", day_no, prev");
 }
 
 // The first time a player did something the cohort figures count (the tutorial, a level won).

@@ -48,7 +48,7 @@ class Summaries {
   void Chain(SqlDb& db, const char* rows, const std::vector<std::pair<const char*, SqlParam>>& key,
              const std::string& device, int64_t day, const char* condition, int table, int column);
   void Errors(SqlDb& db, Player& p, const Report& rep, int64_t day);
-  static void FillErrors(SqlDb& db);
+  static void FillErrors(SqlDb& db, const std::string& dayNo);
   void Flag(SqlDb& db, Player& p, const char* column, int tally);
   void Assigned(SqlDb& db, Player& p, const std::string& test, const std::string& variant);
 

@@ -25,6 +25,14 @@ void* (*volatile g_realloc)(void*, std::size_t) = &std::realloc;
 void* (*volatile g_alignedAlloc)(std::size_t, std::size_t) = &std::aligned_alloc;
 void (*volatile g_free)(void*) = &std::free;
 
+// The same for new and delete, whose pairs an optimising compiler may also drop: the pointer escapes.
+template <class T>
+T* Escaped(T* p) {
+  static T* volatile sink;
+  sink = p;
+  return sink;
+}
+
 TEST(AllocationCounterTest, EveryAllocatorIsCountedOnce) {
   struct Case {
     const char* name;
@@ -37,15 +45,15 @@ TEST(AllocationCounterTest, EveryAllocatorIsCountedOnce) {
       {"calloc + free", [] { g_free(g_calloc(4, 10)); }, 1, 1, 0},
       {"realloc grows a block", [] { g_free(g_realloc(g_realloc(nullptr, 8), 4000)); }, 2, 2, 0},
       {"aligned_alloc", [] { g_free(g_alignedAlloc(64, 128)); }, 1, 1, 0},
-      {"new + delete", [] { delete new std::string(100, 'x'); }, 2, 2, 2},  // the object and its text
-      {"new[] + delete[]", [] { delete[] new int[50]; }, 1, 1, 1},
+      {"new + delete", [] { delete Escaped(new std::string(100, 'x')); }, 2, 2, 2},  // the object and its text
+      {"new[] + delete[]", [] { delete[] Escaped(new int[50]); }, 1, 1, 1},
       {"aligned new", [] {
          struct alignas(128) Wide { char bytes[128]; };
-         auto keep = std::make_unique<Wide>();
+         auto keep = std::unique_ptr<Wide>(Escaped(new Wide));
        }, 1, 1, 1},
       {"a vector's growth", [] {
          std::vector<int> v;
-         for (int i = 0; i < 5; ++i) v.push_back(i);  // capacities 1, 2, 4, 8
+         for (int i = 0; i < 5; ++i) Escaped((v.push_back(i), v.data()));  // capacities 1, 2, 4, 8
        }, 4, 4, 4},
       {"the C library's own (a stream)", [] {
          if (std::FILE* f = std::fopen("/dev/null", "r")) std::fclose(f);

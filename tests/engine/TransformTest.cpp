@@ -2,7 +2,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "support/Headless.h"
 
 namespace {
@@ -83,6 +87,71 @@ TEST_F(TransformTest, ReparentingUnderAnInactiveObjectDisablesTheSubtree) {
   EXPECT_FALSE(go->activeInHierarchy());
   go->transform()->SetParent(nullptr);
   EXPECT_TRUE(go->activeInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+// The world rotation and scale as the hierarchy defines them, worked out afresh every time.
+glm::quat FreshRotation(const engine::Transform* t) {
+  return t->parent() ? FreshRotation(t->parent()) * t->localRotation() : t->localRotation();
+}
+glm::vec3 FreshScale(const engine::Transform* t) {
+  return t->parent() ? FreshScale(t->parent()) * t->localScale() : t->localScale();
+}
+
+// Kept world values never go stale: over seeded random changes of rotations, scales and parents
+// (with and without keeping the world placement, under objects destroyed meanwhile), every
+// transform's world rotation and scale stay exactly what the hierarchy gives at that moment.
+TEST_F(TransformTest, KeptWorldRotationsAndScalesFollowEveryChange) {
+  engine::Random::InitState(7);
+  for (int run = 0; run < 20; ++run) {
+    std::vector<engine::Transform*> all;
+    for (int i = 0; i < 12; ++i) {
+      engine::Transform* parent = all.empty() || engine::Random::Range(0, 4) == 0
+                                      ? nullptr
+                                      : all[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(all.size())))];
+      all.push_back(engine::GameObject::Create("t" + std::to_string(i), parent)->transform());
+    }
+    auto any = [&] { return all[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(all.size())))]; };
+    auto angles = [] {
+      return glm::vec3(engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f),
+                       engine::Random::Range(0.0f, 360.0f));
+    };
+    for (int step = 0; step < 60; ++step) {
+      engine::Transform* t = any();
+      // Read first, so that there are kept values to go stale.
+      for (engine::Transform* u : all) (void)u->rotation(), (void)u->lossyScale();
+      switch (engine::Random::Range(0, 8)) {
+        case 0: t->SetLocalRotation(engine::EulerToQuat(angles())); break;
+        case 1: t->SetRotation(engine::EulerToQuat(angles())); break;
+        case 2: t->SetLocalEulerAngles(angles()); break;
+        case 3: t->Rotate(angles(), engine::Random::Range(0, 2) == 0); break;
+        case 4: t->SetLocalScale(glm::vec3(engine::Random::Range(0.5f, 2.0f), 1.0f, engine::Random::Range(0.5f, 2.0f))); break;
+        case 5: t->LookAt(any()->position() + glm::vec3(1.0f, 2.0f, 3.0f)); break;
+        case 6: {
+          engine::Transform* p = any();
+          t->SetParent(p == t || p->IsChildOf(t) ? nullptr : p, engine::Random::Range(0, 2) == 0);
+          break;
+        }
+        case 7:
+          if (step % 15 == 14 && t->childCount() > 0) {  // its children go with it
+            engine::Destroy(t->gameObject());
+            std::erase_if(all, [](engine::Transform* u) { return u->IsDestroyed(); });  // before their memory goes
+            RunFrames(1);
+          }
+          break;
+      }
+      for (engine::Transform* u : all) {
+        ASSERT_EQ(u->rotation(), FreshRotation(u)) << "run " << run << " step " << step;
+        ASSERT_EQ(u->lossyScale(), FreshScale(u)) << "run " << run << " step " << step;
+      }
+      if (all.empty()) break;
+    }
+    for (engine::Transform* u : all) engine::Destroy(u->gameObject());
+    RunFrames(1);
+  }
 }
 
 }  // namespace
