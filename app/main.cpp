@@ -8,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -49,8 +50,7 @@ int Replay(const std::string& path, bool window) {
   }
   return tools::RunReplay(path, std::cout, std::cerr, [](tools::Replayer& replay) {
     frontend::WindowOptions options;
-    options.width = replay.Header().screenWidth;
-    options.height = replay.Header().screenHeight;
+    std::tie(options.width, options.height) = replay.FirstScreen();
     options.ignoreInput = true;
     options.fitDisplay = false;  // the recorded pointer positions need the recorded size
     options.nextFrame = [&replay](float& dt) { return replay.Next(dt); };

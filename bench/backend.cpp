@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -262,7 +263,8 @@ struct BenchStore {
   std::unique_ptr<backend::Store> store;
   std::string sqlitePath, error;
   explicit BenchStore(int kind) {
-    backend::SetLogQuiet(true);
+    // SHELFSORT_BENCH_LOG=1 keeps the backend's log (slow or failed writes, reports answered 503).
+    backend::SetLogQuiet(std::getenv("SHELFSORT_BENCH_LOG") == nullptr);
     RaiseFileLimit();
     backend::StoreOptions so;
     if (kind == 1) so.maxBatch = 1;
@@ -332,9 +334,10 @@ long ResidentKb() {
 }
 
 // A million reports of 20 000 players, 50 each, over three months: start-up requests, sessions,
-// level starts, wins and losses over 25 levels, error reports; durations of 20 to 140 s in the
-// client's tenths of a second, nearly all different per level and day. Made in SQL, in the
-// schema's own columns.
+// the tutorial's two events, level starts, wins and losses over 25 levels, error reports;
+// durations of 20 to 140 s in the client's tenths of a second, nearly all different per level and
+// day; every player in one of the A/B test's two variants. Made in SQL, in the schema's own
+// columns.
 void FillMillion(backend::SqlDb& db, bool postgres) {
   const char* rows = postgres ? "SELECT g AS n FROM generate_series(0, 999999) AS g"
                               : "WITH RECURSIVE c(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM c WHERE n < 999999)"
@@ -350,16 +353,21 @@ void FillMillion(backend::SqlDb& db, bool postgres) {
                   " SELECT 'bench-app', 'dev-' || (n % 20000), n / 20000,"
                   " CASE WHEN n / 20000 = 0 THEN 'USER' WHEN n / 20000 = 1 THEN 'INIT'"
                   "      WHEN (n / 20000) % 10 = 2 THEN 'SESSION' WHEN (n / 20000) % 17 = 3 THEN 'MONITORING'"
-                  "      ELSE 'PROGRESSION' END,"
+                  "      WHEN n / 20000 IN (4, 5) THEN 'EVENT' ELSE 'PROGRESSION' END,"
                   " 'user-' || (n % 20000), 1766000000000 + n, 1766000000000 + n, ") +
       day +
       ", 1766000000000 + (n % 20000) * 1000 + (n / 200000),"
-      " CASE WHEN (n / 20000) % 17 = 3 THEN 'error' WHEN (n / 20000) % 2 = 0 THEN 'start'"
+      " CASE WHEN (n / 20000) % 17 = 3 THEN 'error' WHEN n / 20000 = 4 THEN 'tutorial_start'"
+      "      WHEN n / 20000 = 5 THEN 'tutorial_complete' WHEN (n / 20000) % 2 = 0 THEN 'start'"
       "      WHEN (n % 20000) % 3 = 0 THEN 'fail' ELSE 'complete' END,"
       " CAST((n / 20000) / 2 + 1 AS TEXT), 1, 20 + (n % 1201) / 10.0,"
       " CASE WHEN (n / 20000) % 17 = 3 THEN 'error ' || ((n % 20000) % 7) ELSE '' END, 0, '{}'"
       " FROM (" + rows + ") AS s";
   db.Execute(sql);
+  db.Execute(std::string("INSERT INTO ab_assignments (app_id, device_key, test_id, variant, assigned_order, assigned_at)"
+                         " SELECT 'bench-app', 'dev-' || n, 't', CASE WHEN n % 2 = 0 THEN 'A' ELSE 'B' END, 1,"
+                         " 1766000000000 + n FROM (") +
+             rows + ") AS s WHERE n < 20000");
   db.Execute("ANALYZE");
 }
 
@@ -411,12 +419,17 @@ void BM_Dashboard(benchmark::State& state) {
     return;
   }
   long rssBefore = ResidentKb();
+  std::vector<double> loads;
   for (auto _ : state) {
     auto t0 = Clock::now();
     std::string p = Get(service.port(), path);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    loads.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    state.SetIterationTime(loads.back());
     benchmark::DoNotOptimize(p);
   }
+  // The time above is the mean; on a shared machine one slow load moves it, the median less.
+  std::sort(loads.begin(), loads.end());
+  state.counters["median_ms"] = loads.empty() ? 0.0 : 1000.0 * loads[loads.size() / 2];
   state.counters["page_kb"] = double(page.size()) / 1024.0;
   state.counters["rss_growth_mb"] = double(ResidentKb() - rssBefore) / 1024.0;
   service.Stop();
@@ -465,7 +478,7 @@ BENCHMARK(BM_Reports)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_Players)->ArgName("store")->Arg(0)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Dashboard)->ArgName("store")->Arg(0)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard)->ArgName("store")->Arg(0)->Arg(2)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteStoreOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -16,9 +16,11 @@
 // 4 neighbours: the two before and the two after it on a ring), filled from a fixed seed with five
 // colours, two or three empty slots a shelf and no shelf starting with five of a colour.
 //
-// And a lab board of 200 shelves of 10 slots on the same ring, filled the same way: a search there
-// is spread over frames (AlgoManager::searchWorkPerFrame); BM_SearchFrames/ring200 runs one search
-// to its end, frame by frame, and reports the longest frame (the call that starts it included).
+// And a lab board of 200 shelves of 10 slots on the same ring, filled the same way, alone and with
+// every 40th book at its visit cap when the search starts (passes meeting one re-enter the search
+// and run on the objects; those spread it over frames, AlgoManager::searchWorkPerFrame).
+// BM_SearchFrames runs one search to its end, frame by frame, and reports the longest frame (the
+// call that starts it included).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,15 +49,17 @@ struct Layout {
   int shelves;
   int capacity;
   bool complete;  // every shelf a neighbour of every other; else 4 on a ring
+  int tiredEvery = 0;  // every so many books starts each search at its visit cap (0: none)
 };
 constexpr Layout kLayouts[] = {
     {"bench", 12, 10, true},
     {"level12x6", 12, 6, false},
     {"level15x7", 15, 7, false},
     {"ring200", 200, 10, false},
+    {"ring200tired", 200, 10, false, 40},
 };
 // Boards searched in frames rather than in one call.
-bool Spread(int layout) { return std::string(kLayouts[layout].name) == "ring200"; }
+bool Spread(int layout) { return std::string(kLayouts[layout].name).rfind("ring200", 0) == 0; }
 
 // The slots of each shelf as letters.
 std::vector<std::string> Shelves(const Layout& l) {
@@ -108,8 +112,22 @@ struct Fixture {
       BoardBuilder::SetNeighbours(nodes[static_cast<std::size_t>(i)], others);
     }
     snapshot = testsupport::flat::FromObjects(*board);
+    int count = 0;
+    for (Node* node : nodes)
+      for (std::size_t s = 0; s < node->nodeSlots.size(); ++s)
+        if (NodeItem* item = BoardBuilder::Item(node, s); item && l.tiredEvery > 0 && ++count % l.tiredEvery == 0)
+          tired.push_back(item);
+  }
+  // A search resets the counts it meets at the cap (it asks): set them again before each one.
+  void Tire() {
+    // Only the search changes a count here, and only back to 0: asking once leaves 0 either way.
+    for (NodeItem* item : tired) {
+      item->IsVisitedCountReachCap();
+      for (int i = 0; i < NodeItem::MaxVisitedCap; ++i) item->IncreaseVisitedCount();
+    }
   }
   Layout layout;
+  std::vector<NodeItem*> tired;
   std::unique_ptr<BoardBuilder> board;
   testsupport::flat::Snapshot snapshot;
 };
@@ -152,6 +170,9 @@ void BM_SearchFrames(benchmark::State& state, int layout) {
   std::int32_t examined = 0;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (auto _ : state) {
+    state.PauseTiming();
+    f.Tire();
+    state.ResumeTiming();
     AlgoManager::CurrentLoopCount = 0;
     Clock::time_point t = Clock::now();
     search.MainLoop(true);
@@ -159,7 +180,8 @@ void BM_SearchFrames(benchmark::State& state, int layout) {
     frames = 1;
     while (AlgoManager::IsSearching() && frames < 100000) {
       t = Clock::now();
-      engine::Engine::Tick();
+      // No game time passes: the check routines that a re-entry starts wait, the board stays.
+      engine::Engine::Tick(0.0f);
       worst = std::max(worst, ms(Clock::now() - t));
       ++frames;
     }
@@ -222,6 +244,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // Both searches must find the same path on each board, or the comparison means nothing.
 bool SamePath(int layout) {
   Fixture& f = F(layout);
+  if (!f.tired.empty()) {
+    // The flat search does not re-enter at the visit cap: nothing to compare with.
+    std::printf("board %s: %d shelves x %d slots, %zu books at their visit cap; not compared with the reference\n",
+                f.layout.name, f.layout.shelves, f.layout.capacity, f.tired.size());
+    return true;
+  }
   std::shared_ptr<Path> found;
   engine::Subscriptions subs;
   subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { found = std::move(p); });

@@ -9,7 +9,10 @@
 // the tests' counting allocator), rss_MiB (resident memory after the run), peak_MiB (its high mark) and
 // draw_MiB (what the resident memory grew by from just before the first drawn frame). The harness
 // runs each benchmark a few times in one process, so the whole-process figures of later runs carry
-// what earlier runs left; the first run's are those of a fresh process.
+// what earlier runs left; the first run's are those of a fresh process. In play, the shares of the
+// drawn frames by how they were made: not_drawn (nothing changed), ui_only (the world's picture
+// kept), in_part (redrawn only where the drawing changed), over_layer (whole, over the kept first
+// layer) and anew.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -93,7 +93,7 @@ void AlgoManager::MainLoop(bool isNewInput) {
     // More than a board holds, so that a growing board does not grow them a node at a time.
     scratch->nodes.reserve(kNodeListReserve);
     scratch->passes.reserve(kNodeListReserve);
-    scratch->moves.reserve(kNodeListReserve * kPathReserve);
+    scratch->moves.reserve(4 * kPathReserve);
     _mainLoopScratch.push_back(std::move(scratch));
     if (_keptPaths.empty()) {
       _keptPaths.reserve(kNodeListReserve);
@@ -133,7 +133,6 @@ void AlgoManager::ContinueSearch(std::int64_t budget) {
 void AlgoManager::BeginPasses(MainLoopScratch& scratch) {
   scratch.passes.clear();
   scratch.moves.clear();
-  scratch.passWork = 0;
   scratch.kernelReady = useSearchKernel && scratch.kernel.Build(scratch.nodes);
 }
 
@@ -155,28 +154,28 @@ void AlgoManager::RunPass(MainLoopScratch& scratch, std::int64_t& work) {
   if (scratch.kernelReady) {
     record.begin = scratch.moves.size();
     std::int64_t examined = 0;
-    std::int64_t passWork = 0;
-    if (scratch.kernel.RunPass(scratch.moves, examined, passWork) == SearchKernel::PassResult::Done) {
-      work += passWork;
-      scratch.passWork = passWork;
+    if (scratch.kernel.RunPass(scratch.moves, examined, work) == SearchKernel::PassResult::Done) {
       record.end = scratch.moves.size();
       for (std::size_t m = record.begin; m < record.end; ++m) record.score += scratch.moves[m].score;
-      AddExaminations(examined);
-      scratch.passes.push_back(record);
+      // Every pass left starts from this same board (a pass on the mirror changes nothing and
+      // raises nothing) and runs the same way: it finds these moves again, with as many
+      // examinations, and the last of them wins the tie.
+      do {
+        AddExaminations(examined);
+        scratch.passes.push_back(record);
+      } while (scratch.passes.size() < scratch.nodes.size());
       return;
     }
     // This pass meets an item at its visit cap and re-enters the search: it runs on the objects,
-    // which it may change. The mirror's passes so far become paths of their own first.
-    for (PassRecord& done : scratch.passes)
-      if (!done.path) done.path = Materialize(scratch, done);
+    // which it may change (the mirror is built again after it).
   }
   std::shared_ptr<Path> path = FreshPath();
   InnerLoop(scratch.nodes, *path);
   record.path = path;
   record.restored = ReverseAllSelectedPath(*path);
-  // Counted as much as a pass on the mirror, not by its examinations: those include the searches
-  // it re-entered, and a board of a level must never be spread.
-  work += scratch.passWork;
+  // Counted as a pass's neighbour visits at most, not by its examinations: those include the
+  // searches it re-entered, and a board of a level must never be spread.
+  work += scratch.kernel.PassWorkBound();
   scratch.passes.push_back(record);
   if (scratch.kernelReady) {
     scratch.moves.clear();

@@ -29,9 +29,11 @@ class AlgoManager : public engine::Component {
   // Authored; becomes NodeHelper::MatchCount on the first frame.
   std::int32_t matchCount = 5;
   // Authored: the neighbour visits one search may make in a frame before it goes on in the next
-  // (0: no limit). Checked between passes; far above what a board of a level needs (a few
-  // thousand), so only the lab's large boards are spread over frames.
-  std::int32_t searchWorkPerFrame = 100000;
+  // (0: no limit). Checked between passes. A search on the mirror is one pass's work (the passes
+  // that follow it are the same); passes that run on the objects, at the visit cap, count a pass's
+  // visits each. Far above what a board of a level needs (at most ~13 000 for 15 shelves of 7),
+  // so only the lab's large boards with many tired books are spread over frames.
+  std::int32_t searchWorkPerFrame = 50000;
   // Authored: passes run on a mirror of the board (SearchKernel) where it can model the board;
   // off, every pass runs on the objects.
   bool useSearchKernel = true;
@@ -121,7 +123,6 @@ class AlgoManager : public engine::Component {
     bool kernelReady = false;
     std::vector<SearchKernel::Move> moves;
     std::vector<PassRecord> passes;
-    std::int64_t passWork = 0;  // of the last pass on the mirror
   };
   void BeginPasses(MainLoopScratch& scratch);
   // Runs passes until all are done (true) or, with a budget, until the work of this call reaches it.

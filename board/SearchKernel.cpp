@@ -160,6 +160,12 @@ bool SearchKernel::Build(const std::vector<engine::Ref<Node>>& order) {
       if (item->VisitedCount() >= NodeItem::MaxVisitedCap) node.tired |= Bit(s);
     }
   }
+  passWorkBound_ = 0;
+  for (const std::int32_t k : order_) {
+    if (k < 0) continue;
+    const KNode& node = nodes_[static_cast<std::size_t>(k)];
+    passWorkBound_ += std::int64_t{node.size} * node.nbCount;
+  }
   builtNodes_.assign(nodes_.begin(), nodes_.end());
   builtColourAt_.assign(colourAt_.begin(), colourAt_.end());
   return true;

@@ -28,8 +28,8 @@ class SearchKernel {
   };
   enum class PassResult { Done, NeedsObjects };
 
-  // Mirrors the nodes of `order` (the search's copy of the registry, in its order), their
-  // neighbours and theirs. False when the board is one the mirror does not model (a node of more
+  // Mirrors the nodes of `order` (the search's copy of the registry, in its order) and every node
+  // reached from them through neighbour lists (a score reads the neighbours' neighbours). False when the board is one the mirror does not model (a node of more
   // than MaxSlots slots, an item whose colour is outside the enumeration); the search then runs on
   // the objects. Reuses its storage.
   bool Build(const std::vector<engine::Ref<Node>>& order);
@@ -42,6 +42,8 @@ class SearchKernel {
   // its examinations added to `examined`, its neighbour visits to `work`. The moves are undone
   // before it returns, so every pass starts from the built board. NeedsObjects: nothing is added.
   PassResult RunPass(std::vector<Move>& moves, std::int64_t& examined, std::int64_t& work);
+  // The neighbour visits of a pass at most (every slot of every node of the order full).
+  std::int64_t PassWorkBound() const { return passWorkBound_; }
 
  private:
   struct KNode {
@@ -70,6 +72,7 @@ class SearchKernel {
                       std::int64_t& examined, std::int64_t& work);
 
   std::int32_t matchCount_ = 5;
+  std::int64_t passWorkBound_ = 0;
   std::vector<KNode> nodes_;
   std::vector<engine::Ref<Node>> nodeRefs_;
   std::vector<Node*> nodePtrs_;

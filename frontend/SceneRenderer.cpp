@@ -95,6 +95,8 @@ SceneRenderer::~SceneRenderer() {
   DropCaches();
   for (auto& [key, t] : texts_)
     if (t.texture) SDL_DestroyTexture(t.texture);
+  for (auto& [key, t] : rounds_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [size, font] : fonts_)
     if (font) TTF_CloseFont(font);
 }
@@ -131,11 +133,11 @@ void SceneRenderer::SetBlend(bool opaque) {
   blend_ = mode;
 }
 
-void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4& color) {
+void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4& color, std::uint64_t softEdges) {
   if (count < 3 || color.a <= 0.0f) return;
   if (record_) {
     // A longer polygon is a fan from its first point: the same triangles, in parts of at most
-    // eight points.
+    // eight points. A part's edges inside the polygon get no soft edge.
     for (int start = 1; start + 1 < count; start += 6) {
       const int end = std::min(count, start + 7);
       Command c{};
@@ -144,12 +146,28 @@ void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4
       c.p[0] = pts[0];
       std::copy(pts + start, pts + end, c.p + 1);
       c.color = color;
+      // Stored in the unused width: which of this part's edges are soft (edge k from point k).
+      std::uint32_t edges = 0;
+      auto softEdge = [&](int e) { return e < 64 && (softEdges >> e & 1u) != 0; };
+      for (int k = 1; k + 1 < c.count; ++k)
+        if (softEdge(start + k - 1)) edges |= 1u << k;                  // along the polygon's own edges
+      if (start == 1 && softEdge(0)) edges |= 1u;                      // its first edge
+      if (end == count && softEdge(count - 1)) edges |= 1u << (c.count - 1);  // its closing edge
+      c.w = static_cast<float>(edges);
       record_->push_back(c);
     }
     return;
   }
+  FillNow(pts, count, color, 0);
+}
+
+void SceneRenderer::FillNow(const glm::vec2* pts, int count, const glm::vec4& color, std::uint32_t softEdges) {
+  if (count < 3 || color.a <= 0.0f) return;
   SDL_Color c = ToSdl(color);
-  if (c.a < 255 && (BlendPolygonOnce(pts, count, color) || BlendTriangles(pts, count, c))) return;
+  if (c.a < 255 && (BlendPolygonOnce(pts, count, color) || BlendTriangles(pts, count, c))) {
+    SoftEdges(pts, count, c, softEdges);
+    return;
+  }
   SetBlend(c.a == 255);
   vertices_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x, pts[i].y}, c, {0, 0}};
@@ -160,6 +178,73 @@ void SceneRenderer::FillPolygon(const glm::vec2* pts, int count, const glm::vec4
     indices_.push_back(i + 1);
   }
   SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), count, indices_.data(), static_cast<int>(indices_.size()));
+  SoftEdges(pts, count, c, softEdges);
+}
+
+namespace {
+// A point where SDL's software renderer puts it: truncated to whole pixels.
+glm::vec2 Snapped(const glm::vec2& p, bool software) {
+  return software ? glm::vec2(static_cast<float>(static_cast<int>(p.x)), static_cast<float>(static_cast<int>(p.y))) : p;
+}
+}  // namespace
+
+void SceneRenderer::AddBand(const glm::vec2& a, const glm::vec2& b, const glm::vec2& out, const SDL_Color& inner,
+                            const SDL_Color& outer) {
+  // The far side on whole pixels (SDL would truncate it, widening the fringe on one side and
+  // narrowing it on the other); the near side is the edge itself, already on whole pixels.
+  auto place = [&](const glm::vec2& p) { return software_ ? glm::round(p) : p; };
+  const glm::vec2 ao = place(a + out), bo = place(b + out);
+  for (const glm::vec2* v : {&a, &b, &bo, &a, &bo, &ao})
+    softTriangles_.push_back({{v->x, v->y}, (v == &a || v == &b) ? inner : outer, {0, 0}});
+}
+
+void SceneRenderer::SoftEdges(const glm::vec2* pts, int count, const SDL_Color& c, std::uint32_t edges) {
+  // Slanted edges get a fringe fading from the fill's colour to nothing, about a pixel wide,
+  // outside the pixels the fill covers: the steps of a slanted edge blend into what is behind.
+  // Level and upright edges are already smooth.
+  if (!antialias || edges == 0 || c.a == 0 || count < 3 || count > 8) return;
+  glm::vec2 s[8];
+  float area = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    if (!(std::abs(pts[i].x) < 1e6f && std::abs(pts[i].y) < 1e6f)) return;
+    s[i] = Snapped(pts[i], software_);
+  }
+  for (int i = 0; i < count; ++i) {
+    const glm::vec2& a = s[i];
+    const glm::vec2& b = s[(i + 1) % count];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (std::abs(area) < 1.0f) return;
+  const float side = area > 0.0f ? 1.0f : -1.0f;
+  const SDL_Color clear{c.r, c.g, c.b, 0};
+  constexpr float kFringe = 1.25f;
+  softTriangles_.clear();
+  glm::vec2 normals[8];
+  bool soft[8];
+  for (int i = 0; i < count; ++i) {
+    const glm::vec2 d = s[(i + 1) % count] - s[i];
+    soft[i] = (edges >> i & 1u) && d.x != 0.0f && d.y != 0.0f;
+    normals[i] = glm::length(d) > 0.0f ? glm::vec2(d.y, -d.x) * (side / glm::length(d)) : glm::vec2(0.0f);
+    if (soft[i]) AddBand(s[i], s[(i + 1) % count], normals[i] * kFringe, c, clear);
+  }
+  for (int i = 0; i < count; ++i) {  // the wedge at a corner between two fringes
+    const int before = (i + count - 1) % count;
+    if (!soft[i] || !soft[before]) continue;
+    const glm::vec2 a = software_ ? glm::round(s[i] + normals[before] * kFringe) : s[i] + normals[before] * kFringe;
+    const glm::vec2 b = software_ ? glm::round(s[i] + normals[i] * kFringe) : s[i] + normals[i] * kFringe;
+    softTriangles_.push_back({{s[i].x, s[i].y}, c, {0, 0}});
+    softTriangles_.push_back({{a.x, a.y}, clear, {0, 0}});
+    softTriangles_.push_back({{b.x, b.y}, clear, {0, 0}});
+  }
+  DrawSoftTriangles();
+}
+
+void SceneRenderer::DrawSoftTriangles() {
+  if (softTriangles_.empty()) return;
+  const int n = static_cast<int>(softTriangles_.size()) / 3;
+  if (heapFree && software_ && blendOnce_ && BlendTriangleList(softTriangles_.data(), n)) return;
+  SetBlend(false);
+  SDL_RenderGeometry(renderer_, nullptr, softTriangles_.data(), n * 3, nullptr, 0);
 }
 
 void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) { FillPolygon(p, 4, color); }
@@ -294,32 +379,43 @@ bool SceneRenderer::BlendTriangles(const glm::vec2* pts, int count, const SDL_Co
     if (atMostTwo(&glm::vec2::x) && atMostTwo(&glm::vec2::y))
       return false;
   }
+  triangleList_.clear();
+  for (int i = 1; i + 1 < count; ++i)
+    for (int k : {0, i, i + 1}) triangleList_.push_back({{pts[k].x, pts[k].y}, c, {0, 0}});
+  return BlendTriangleList(triangleList_.data(), count - 2);
+}
+
+bool SceneRenderer::BlendTriangleList(const SDL_Vertex* tris, int n) {
+  if (!software_ || !blendOnce_) return false;
+  for (int i = 0; i < n * 3; ++i)  // far off or not a number: SDL's own way
+    if (!(std::abs(tris[i].position.x) < 1e6f && std::abs(tris[i].position.y) < 1e6f)) return false;
   // Each triangle gets a place of its own on the canvas (side by side, in rows): all are drawn
   // there at once, then copied over one by one in their order, as SDL blends them.
   triangleSlots_.clear();
   vertices_.clear();
   indices_.clear();
   int px = 0, py = 0, rowH = 0, usedW = 0;
-  for (int i = 1; i + 1 < count; ++i) {
+  for (int t = 0; t < n; ++t) {
+    const SDL_Vertex* v = tris + 3 * t;
     // SDL places a vertex at its coordinates truncated; so are these, then moved by whole pixels.
-    const int xs[3] = {static_cast<int>(pts[0].x), static_cast<int>(pts[i].x), static_cast<int>(pts[i + 1].x)};
-    const int ys[3] = {static_cast<int>(pts[0].y), static_cast<int>(pts[i].y), static_cast<int>(pts[i + 1].y)};
+    int xs[3], ys[3];
+    for (int k = 0; k < 3; ++k) xs[k] = static_cast<int>(v[k].position.x), ys[k] = static_cast<int>(v[k].position.y);
     const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
     const int x1 = std::min(width_, std::max({xs[0], xs[1], xs[2]}) + 2);
     const int y1 = std::min(height_, std::max({ys[0], ys[1], ys[2]}) + 2);
     if (x0 >= x1 || y0 >= y1) continue;  // off the screen
-    // One cut by the screen's edge would spill over its neighbours' places: the slow way.
+    // One cut by the screen's edge would spill over its neighbours' places: one by one.
     if (std::min({xs[0], xs[1], xs[2]}) < 0 || std::min({ys[0], ys[1], ys[2]}) < 0 ||
         std::max({xs[0], xs[1], xs[2]}) + 2 > width_ || std::max({ys[0], ys[1], ys[2]}) + 2 > height_)
-      return BlendTrianglesOneByOne(pts, count, c);
+      return BlendTrianglesOneByOne(tris, n);
     const Area area{x0, y0, x1 - x0, y1 - y0};
     if (clipping_ && !Overlap(area, clip_)) continue;  // every pixel of it would be clipped away
     if (px > 0 && px + area.w > width_) py += rowH, px = 0, rowH = 0;
-    if (py + area.h > height_) return BlendTrianglesOneByOne(pts, count, c);  // no room: the slow way
+    if (py + area.h > height_) return BlendTrianglesOneByOne(tris, n);  // no room
     triangleSlots_.push_back({area, Area{px, py, area.w, area.h}});
     const int first = static_cast<int>(vertices_.size());
     for (int k = 0; k < 3; ++k)
-      vertices_.push_back({{static_cast<float>(xs[k] - x0 + px), static_cast<float>(ys[k] - y0 + py)}, c, {0, 0}});
+      vertices_.push_back({{static_cast<float>(xs[k] - x0 + px), static_cast<float>(ys[k] - y0 + py)}, v[k].color, {0, 0}});
     for (int k = 0; k < 3; ++k) indices_.push_back(first + k);
     px += area.w;
     usedW = std::max(usedW, px);
@@ -348,19 +444,20 @@ bool SceneRenderer::BlendTriangles(const glm::vec2* pts, int count, const SDL_Co
   return true;
 }
 
-bool SceneRenderer::BlendTrianglesOneByOne(const glm::vec2* pts, int count, const SDL_Color& c) {
-  for (int i = 1; i + 1 < count; ++i) {
-    const int xs[3] = {static_cast<int>(pts[0].x), static_cast<int>(pts[i].x), static_cast<int>(pts[i + 1].x)};
-    const int ys[3] = {static_cast<int>(pts[0].y), static_cast<int>(pts[i].y), static_cast<int>(pts[i + 1].y)};
+bool SceneRenderer::BlendTrianglesOneByOne(const SDL_Vertex* tris, int n) {
+  for (int t = 0; t < n; ++t) {
+    const SDL_Vertex* v = tris + 3 * t;
+    int xs[3], ys[3];
+    for (int k = 0; k < 3; ++k) xs[k] = static_cast<int>(v[k].position.x), ys[k] = static_cast<int>(v[k].position.y);
     const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
     const int x1 = std::min(width_, std::max({xs[0], xs[1], xs[2]}) + 2);
     const int y1 = std::min(height_, std::max({ys[0], ys[1], ys[2]}) + 2);
     if (x0 >= x1 || y0 >= y1) continue;  // off the screen
-    SDL_Vertex v[3];
+    SDL_Vertex local[3];
     for (int k = 0; k < 3; ++k)
-      v[k] = {{static_cast<float>(xs[k] - x0), static_cast<float>(ys[k] - y0)}, c, {0, 0}};
+      local[k] = {{static_cast<float>(xs[k] - x0), static_cast<float>(ys[k] - y0)}, v[k].color, {0, 0}};
     const int idx[3] = {0, 1, 2};
-    if (!BlendThroughScratch(SDL_Rect{x0, y0, x1 - x0, y1 - y0}, v, 3, idx, 3)) return false;
+    if (!BlendThroughScratch(SDL_Rect{x0, y0, x1 - x0, y1 - y0}, local, 3, idx, 3)) return false;
   }
   return true;
 }
@@ -473,6 +570,10 @@ void SceneRenderer::Draw() {
   SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   engine::Camera* cam = engine::Camera::main();
   glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
+  if (antialias != drawnSoft_) {  // the kept pictures were drawn the other way
+    worldValid_ = firstLayerValid_ = screenValid_ = false;
+    drawnSoft_ = antialias;
+  }
   commands_.clear();
   firstLayerEnd_ = 0;
   engine::FindObjectsOfType(particleSystems_);  // once: the world's and the canvases' are drawn apart
@@ -530,6 +631,14 @@ void SceneRenderer::Draw() {
       }
     }
     std::erase_if(textSizes_, [&](const auto& e) { return frame_ - e.second.lastUsed > 120; });
+    for (auto it = rounds_.begin(); it != rounds_.end();) {
+      if (frame_ - it->second.lastUsed > 120) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = rounds_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 }
 
@@ -616,7 +725,7 @@ void SceneRenderer::DrawShadow(const Shadow& s) {
       float len = glm::length(d);
       grown[i] = len > 0.0f ? s.hull[i] + d / len * grow[pass] : s.hull[i];
     }
-    FillPolygon(grown, s.count, {0.16f, 0.1f, 0.06f, alpha[pass]});
+    FillPolygon(grown, s.count, {0.16f, 0.1f, 0.06f, alpha[pass]}, 0u);  // soft already
   }
 }
 
@@ -752,7 +861,8 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
     if (i > 0 && faces_[i - 1].layer != f.layer && firstLayerEnd_ == 0) firstLayerEnd_ = commands_.size();
     if (i == 0 || faces_[i - 1].layer != f.layer)
       while (nextShadow < shadows_.size() && shadows_[nextShadow].layer <= f.layer) DrawShadow(shadows_[nextShadow++]);
-    FillQuad(f.p, f.color);
+    // An outlined face's edge is smoothed by its outline.
+    FillPolygon(f.p, 4, f.color, f.outline.a > 0.0f ? 0u : kAllEdges);
     if (f.outline.a > 0.0f) Outline(f.p, 4, f.outline);
   }
   if (firstLayerEnd_ == 0) firstLayerEnd_ = commands_.size();
@@ -982,7 +1092,7 @@ void SceneRenderer::Run(const std::vector<Command>& commands, std::size_t begin,
   for (std::size_t i = begin; i < end; ++i) {
     const Command& c = commands[i];
     switch (c.kind) {
-      case Command::kFill: FillPolygon(c.p, c.count, c.color); break;
+      case Command::kFill: FillNow(c.p, c.count, c.color, static_cast<std::uint32_t>(c.w)); break;
       case Command::kOutline: Outline(c.p, c.count, c.color); break;
       case Command::kShadow: {
         Shadow s{0, c.count, {}, 0};
@@ -1021,13 +1131,20 @@ void SceneRenderer::Outline(const glm::vec2* p, int count, const glm::vec4& colo
     near = near && std::abs(p[i].x) < 1e6f && std::abs(p[i].y) < 1e6f;
   }
   pts[count] = pts[0];
-  if (heapFree && linesAsPoints_ && near) DrawLines(pts, count + 1);
+  bool level = true;  // every segment level or upright
+  for (int i = 0; i < count; ++i)
+    level = level && (std::round(pts[i].x) == std::round(pts[i + 1].x) || std::round(pts[i].y) == std::round(pts[i + 1].y));
+  // Soft slanted segments need the line steps drawn here.
+  if (antialias && near && !level && linesAsPoints_) DrawLines(pts, count + 1, &c);
+  else if (heapFree && linesAsPoints_ && near) DrawLines(pts, count + 1, nullptr);
   else SDL_RenderDrawLinesF(renderer_, pts, count + 1);
 }
 
-void SceneRenderer::DrawLines(const SDL_FPoint* points, int count) {
+
+void SceneRenderer::DrawLines(const SDL_FPoint* points, int count, const SDL_Color* softSlants) {
   SDL_FRect rects[8];
   int nrects = 0;
+  softTriangles_.clear();
   bool drewLine = false, drawLast = false;
   count = std::min(count, 9);
   for (int i = 0; i + 1 < count; ++i) {
@@ -1049,14 +1166,24 @@ void SceneRenderer::DrawLines(const SDL_FPoint* points, int count) {
       r = {minX, points[i].y, maxX - minX + last, 1.0f};
       if (!drawLast && points[i + 1].x < points[i].x) r.x += 1.0f;
     } else {
-      DrawLineAsPoints(static_cast<int>(std::round(points[i].x)), static_cast<int>(std::round(points[i].y)),
-                       static_cast<int>(std::round(points[i + 1].x)), static_cast<int>(std::round(points[i + 1].y)),
-                       drawLast);
+      const glm::vec2 a(std::round(points[i].x), std::round(points[i].y));
+      const glm::vec2 b(std::round(points[i + 1].x), std::round(points[i + 1].y));
+      if (softSlants && a.x != b.x && a.y != b.y) {
+        // A band about two pixels wide, full in its middle and fading to nothing at its sides.
+        const SDL_Color clear{softSlants->r, softSlants->g, softSlants->b, 0};
+        const glm::vec2 d = b - a, n = glm::vec2(d.y, -d.x) / glm::length(d);
+        AddBand(a, b, n, *softSlants, clear);
+        AddBand(a, b, -n, *softSlants, clear);
+      } else {
+        DrawLineAsPoints(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y),
+                         drawLast);
+      }
     }
     drewLine = true;
   }
   // One at a time: a longer list makes SDL copy it to the heap; each is drawn alike.
   for (int i = 0; i < nrects; ++i) SDL_RenderFillRectF(renderer_, &rects[i]);
+  DrawSoftTriangles();
 }
 
 void SceneRenderer::DrawLineAsPoints(int x1, int y1, int x2, int y2, bool drawLast) {
@@ -1243,7 +1370,7 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
         float a1 = glm::radians(-90.0f + 360.0f * progress * static_cast<float>(i + 1) / static_cast<float>(steps));
         glm::vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
         glm::vec2 seg[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
-        FillQuad(seg, ringColor);
+        FillPolygon(seg, 4, ringColor, 0b1010u);  // the arcs soft, not the joins between pieces
       }
     } else if (auto* img = dynamic_cast<Image*>(g); img && img->sprite == "book") {
       DrawBookSpine(x, y, w, h, color);
@@ -1252,7 +1379,9 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
       float fill = img->type == Image::Type::Filled ? img->fillAmount() : 1.0f;
       if (fill <= 0.0f) continue;
       glm::vec2 c(x + w * 0.5f, y + h * 0.5f);
-      if (round || (img->type == Image::Type::Filled && img->fillMethod != Image::FillMethod::Horizontal &&
+      if (round && fill >= 1.0f && antialias) {
+        DrawRound(x, y, w, h, color);
+      } else if (round || (img->type == Image::Type::Filled && img->fillMethod != Image::FillMethod::Horizontal &&
                     img->fillMethod != Image::FillMethod::Vertical)) {
         // A fan from the centre over the filled angle (the whole ellipse or rectangle when full).
         float start = std::array<float, 4>{-90.0f, 0.0f, 90.0f, 180.0f}[static_cast<std::size_t>(std::clamp(img->fillOrigin, 0, 3))];
@@ -1269,7 +1398,9 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
             pts.push_back(c + dir * k * glm::vec2(w, h));
           }
         }
-        FillPolygon(pts.data(), static_cast<int>(pts.size()), color);
+        // A whole round's first and last edges are one radius inside it.
+        const std::uint64_t radii = 1u | (std::uint64_t{1} << std::min<std::size_t>(pts.size() - 1, 63));
+        FillPolygon(pts.data(), static_cast<int>(pts.size()), color, fill >= 1.0f ? kAllEdges & ~radii : kAllEdges);
       } else if (img->type == Image::Type::Filled && img->fillMethod == Image::FillMethod::Horizontal) {
         float fw = w * fill;
         float fx = img->fillOrigin == 1 ? x + w - fw : x;
@@ -1288,6 +1419,56 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
     }
   }
   DrawCanvasParticles();
+}
+
+void SceneRenderer::DrawRound(float x, float y, float w, float h, const glm::vec4& color) {
+  // Made once per size and colour, each pixel as much of the colour as the ellipse covers of it
+  // (four by four samples), and then copied like a text.
+  const int iw = std::clamp(static_cast<int>(std::ceil(w)), 1, 2048), ih = std::clamp(static_cast<int>(std::ceil(h)), 1, 2048);
+  const SDL_Color c = ToSdl(color);
+  const std::uint32_t packed = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
+  const std::uint64_t key = (std::uint64_t(iw) << 48) | (std::uint64_t(ih) << 32) | packed;
+  auto it = rounds_.find(key);
+  if (it == rounds_.end()) {
+    roundPixels_.assign(static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih), 0u);
+    const float rx = static_cast<float>(iw) * 0.5f, ry = static_cast<float>(ih) * 0.5f;
+    for (int py = 0; py < ih; ++py)
+      for (int px = 0; px < iw; ++px) {
+        int inside = 0;
+        for (int sy = 0; sy < 4; ++sy)
+          for (int sx = 0; sx < 4; ++sx) {
+            const float dx = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) * 0.25f - rx) / rx;
+            const float dy = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) * 0.25f - ry) / ry;
+            inside += dx * dx + dy * dy <= 1.0f;
+          }
+        const std::uint32_t a = (std::uint32_t(c.a) * static_cast<std::uint32_t>(inside) + 8) / 16;
+        roundPixels_[static_cast<std::size_t>(py * iw + px)] =
+            (a << 24) | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
+      }
+    TextTexture t;
+    t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, iw, ih);
+    if (!t.texture) return;
+    SDL_UpdateTexture(t.texture, nullptr, roundPixels_.data(), iw * 4);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    t.w = iw;
+    t.h = ih;
+    it = rounds_.emplace(key, t).first;
+  }
+  it->second.lastUsed = frame_;
+  const float tx = std::round(x + (w - static_cast<float>(iw)) * 0.5f), ty = std::round(y + (h - static_cast<float>(ih)) * 0.5f);
+  if (record_) {
+    Command cmd{};
+    cmd.kind = Command::kText;
+    cmd.text = &it->second;
+    cmd.x = tx;
+    cmd.y = ty;
+    cmd.w = static_cast<float>(iw);
+    cmd.h = static_cast<float>(ih);
+    record_->push_back(cmd);
+    return;
+  }
+  const SDL_FRect dst{tx, ty, static_cast<float>(iw), static_cast<float>(ih)};
+  SDL_RenderCopyF(renderer_, it->second.texture, nullptr, &dst);
 }
 
 void SceneRenderer::DrawOutlinedText(const std::string& text, int pixelSize, const glm::vec4& color, const glm::vec4& rim,

@@ -54,11 +54,14 @@ class SceneRenderer {
   // With this off translucent polygons and outlines go through SDL's own calls (what the ways
   // that need no heap must never differ from).
   bool heapFree = true;
+  // Slanted edges of fills and outlines drawn soft (a fringe fading out over about a pixel).
+  bool antialias = true;
   // How frames were made: not drawn at all (nothing changed: the screen still shows it), from the
-  // kept whole world, from the kept first layer, or drawn anew.
+  // kept whole world (the UI changed), redrawn only where the drawing changed, or whole: from the
+  // kept first layer, or drawn anew.
   struct Reuse {
     int screen = 0, world = 0, firstLayer = 0, none = 0;
-    int part = 0;  // only the parts that changed redrawn
+    int part = 0;
   } reuse;
 
   // A font of the given pixel size (cached); null when no font could be loaded.
@@ -179,7 +182,7 @@ class SceneRenderer {
   // per triangle: the same pixels without the allocations. False where SDL would draw it another
   // way (as rectangles) or there is no canvas.
   bool BlendTriangles(const glm::vec2* points, int count, const SDL_Color& color);
-  bool BlendTrianglesOneByOne(const glm::vec2* points, int count, const SDL_Color& color);
+  bool BlendTrianglesOneByOne(const SDL_Vertex* triangles, int count);
   // The current target's canvas, at least w x h; null without render targets.
   SDL_Texture* ScratchFor(int w, int h);
   // Draws the triangles (vertices in the area's own pixels) into the canvas cleared over the
@@ -194,9 +197,23 @@ class SceneRenderer {
   void DrawCanvasParticles();
   // A book spine in an image's rectangle (the "book" sprite): its colour, two light bands, an outline.
   void DrawBookSpine(float x, float y, float w, float h, const glm::vec4& color);
+  // A whole round image (circle or ellipse) with smooth edges, from a kept picture.
+  void DrawRound(float x, float y, float w, float h, const glm::vec4& color);
   // Screen pixels (origin top left) of a world point, and its depth; false behind the camera.
   bool Project(const glm::vec3& world, glm::vec2& px, float& depth) const;
-  void FillPolygon(const glm::vec2* points, int count, const glm::vec4& color);
+  static constexpr std::uint64_t kAllEdges = ~std::uint64_t{0};
+  // softEdges: which edges get a soft fringe (edge k runs from point k to the next).
+  void FillPolygon(const glm::vec2* points, int count, const glm::vec4& color, std::uint64_t softEdges = kAllEdges);
+  // Draws a fill now (at most eight points when soft edges are asked for).
+  void FillNow(const glm::vec2* points, int count, const glm::vec4& color, std::uint32_t softEdges);
+  void SoftEdges(const glm::vec2* points, int count, const SDL_Color& color, std::uint32_t edges);
+  // Adds the triangles of a band along a to b, reaching `out` from it, colour `inner` at the line
+  // fading to `outer`.
+  void AddBand(const glm::vec2& a, const glm::vec2& b, const glm::vec2& out, const SDL_Color& inner,
+               const SDL_Color& outer);
+  void DrawSoftTriangles();
+  // Triangles (three vertices each) blended as SDL's software renderer blends them one by one.
+  bool BlendTriangleList(const SDL_Vertex* triangles, int count);
   void FillQuad(const glm::vec2 p[4], const glm::vec4& color);
   // Draws a text inside a rectangle (top-left origin), aligned by a TextAnchor value.
   void DrawText(const std::string& text, int pixelSize, const glm::vec4& color, float x, float y, float w, float h,
@@ -208,7 +225,8 @@ class SceneRenderer {
   // A closed polyline of at most nine points drawn as SDL draws lines by default (axis-aligned
   // segments as rectangles, the others as points of a Bresenham line), through calls that need
   // no heap: SDL's own allocates for all but the shortest lines.
-  void DrawLines(const SDL_FPoint* points, int count);
+  // With softSlants, slanted segments are soft bands of that colour instead.
+  void DrawLines(const SDL_FPoint* points, int count, const SDL_Color* softSlants);
   void DrawLineAsPoints(int x1, int y1, int x2, int y2, bool drawLast);
   TextTexture* TextFor(std::string_view text, int pixelSize, const glm::vec4& color, int wrapWidth);
   // The size of a line at a pixel size, measured once (the font library allocates each time it
@@ -222,6 +240,8 @@ class SceneRenderer {
   std::map<int, TTF_Font*> fonts_;
   bool fontMissing_ = false;
   std::map<TextKey, TextTexture, TextKeyLess> texts_;
+  std::map<std::uint64_t, TextTexture> rounds_;  // by size and colour
+  std::vector<std::uint32_t> roundPixels_;
   struct TextSize {
     int w = 0, h = 0;
     int lastUsed = 0;
@@ -271,6 +291,7 @@ class SceneRenderer {
   int blend_ = -1;  // the draw blend mode last set, -1 unknown
   Area clip_{};
   bool clipping_ = false;
+  bool drawnSoft_ = true;  // antialias as the kept pictures were drawn
   Region worldChanged_;
   bool linesAsPoints_ = true;  // SDL's line method (a hint read once)
   std::vector<SDL_FPoint> linePoints_;
@@ -284,7 +305,8 @@ class SceneRenderer {
     int w = 0, h = 0;
   };
   Scratch scratches_[4];
-  std::vector<std::pair<Area, Area>> triangleSlots_;  // where on the target, where on the canvas
+  std::vector<std::pair<Area, Area>> triangleSlots_;
+  std::vector<SDL_Vertex> triangleList_, softTriangles_;  // where on the target, where on the canvas
   // The world's drawing, this frame's and the one its kept pictures show.
   std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
   std::vector<Command> commands_, drawn_;

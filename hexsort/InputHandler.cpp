@@ -22,7 +22,7 @@ void InputHandler::OnTap() {
     case InputType::GetNode: NodeRay(); break;
     case InputType::ReleaseNode:
       // A held node can be put back or traded for another waiting one before it is seated.
-      if (!ChangeHeldNode()) CellRay();
+      if (!ChangeHeldNode() && !ReturnHome()) CellRay();
       break;
     case InputType::Cant: break;
   }
@@ -54,13 +54,25 @@ void InputHandler::NodeRay() {
 bool InputHandler::ChangeHeldNode() {
   Node::Base::NodeCollider* nodeCollider = WaitingNodeUnderPointer();
   if (!nodeCollider) return false;
-  Node::Base::Node* held = _selectedNode.Get();
   Node::Base::Node* tapped = nodeCollider->T();
-  if (held) held->OnNodePutBack();
+  const bool swap = tapped != _selectedNode.Get();
+  PutBackHeldNode();
+  if (swap) NodeRay();
+  return true;
+}
+
+bool InputHandler::ReturnHome() {
+  if (homeMask == 0) return false;
+  auto hit = Ray(homeMask);
+  if (!hit || !hit->collider) return false;
+  PutBackHeldNode();
+  return true;
+}
+
+void InputHandler::PutBackHeldNode() {
+  if (Node::Base::Node* held = _selectedNode.Get()) held->OnNodePutBack();
   ClearSelectedNodeAndCell();
   SetInputType(InputType::GetNode);
-  if (tapped != held) NodeRay();
-  return true;
 }
 
 void InputHandler::CellRay() {

@@ -1,7 +1,8 @@
 #pragma once
 // Two taps play the hex board: the first picks up a node that is not on the board, the second
-// seats it on an empty cell. While a node is held, a tap on it puts it back and a tap on another
-// waiting node takes that one instead; taps that miss, or hit a full cell, change nothing.
+// seats it on an empty cell. While a node is held, a tap on it or on its home (where waiting nodes
+// stand) puts it back, and a tap on another waiting node takes that one instead; taps that miss,
+// or hit a full cell, change nothing.
 #include <cstdint>
 #include <optional>
 
@@ -31,6 +32,8 @@ class InputHandler : public engine::Component {
   // Authored.
   engine::LayerMask nodeMask;
   engine::LayerMask cellMask;
+  // Where waiting nodes stand: a tap there puts the held node back (nothing: no such place).
+  engine::LayerMask homeMask;
   float rayDistance = 100.0f;
 
   void Start() override { Init(); }
@@ -43,6 +46,8 @@ class InputHandler : public engine::Component {
   // With a node held: a tap on it puts it back, a tap on another waiting node swaps; false when the
   // tap is on no waiting node.
   bool ChangeHeldNode();
+  // With a node held: a tap on the home puts it back; false when the tap is elsewhere.
+  bool ReturnHome();
 
   void SetSelectedNode(Node::Base::Node* node) { _selectedNode = node; }
   void SetSelectedGridCell(Grid::Base::GridCell* gridCell) { _selectedGridCell = gridCell; }
@@ -54,6 +59,7 @@ class InputHandler : public engine::Component {
 
  private:
   Node::Base::NodeCollider* WaitingNodeUnderPointer();
+  void PutBackHeldNode();
   engine::Ref<Node::Base::Node> _selectedNode;
   engine::Ref<Grid::Base::GridCell> _selectedGridCell;
   engine::Ref<engine::Camera> _camera;

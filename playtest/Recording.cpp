@@ -39,8 +39,19 @@
 namespace tools {
 
 namespace {
+
 namespace sort = Main::Scripts::Sort;
 using json = nlohmann::json;
+
+// [width, height] in pixels, each 1 to 16384.
+bool ReadScreen(const json& sc, int& width, int& height) {
+  const auto w = sc.is_array() && sc.size() == 2 ? engine::WholeIn(sc[0], 1, 16384) : std::nullopt;
+  const auto h = sc.is_array() && sc.size() == 2 ? engine::WholeIn(sc[1], 1, 16384) : std::nullopt;
+  if (!w || !h) return false;
+  width = static_cast<int>(*w);
+  height = static_cast<int>(*h);
+  return true;
+}
 
 constexpr std::uint64_t kFnvBasis = 1469598103934665603ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
@@ -309,14 +320,8 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
         rec.header.level = static_cast<int>(*level);
       }
       rec.header.content = j["content"].get<std::string>();
-      if (j.contains("screen")) {
-        const auto& sc = j["screen"];
-        const auto w = sc.is_array() && sc.size() == 2 ? engine::WholeIn(sc[0], 1, 16384) : std::nullopt;
-        const auto h = sc.is_array() && sc.size() == 2 ? engine::WholeIn(sc[1], 1, 16384) : std::nullopt;
-        if (!w || !h) return fail("the screen size is not two sizes in pixels");
-        rec.header.screenWidth = static_cast<int>(*w);
-        rec.header.screenHeight = static_cast<int>(*h);
-      }
+      if (j.contains("screen") && !ReadScreen(j["screen"], rec.header.screenWidth, rec.header.screenHeight))
+        return fail("the screen size is not two sizes in pixels");
       for (const auto& p : j["prefs"]) {
         if (!p.is_array() || p.size() != 3 || !p[0].is_string() || !p[1].is_string() || !p[2].is_string())
           return fail("a starting pref is not [key, kind, text]");
@@ -355,6 +360,8 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
       const double dt = j["dt"].get<double>();
       if (!std::isfinite(dt) || dt < 0.0 || dt > 10.0) return fail("a time step out of range");
       f.dt = static_cast<float>(dt);
+      if (j.contains("screen") && !ReadScreen(j["screen"], f.screenWidth, f.screenHeight))
+        return fail("frame " + std::to_string(f.frame) + "'s screen size is not two sizes in pixels");
       if (j.contains("in")) {
         if (!j["in"].is_array()) return fail("a frame's input is not a list");
         for (const auto& e : j["in"]) {
@@ -436,6 +443,8 @@ bool Recorder::Start(const std::string& path, unsigned seed, std::string& error)
               {"prefs", p}};
   out_ << Sanitised(header) << '\n';
   frames_ = checkpoints_ = 0;
+  screenWidth_ = engine::Screen::width;
+  screenHeight_ = engine::Screen::height;
   inputToken_ = engine::Input::rawInputReceived.Add([this](const engine::RawInput& in) { pending_.push_back(in); });
   focusToken_ = engine::Application::focusChanged.Add([this](bool focused) {
     pending_.push_back({engine::RawInput::Kind::Focus, engine::KeyCode::None, focused, {}});
@@ -469,6 +478,13 @@ void Recorder::OnFrame() {
     ++checkpoints_;
   }
   json f{{"f", frames_}, {"dt", engine::Time::unscaledDeltaTime}};
+  // The pointer's pixels mean something only on the screen they were read on: a window that
+  // opened at another size than the header's, or was resized, says so in the frame it happened.
+  if (engine::Screen::width != screenWidth_ || engine::Screen::height != screenHeight_) {
+    screenWidth_ = engine::Screen::width;
+    screenHeight_ = engine::Screen::height;
+    f["screen"] = {screenWidth_, screenHeight_};
+  }
   if (!pending_.empty()) {
     json in = json::array();
     for (const auto& e : pending_) in.push_back(InputJson(e));
@@ -504,9 +520,19 @@ void Replayer::Begin() {
   StartGame();
 }
 
+std::pair<int, int> Replayer::FirstScreen() const {
+  if (!rec_.frames.empty() && rec_.frames.front().screenWidth > 0)
+    return {rec_.frames.front().screenWidth, rec_.frames.front().screenHeight};
+  return {rec_.header.screenWidth, rec_.header.screenHeight};
+}
+
 bool Replayer::Next(float& dt) {
   if (Mismatched() || next_ >= rec_.frames.size()) return false;
   const RecordedFrame& f = rec_.frames[next_++];
+  if (f.screenWidth > 0) {
+    engine::Screen::width = f.screenWidth;
+    engine::Screen::height = f.screenHeight;
+  }
   for (const auto& in : f.input) engine::Input::Apply(in);
   dt = f.dt;
   return true;

@@ -54,6 +54,7 @@ struct RecordingHeader {
 struct RecordedFrame {
   int frame = 0;
   float dt = 0.0f;
+  int screenWidth = 0, screenHeight = 0;  // 0: the screen as it was; else the size it became
   std::vector<engine::RawInput> input;
 };
 
@@ -92,6 +93,7 @@ class Recorder {
   engine::EventToken inputToken_ = 0, focusToken_ = 0;
   int stage_ = 0;
   int frames_ = 0;
+  int screenWidth_ = 0, screenHeight_ = 0;  // the size the last written pixels were read on
   int checkpoints_ = 0;
 };
 
@@ -112,6 +114,9 @@ class Replayer {
   int FramesPlayed() const { return played_; }
   int TotalFrames() const { return static_cast<int>(rec_.frames.size()); }
   const RecordingHeader& Header() const { return rec_.header; }
+  // The screen the session was played on from its first frame: the header's, or the size the
+  // window took as it opened.
+  std::pair<int, int> FirstScreen() const;
   bool Mismatched() const { return !mismatch_.empty(); }
   const std::string& Mismatch() const { return mismatch_; }
 

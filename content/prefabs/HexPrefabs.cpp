@@ -123,6 +123,7 @@ const std::vector<ItemType>& HexItemColours() {
 void RegisterHexLayers() {
   engine::LayerMask::SetLayerName(kHexNodeLayer, kHexNodeLayerName);
   engine::LayerMask::SetLayerName(kHexCellLayer, kHexCellLayerName);
+  engine::LayerMask::SetLayerName(kHexTrayLayer, kHexTrayLayerName);
 }
 
 engine::GameObject* AddHexagon(engine::Transform* parent, const std::string& name, float radius, float y,

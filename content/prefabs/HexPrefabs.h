@@ -24,8 +24,10 @@ namespace content {
 
 inline constexpr int kHexNodeLayer = 12;
 inline constexpr int kHexCellLayer = 13;
+inline constexpr int kHexTrayLayer = 14;  // the tray under the waiting nodes: the held node's home
 inline constexpr const char* kHexNodeLayerName = "HexNode";
 inline constexpr const char* kHexCellLayerName = "HexCell";
+inline constexpr const char* kHexTrayLayerName = "HexTray";
 
 inline constexpr const char* kHexTilePrefab = "HexTile";
 inline constexpr const char* kHexNodePrefab = "HexNode";

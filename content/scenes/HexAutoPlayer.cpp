@@ -140,7 +140,7 @@ HexAutoPlayResult HexAutoPlay(const HexAutoPlayOptions& options, std::ostream& o
       << '\n';
   // The game's end card, as the player would see it.
   engine::Engine::Tick();
-  auto* canvas = engine::GameObject::Find("HexCanvas");
+  auto* canvas = engine::GameObject::Find(kHexCanvas);
   auto* card = canvas ? canvas->transform()->Find(kHexEndCard) : nullptr;
   result.endCardShown = card && card->gameObject()->activeInHierarchy();
   if (result.endCardShown) {

@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "hexsort/Algorithm.h"
@@ -109,12 +110,14 @@ class HexGameEnd : public engine::Component {
     if ((search && search->IsSearching()) || (animation && animation->IsPlaying())) return;
     _ended = true;
     if (input) {
+      // A node picked up while the last moves played has nowhere to go: it goes back.
+      if (auto* held = input->SelectedNode()) held->OnNodePutBack();
       input->ClearSelectedNodeAndCell();
       input->SetInputType(hex::Scripts::Input::InputHandler::InputType::Cant);
     }
-    const int final = score ? score->Score() : 0;
-    const HexScoreRecord record = RecordHexScore(board, final);
-    if (scoreText) scoreText->text = "SCORE " + std::to_string(final);
+    const int total = score ? score->Score() : 0;
+    const HexScoreRecord record = RecordHexScore(board, total);
+    if (scoreText) scoreText->text = "SCORE " + std::to_string(total);
     if (bestText) bestText->text = record.IsNewBest() ? "NEW BEST!" : "BEST " + std::to_string(record.best);
     if (tray) tray->SetActive(false);
     if (card) card->SetActive(true);
@@ -213,7 +216,7 @@ HexPanel BuildPanel(const std::string& board, const std::string& nextMask,
                     hex::Scripts::Input::InputHandler* input, hex::Algorithm* search,
                     hex::Scripts::Node::Base::NodeAnimationManager* animation) {
   using namespace content::ui;
-  auto* root = CanvasObject("HexCanvas", 0);
+  auto* root = CanvasObject(kHexCanvas, 0);
   auto* title = UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -60}, {680, 80});
   AddText(title, "HEX SORT", 48, palette::ink);
   auto* score = UiObject(kHexScoreText, root->transform(), AnchorPresets::TopCenter, {0, -140}, {680, 60});
@@ -350,6 +353,7 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
   auto* input = board->AddComponentWith<hex::Scripts::Input::InputHandler>([](hex::Scripts::Input::InputHandler& h) {
     h.nodeMask = engine::LayerMask::Bit(kHexNodeLayer);
     h.cellMask = engine::LayerMask::Bit(kHexCellLayer);
+    h.homeMask = engine::LayerMask::Bit(kHexTrayLayer);
     h.rayDistance = 100.0f;
   });
   board->SetActive(true);
@@ -381,6 +385,10 @@ void BuildHexScene(const HexagonalGridMask& mask, bool withTray, const std::stri
   auto* q = mat->AddComponent<engine::QuadRenderer>();
   q->size = {4.2f, 1.2f};
   q->SetSharedMaterial(engine::Material::Create("HexTray", kTrayColour));
+  // A tap on the tray puts a held node back where it waits.
+  mat->layer = kHexTrayLayer;
+  auto* home = mat->AddComponent<engine::BoxCollider>();
+  home->size = {4.2f, 1.2f, 0.02f};
   std::vector<engine::Ref<engine::Transform>> places;
   for (int k = 0; k < 3; ++k) {
     auto* place = GameObject::Create("TrayPlace" + std::to_string(k + 1), tray->transform());

@@ -50,6 +50,7 @@ HexScoreRecord RecordHexScore(const std::string& board, int score);
 inline constexpr const char* kHexBestScorePrefix = "HexBestScore_";
 inline constexpr const char* kHexBoardRoot = "HexBoard";
 inline constexpr const char* kHexTrayName = "HexTray";
+inline constexpr const char* kHexCanvas = "HexCanvas";
 inline constexpr const char* kHexScoreText = "HexScore";
 // The card at the game's end (every cell taken and the board at rest) and what it holds.
 inline constexpr const char* kHexEndCard = "HexEndCard";

@@ -1,7 +1,11 @@
 #include "content/ui/WinCelebration.h"
 
+#include <cmath>
+#include <random>
+
 #include "content/prefabs/BoardPrefabs.h"
 #include "content/ui/UiBuild.h"
+#include "engine/core/Time.h"
 #include "shell/LevelManager.h"
 
 namespace content::ui {
@@ -13,7 +17,51 @@ void WinCelebration::OnEnable() {
 
 void WinCelebration::OnDisable() { _subscriptions.Clear(); }
 
-void WinCelebration::Celebrate() { StartCoroutine(CelebrateRoutine()); }
+void WinCelebration::Celebrate() {
+  if (ColorBlindPalette()) ThrowSymbols();
+  StartCoroutine(CelebrateRoutine());
+}
+
+void WinCelebration::ThrowSymbols() {
+  // A generator of its own: the game's shared one must draw the same numbers with the setting on
+  // or off. Seeded per throw, so each shower is the same on every run.
+  std::minstd_rand random(28u + _throws++);
+  std::uniform_real_distribution<float> angle(0.15f * 3.14159265f, 0.85f * 3.14159265f);  // upwards, not flat
+  std::uniform_real_distribution<float> speed(420.0f, 820.0f);
+  for (SymbolPiece& piece : symbols) {
+    if (!piece.rect || !piece.text) continue;
+    const float a = angle(random);
+    piece.velocity = glm::vec2(std::cos(a), std::sin(a)) * speed(random);
+    piece.age = 0.0f;
+    piece.text->text = ItemSymbolGlyph(piece.type);
+    piece.text->color = ItemColour(piece.type);
+    piece.rect->SetAnchoredPosition(piece.origin);
+    piece.rect->gameObject()->SetActive(true);
+  }
+}
+
+void WinCelebration::Update() {
+  // Real time, as the bursts: the win screen may hold the game's clock.
+  const float dt = engine::Time::unscaledDeltaTime;
+  for (SymbolPiece& piece : symbols) {
+    if (!piece.rect || !piece.text || !piece.rect->gameObject()->activeSelf()) continue;
+    piece.age += dt;
+    if (piece.age >= kSymbolLifetime) {
+      piece.rect->gameObject()->SetActive(false);
+      continue;
+    }
+    piece.velocity.y -= kSymbolGravity * dt;
+    piece.rect->SetAnchoredPosition(piece.rect->anchoredPosition() + piece.velocity * dt);
+    const float t = piece.age / kSymbolLifetime;
+    piece.text->color.a = t < 0.66f ? 1.0f : (1.0f - t) / 0.34f;  // fades over its last third
+  }
+}
+
+int WinCelebration::SymbolsFlying() const {
+  int n = 0;
+  for (const SymbolPiece& piece : symbols) n += piece.rect && piece.rect->gameObject()->activeSelf() ? 1 : 0;
+  return n;
+}
 
 engine::Routine WinCelebration::CelebrateRoutine() {
   // Real time: the win screen may come while the game's clock is slowed or held.
@@ -36,6 +84,7 @@ WinCelebration* BuildWinCelebration(int sortingOrder) {
   const glm::vec2 origins[] = {{-250.0f, -260.0f}, {250.0f, -260.0f}, {0.0f, -200.0f}};
   std::vector<engine::Ref<engine::ParticleSystem>> bursts;
   std::vector<Main::Scripts::Sort::NodeItemType> colours;
+  std::vector<WinCelebration::SymbolPiece> symbols;
   int n = 0;
   for (const glm::vec2& origin : origins) {
     for (auto type : ItemColours()) {
@@ -56,11 +105,19 @@ WinCelebration* BuildWinCelebration(int sortingOrder) {
         p.startColor = ItemColour(type);
         p.randomSeed = 7u + static_cast<std::uint32_t>(n++);
       }));
+      // Two symbol pieces per burst, thrown only in the colour-blind palette.
+      for (int k = 0; k < 2; ++k) {
+        auto* piece = UiObject("ConfettiSymbol", root->transform(), AnchorPresets::TopCenter, origin, {40, 40}, false);
+        auto* text = AddText(piece, ItemSymbolGlyph(type), 30, ItemColour(type));
+        text->raycastTarget = false;
+        symbols.push_back({Rect(piece), text, type, origin, {0.0f, 0.0f}, 0.0f});
+      }
     }
   }
   auto* celebration = root->AddComponentWith<WinCelebration>([&](WinCelebration& w) {
     w.bursts = bursts;
     w.colours = colours;
+    w.symbols = symbols;
     w.interval = 0.02f;
   });
   root->SetActive(true);

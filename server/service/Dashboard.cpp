@@ -72,10 +72,29 @@ std::vector<SqlParam> DayTexts(const FigureQuery& q, std::vector<SqlParam> more 
 }
 constexpr const char* kReportsInRange = " app_id = $1 AND day BETWEEN $2 AND $3";
 
-// Whether the player p (of table players) was active on day p.first_day + n.
-std::string ActiveOn(int n) {
-  return "EXISTS (SELECT 1 FROM activity a WHERE a.app_id = p.app_id AND a.device_key = p.device_key"
-         " AND a.day_no = p.first_day + " + std::to_string(n) + ")";
+// The exact median of durations per `group` (a day, a level) over the range: the middle one, or
+// the mean of the middle two. Counted at write per band of durations (`bands`) and per duration
+// (`times`), so it reads the bands, finds the one or two bands holding the middle ranks, and then
+// only the durations of those bands.
+std::string MedianSql(const char* group, const char* bands, const char* count, const char* times) {
+  const std::string g = group, n = count, inRange = " app_id = $1 AND day_no BETWEEN $2 AND $3";
+  return "WITH c AS (SELECT " + g + " AS g, band, CAST(SUM(" + n + ") AS BIGINT) AS k FROM " + bands + " WHERE" + inRange +
+         " GROUP BY " + g + ", band),"
+         " r AS (SELECT g, band, k, CAST(SUM(k) OVER (PARTITION BY g ORDER BY band ROWS UNBOUNDED PRECEDING) AS BIGINT) - k"
+         " AS below, CAST(SUM(k) OVER (PARTITION BY g) AS BIGINT) AS total FROM c),"
+         // The middle ranks: lo = hi for an odd count.
+         " m AS (SELECT g, band, below, (total + 1) / 2 AS lo, total / 2 + 1 AS hi FROM r"
+         " WHERE below < total / 2 + 1 AND below + k >= (total + 1) / 2),"
+         " f AS (SELECT m.g, m.band, t.duration, CAST(SUM(t." + n + ") AS BIGINT) AS k, m.below, m.lo, m.hi FROM " + times +
+         " t JOIN m ON t." + g + " = m.g AND t.band = m.band WHERE t.app_id = $1" +
+         // (Grouped by day, the join already keeps to the range, and the day must stay a key's
+         // equality for the look-up to be one.)
+         (g == "day_no" ? "" : " AND t.day_no BETWEEN $2 AND $3") +
+         " GROUP BY m.g, m.band, t.duration, m.below, m.lo, m.hi),"
+         " u AS (SELECT g, duration, k, lo, hi, below + CAST(SUM(k) OVER (PARTITION BY g, band ORDER BY duration"
+         " ROWS UNBOUNDED PRECEDING) AS BIGINT) AS upto FROM f)"
+         " SELECT g, (MAX(CASE WHEN upto - k < lo AND lo <= upto THEN duration END)"
+         " + MAX(CASE WHEN upto - k < hi AND hi <= upto THEN duration END)) / 2 FROM u GROUP BY g";
 }
 
 FigureTable Daily(const FigureQuery& q) {
@@ -87,28 +106,19 @@ FigureTable Daily(const FigureQuery& q) {
     if (r.empty()) r = {DayText(day), 0, 0, 0, 0, nullptr};
     return r;
   };
-  for (const auto& r : q.store.Read(
-           "SELECT a.day_no, COUNT(*), SUM(CASE WHEN p.first_day = a.day_no THEN 1 ELSE 0 END) FROM activity a"
-           " JOIN players p ON p.app_id = a.app_id AND p.device_key = a.device_key"
-           " WHERE a.app_id = $1 AND a.day_no BETWEEN $2 AND $3 GROUP BY a.day_no",
-           Days(q))) {
+  // Counted at write (see the store's summaries): one row a day.
+  for (const auto& r : q.store.Read("SELECT day_no, users, new_users, session_reports FROM day_tallies"
+                                    " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 AND users > 0",
+                                    Days(q))) {
     Row& row = rowOf(ToInt(r[0]));
     int64_t users = ToInt(r[1]), fresh = ToInt(r[2]);
     row[1] = users;
     row[2] = fresh;
     row[3] = users - fresh;
+    row[4] = ToInt(r[3]);
   }
-  // The median as the database finds it: the middle row, or the mean of the middle two.
-  for (const auto& r : q.store.Read(
-           "SELECT day, MAX(n), AVG(duration) FROM (SELECT day, duration,"
-           " ROW_NUMBER() OVER (PARTITION BY day ORDER BY duration) AS i, COUNT(*) OVER (PARTITION BY day) AS n"
-           " FROM reports WHERE kind = 'SESSION' AND" + std::string(kReportsInRange) + ") s"
-           " WHERE 2 * i IN (n, n + 1, n + 2) GROUP BY day",
-           DayTexts(q))) {
-    Row& row = rowOf(DayNumber(r[0]));
-    row[4] = ToInt(r[1]);
-    row[5] = Round(ToNum(r[2]), 1);
-  }
+  for (const auto& r : q.store.Read(MedianSql("day_no", "session_bands", "n", "session_times"), Days(q)))
+    rowOf(ToInt(r[0]))[5] = Round(ToNum(r[1]), 1);
   for (auto& [day, row] : days) t.rows.push_back(std::move(row));
   return t;
 }
@@ -116,11 +126,9 @@ FigureTable Daily(const FigureQuery& q) {
 FigureTable Retention(const FigureQuery& q) {
   FigureTable t{"retention", "Retention by install cohort (share of the day's new players active on day N)",
                 {"cohort", "installs", "d1", "d7", "d30"}, {}};
-  for (const auto& r : q.store.Read(
-           "SELECT p.first_day, COUNT(*), SUM(CASE WHEN " + ActiveOn(1) + " THEN 1 ELSE 0 END),"
-           " SUM(CASE WHEN " + ActiveOn(7) + " THEN 1 ELSE 0 END), SUM(CASE WHEN " + ActiveOn(30) + " THEN 1 ELSE 0 END)"
-           " FROM players p WHERE p.app_id = $1 AND p.first_day BETWEEN $2 AND $3 GROUP BY p.first_day ORDER BY p.first_day",
-           Days(q))) {
+  for (const auto& r : q.store.Read("SELECT day_no, new_users, d1, d7, d30 FROM day_tallies"
+                                    " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 AND new_users > 0 ORDER BY day_no",
+                                    Days(q))) {
     int64_t cohort = ToInt(r[0]), installs = ToInt(r[1]);
     Row row = {DayText(cohort), installs};
     int col = 2;
@@ -139,27 +147,21 @@ FigureTable Funnel(const FigureQuery& q) {
                 {"level", "starts", "completes", "fails", "completion_rate", "median_duration", "mean_try_count",
                  "players_reached", "players_completed", "players_stopped"},
                 {}};
-  // Bounded: a client could name a million levels. The level tables are kept with every report
-  // (see the store), so this reads one row per player, level and day rather than every report.
-  // The three reads are independent: they run at once, each on its own reader connection.
+  // Bounded: a client could name a million levels. Counted at write per level and day (see the
+  // store's summaries): the players of the range are those whose first day in it is a day whose
+  // previous one (the player's last earlier day on that level) lies before the range. The three
+  // reads are independent: they run at once, each on its own reader connection.
   auto read = [&q](std::string sql) {
     return std::async(std::launch::async, [&q, sql = std::move(sql)] { return q.store.Read(sql, Days(q)); });
   };
   auto levelsRead = read(
-      "SELECT level, SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), COUNT(DISTINCT device_key),"
-      " COUNT(DISTINCT CASE WHEN completes > 0 THEN device_key END) FROM level_players"
-      " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3"
-      " GROUP BY level ORDER BY COUNT(DISTINCT device_key) DESC, level LIMIT 1000");
-  // The exact median of the finished tries' durations from how many tries took each duration:
-  // the duration holding the middle try, or the mean of the two holding the middle two (a
-  // duration is in the middle when the tries before it are at most half and those up to it at
-  // least half).
-  auto mediansRead = read(
-      "SELECT level, AVG(duration) FROM (SELECT level, duration, k,"
-      " SUM(k) OVER (PARTITION BY level ORDER BY duration ROWS UNBOUNDED PRECEDING) AS upto,"
-      " SUM(k) OVER (PARTITION BY level) AS n FROM (SELECT level, duration, SUM(tries) AS k FROM level_durations"
-      " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 GROUP BY level, duration) h) c"
-      " WHERE 2 * (upto - k) <= n AND n <= 2 * upto GROUP BY level");
+      "SELECT d.level, d.s, d.c, d.f, d.w, COALESCE(r.reached, 0), COALESCE(r.won, 0) FROM (SELECT level, SUM(starts) AS s,"
+      " SUM(completes) AS c, SUM(fails) AS f, SUM(win_tries) AS w FROM level_days WHERE app_id = $1 AND day_no BETWEEN $2 AND $3"
+      " GROUP BY level) d LEFT JOIN (SELECT level, SUM(reached) AS reached, SUM(won) AS won FROM level_reach"
+      " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 AND prev_day < $2 GROUP BY level) r ON r.level = d.level"
+      " ORDER BY COALESCE(r.reached, 0) DESC, d.level LIMIT 1000");
+  // The exact median of the finished tries' durations.
+  auto mediansRead = read(MedianSql("level", "level_bands", "tries", "level_times"));
   // Where players stopped: the furthest numbered level each one reached.
   auto stoppedRead = read(
       "SELECT top, COUNT(*) FROM (SELECT device_key, MAX(top) AS top FROM level_tops"
@@ -195,20 +197,14 @@ FigureTable AbTest(const FigureQuery& q) {
                  "level_completion_ci95", "finished_tries"},
                 {}};
   if (q.app.ab_test.empty()) return t;
-  std::string sql = "SELECT b.variant, COUNT(*)";
+  // Counted at write per variant and day: its players by install cohort (and of them those back
+  // on day N, for cohorts old enough), and its players' finished tries by the day they were made.
+  std::string sql = "SELECT variant, SUM(players)";
   for (int n : {1, 7, 30})
-    sql += ", SUM(CASE WHEN p.first_day + " + std::to_string(n) + " <= $4 THEN 1 ELSE 0 END), SUM(CASE WHEN p.first_day + " +
-           std::to_string(n) + " <= $4 AND " + ActiveOn(n) + " THEN 1 ELSE 0 END)";
-  sql += " FROM ab_assignments b JOIN players p ON p.app_id = b.app_id AND p.device_key = b.device_key"
-         " WHERE b.app_id = $1 AND b.test_id = $5 AND p.first_day BETWEEN $2 AND $3 GROUP BY b.variant ORDER BY b.variant";
-  std::map<std::string, std::pair<int64_t, int64_t>> wins;
-  for (const auto& r : q.store.Read(
-           "SELECT b.variant, SUM(CASE WHEN r.type = 'complete' THEN 1 ELSE 0 END), COUNT(*) FROM reports r"
-           " JOIN ab_assignments b ON b.app_id = r.app_id AND b.device_key = r.device_key AND b.test_id = $4"
-           " WHERE r.app_id = $1 AND r.kind = 'PROGRESSION' AND r.type IN ('complete', 'fail') AND r.day BETWEEN $2 AND $3"
-           " GROUP BY b.variant",
-           DayTexts(q, {q.app.ab_test})))
-    wins[r[0]] = {ToInt(r[1]), ToInt(r[2])};
+    sql += ", SUM(CASE WHEN day_no + " + std::to_string(n) + " <= $4 THEN players ELSE 0 END), SUM(CASE WHEN day_no + " +
+           std::to_string(n) + " <= $4 THEN d" + std::to_string(n) + " ELSE 0 END)";
+  sql += ", SUM(completes), SUM(finished) FROM ab_tallies WHERE app_id = $1 AND test_id = $5 AND day_no BETWEEN $2 AND $3"
+         " GROUP BY variant HAVING SUM(players) > 0 ORDER BY variant";
   for (const auto& r : q.store.Read(sql, Days(q, {q.today, q.app.ab_test}))) {
     Row row = {r[0], ToInt(r[1])};
     for (int i = 0; i < 3; ++i) {
@@ -216,10 +212,10 @@ FigureTable AbTest(const FigureQuery& q) {
       row.push_back(Share(active, eligible));
       row.push_back(Interval(active, eligible));
     }
-    auto w = wins[r[0]];
-    row.push_back(Share(w.first, w.second));
-    row.push_back(Interval(w.first, w.second));
-    row.push_back(w.second);
+    int64_t won = ToInt(r[8]), finished = ToInt(r[9]);
+    row.push_back(Share(won, finished));
+    row.push_back(Interval(won, finished));
+    row.push_back(finished);
     t.rows.push_back(std::move(row));
   }
   return t;
@@ -227,13 +223,9 @@ FigureTable AbTest(const FigureQuery& q) {
 
 FigureTable Tutorial(const FigureQuery& q) {
   FigureTable t{"tutorial", "Tutorial funnel (players who installed in the range)", {"step", "players", "share"}, {}};
-  auto did = [](const char* kind, const char* type) {
-    return std::string("SUM(CASE WHEN EXISTS (SELECT 1 FROM reports r WHERE r.app_id = p.app_id AND r.kind = '") + kind +
-           "' AND r.type = '" + type + "' AND r.device_key = p.device_key) THEN 1 ELSE 0 END)";
-  };
-  auto rows = q.store.Read("SELECT COUNT(*), " + did("EVENT", "tutorial_start") + ", " + did("EVENT", "tutorial_complete") +
-                               ", " + did("PROGRESSION", "complete") +
-                               " FROM players p WHERE p.app_id = $1 AND p.first_day BETWEEN $2 AND $3",
+  // Counted at write per install cohort: each player once, the first time they did it.
+  auto rows = q.store.Read("SELECT SUM(new_users), SUM(tutorial_started), SUM(tutorial_completed), SUM(won) FROM day_tallies"
+                           " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3",
                            Days(q));
   if (rows.empty()) return t;
   int64_t installs = ToInt(rows[0][0]);
@@ -246,11 +238,9 @@ FigureTable Crashes(const FigureQuery& q) {
   // A session whose session report never came although the device started a later one ended
   // without the app losing focus: it crashed (or was killed in the foreground).
   FigureTable t{"crashes", "Sessions that ended in a crash", {"day", "sessions", "crashed", "crash_rate"}, {}};
-  for (const auto& r : q.store.Read(
-           "SELECT s.day_no, COUNT(*), SUM(CASE WHEN s.ended = 0 AND EXISTS (SELECT 1 FROM sessions n"
-           " WHERE n.app_id = s.app_id AND n.device_key = s.device_key AND n.session_id > s.session_id) THEN 1 ELSE 0 END)"
-           " FROM sessions s WHERE s.app_id = $1 AND s.day_no BETWEEN $2 AND $3 GROUP BY s.day_no ORDER BY s.day_no",
-           Days(q))) {
+  for (const auto& r : q.store.Read("SELECT day_no, sessions, crashed FROM day_tallies"
+                                    " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3 AND sessions > 0 ORDER BY day_no",
+                                    Days(q))) {
     int64_t sessions = ToInt(r[1]), crashed = ToInt(r[2]);
     t.rows.push_back({DayText(ToInt(r[0])), sessions, crashed, Share(crashed, sessions)});
   }
@@ -261,11 +251,16 @@ FigureTable Errors(const FigureQuery& q) {
   FigureTable t{"errors", "Most frequent error reports",
                 {"type", "message", "level", "app_version", "count", "players"},
                 {}};
+  // Counted at write per message, level, version and day; players as in the funnel.
+  const std::string group = "type, text_key, level, app_version", inRange = " WHERE app_id = $1 AND day_no BETWEEN $2 AND $3";
   for (const auto& r : q.store.Read(
-           "SELECT type, detail, level, app_version, COUNT(*) AS n, COUNT(DISTINCT device_key) FROM reports"
-           " WHERE kind = 'MONITORING' AND type IN ('error', 'exception') AND" + std::string(kReportsInRange) +
-           " GROUP BY type, detail, level, app_version ORDER BY n DESC, detail, level, app_version LIMIT 50",
-           DayTexts(q)))
+           "SELECT d.type, x.detail, d.level, d.app_version, d.n, COALESCE(r.players, 0) FROM (SELECT " + group +
+               ", SUM(reports) AS n FROM error_days" + inRange + " GROUP BY " + group + ") d"
+               " JOIN error_texts x ON x.app_id = $1 AND x.text_key = d.text_key LEFT JOIN (SELECT " + group +
+               ", SUM(players) AS players FROM error_reach" + inRange + " AND prev_day < $2 GROUP BY " + group + ") r"
+               " ON r.type = d.type AND r.text_key = d.text_key AND r.level = d.level AND r.app_version = d.app_version"
+               " ORDER BY d.n DESC, x.detail, d.level, d.app_version, d.type LIMIT 50",
+           Days(q)))
     t.rows.push_back({r[0], r[1], r[2], r[3], ToInt(r[4]), ToInt(r[5])});
   return t;
 }

@@ -20,10 +20,10 @@ const char* const Store::kSchema[] = {
     " duration DOUBLE PRECISION NOT NULL, detail TEXT NOT NULL, value DOUBLE PRECISION NOT NULL,"
     " body TEXT NOT NULL, PRIMARY KEY (app_id, device_key, order_no))",
     "CREATE INDEX IF NOT EXISTS reports_by_kind ON reports (app_id, kind, day)",
-    // The dashboard's level figures read only this index, never the reports themselves; the
-    // tutorial funnel looks players up in the second.
-    "CREATE INDEX IF NOT EXISTS reports_levels ON reports (app_id, kind, day, level, type, device_key, try_count, duration)",
-    "CREATE INDEX IF NOT EXISTS reports_by_type ON reports (app_id, kind, type, device_key)",
+    // The dashboard reads counters kept at write (see Summaries), no longer these two indexes of an
+    // older database: each cost every write an update.
+    "DROP INDEX IF EXISTS reports_levels",
+    "DROP INDEX IF EXISTS reports_by_type",
     "CREATE TABLE IF NOT EXISTS devices ("
     " app_id TEXT NOT NULL, idfv TEXT NOT NULL, user_id TEXT NOT NULL UNIQUE, country_code TEXT NOT NULL,"
     " first_order BIGINT NOT NULL, first_seen BIGINT NOT NULL, PRIMARY KEY (app_id, idfv))",
@@ -49,10 +49,9 @@ const char* const Store::kSchema[] = {
 
 namespace {
 
-// The level funnel's own tables, kept with every level report: per player, level and day the
-// tries; per day the furthest numbered level a player reported; and per level and day how many
-// finished tries took each duration, so a median is found from counts rather than from every
-// report. SQLite keeps them in their key's order (the funnel reads them in that order).
+// The level funnel's per-player tables, kept with every level report: per player, level and day
+// the tries; per day the furthest numbered level a player reported. SQLite keeps them in their
+// key's order (the funnel reads them in that order).
 const char* const kLevelSchema[] = {
     "CREATE TABLE IF NOT EXISTS level_players ("
     " app_id TEXT NOT NULL, level TEXT NOT NULL, device_key TEXT NOT NULL, day_no BIGINT NOT NULL,"
@@ -61,9 +60,6 @@ const char* const kLevelSchema[] = {
     "CREATE TABLE IF NOT EXISTS level_tops ("
     " app_id TEXT NOT NULL, device_key TEXT NOT NULL, day_no BIGINT NOT NULL, top BIGINT NOT NULL,"
     " PRIMARY KEY (app_id, device_key, day_no))",
-    "CREATE TABLE IF NOT EXISTS level_durations ("
-    " app_id TEXT NOT NULL, level TEXT NOT NULL, duration DOUBLE PRECISION NOT NULL, day_no BIGINT NOT NULL,"
-    " tries BIGINT NOT NULL, PRIMARY KEY (app_id, level, duration, day_no))",
     nullptr,
 };
 
@@ -88,13 +84,6 @@ std::string LevelNumberSql(const char* kind) {
                                            " THEN CAST(level AS INTEGER) END";
 }
 
-std::optional<int64_t> LevelNumber(const std::string& level) {
-  if (level.empty() || level.size() > 15) return std::nullopt;
-  for (char c : level)
-    if (c < '0' || c > '9') return std::nullopt;
-  return std::stoll(level);
-}
-
 void FillLevelTables(SqlDb& db, const std::string& day) {
   if (!db.Query("SELECT value FROM meta WHERE key = 'levels'").empty()) return;
   db.Begin();
@@ -107,9 +96,6 @@ void FillLevelTables(SqlDb& db, const std::string& day) {
     db.Query("INSERT INTO level_tops (app_id, device_key, day_no, top) SELECT app_id, device_key, " + day + ", MAX(" +
              LevelNumberSql(db.Kind()) + ") FROM reports WHERE kind = 'PROGRESSION' AND " + LevelNumberSql(db.Kind()) +
              " IS NOT NULL GROUP BY app_id, device_key, " + day + " ON CONFLICT DO NOTHING");
-    db.Query("INSERT INTO level_durations (app_id, level, duration, day_no, tries) SELECT app_id, level, duration, " +
-             day + ", COUNT(*) FROM reports WHERE kind = 'PROGRESSION' AND type IN ('complete', 'fail')"
-             " GROUP BY app_id, level, duration, " + day + " ON CONFLICT DO NOTHING");
     db.Query("INSERT INTO meta (key, value) VALUES ('levels', '1') ON CONFLICT DO NOTHING");
     db.Commit();
   } catch (...) {
@@ -117,6 +103,8 @@ void FillLevelTables(SqlDb& db, const std::string& day) {
     throw;
   }
 }
+
+void FillRollups(SqlDb& db, const std::string& day);
 
 void CreateSchema(SqlDb& db) {
   // Several backends may start together on one PostgreSQL database; a lost race on CREATE is
@@ -127,10 +115,18 @@ void CreateSchema(SqlDb& db) {
       for (const char* const* s = kLevelSchema; *s; ++s)
         db.Execute(std::string(*s) + (std::string(db.Kind()) == "postgres" ? "" : " WITHOUT ROWID"));
       AddColumn(db, "reports", "app_version", "TEXT NOT NULL DEFAULT ''");
-      // The error and frame-rate tables read only this, and it holds only monitoring reports
-      // (made after app_version, which an older database gets just above).
-      db.Execute("CREATE INDEX IF NOT EXISTS reports_monitoring ON reports (app_id, type, day, detail, level, app_version,"
-                 " device_key, value) WHERE kind = 'MONITORING'");
+      // What the counters need of the per-player rows: how many reports a player's level and day
+      // has had (a row of an older database stands for at least one), and what a player has done
+      // once (filled from the reports with the counters).
+      AddColumn(db, "level_players", "reports", "BIGINT NOT NULL DEFAULT 1");
+      for (const char* c : {"tutorial_started", "tutorial_completed", "won"})
+        AddColumn(db, "players", c, "BIGINT NOT NULL DEFAULT 0");
+      Summaries::CreateSchema(db);
+      // The frame-rate table reads only this, and it holds only monitoring reports. An older
+      // database's index of them held the error messages too, and PostgreSQL refuses to index a
+      // text over a third of a page: a report with a long message could not be stored.
+      db.Execute("DROP INDEX IF EXISTS reports_monitoring");
+      db.Execute("CREATE INDEX IF NOT EXISTS reports_fps ON reports (app_id, type, day, level, value) WHERE kind = 'MONITORING'");
       break;
     } catch (const SqlError&) {
       if (attempt >= 2) throw;
@@ -140,6 +136,11 @@ void CreateSchema(SqlDb& db) {
   // once (again harmlessly when two instances do it at once).
   const std::string day = DayNoSql(db.Kind(), "day");
   FillLevelTables(db, day);
+  FillRollups(db, day);
+  Summaries::FillOnce(db, day);
+}
+
+void FillRollups(SqlDb& db, const std::string& day) {
   if (!db.Query("SELECT value FROM meta WHERE key = 'rollups'").empty()) return;
   db.Begin();
   try {
@@ -330,11 +331,13 @@ WriteResult Store::Apply(WriteOp& op) {
     r.firstOpen = ToInt(rows[0][2]) == rep.order_no;
     rep.user_id = r.userId;
   }
+  std::string assignedTest;
   if (op.extra == WriteOp::Extra::Init && !op.abTest.empty()) {
-    writer_->Query(
+    if (!writer_->Query(
         "INSERT INTO ab_assignments (app_id, device_key, test_id, variant, assigned_order, assigned_at)"
-        " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING",
-        {rep.app_id, rep.device_key, op.abTest, op.newVariant, rep.order_no, rep.received_at});
+        " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING variant",
+        {rep.app_id, rep.device_key, op.abTest, op.newVariant, rep.order_no, rep.received_at}).empty())
+      assignedTest = op.abTest;
     auto rows = writer_->Query(
         "SELECT variant, assigned_order FROM ab_assignments WHERE app_id = $1 AND device_key = $2 AND test_id = $3",
         {rep.app_id, rep.device_key, op.abTest});
@@ -351,43 +354,7 @@ WriteResult Store::Apply(WriteOp& op) {
        rep.session_id, rep.type, rep.level, rep.try_count, rep.duration, rep.detail, rep.value, rep.body,
        rep.app_version});
   r.duplicate = inserted.empty();
-  if (!r.duplicate) {
-    const int64_t dayNo = DayNumber(rep.day);
-    // A player's first day moves back only when a report made offline arrives late.
-    if (!writer_->Query("INSERT INTO activity (app_id, device_key, day_no) VALUES ($1, $2, $3)"
-                        " ON CONFLICT DO NOTHING RETURNING day_no",
-                        {rep.app_id, rep.device_key, dayNo})
-             .empty())
-      writer_->Query("INSERT INTO players (app_id, device_key, first_day) VALUES ($1, $2, $3)"
-                     " ON CONFLICT (app_id, device_key) DO UPDATE SET first_day = excluded.first_day"
-                     " WHERE excluded.first_day < players.first_day",
-                     {rep.app_id, rep.device_key, dayNo});
-    if (rep.session_id > 0)
-      writer_->Query(rep.kind == "SESSION"
-                         ? "INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) VALUES ($1, $2, $3, $4, 1)"
-                           " ON CONFLICT (app_id, device_key, session_id) DO UPDATE SET ended = 1"
-                         : "INSERT INTO sessions (app_id, device_key, session_id, day_no, ended) VALUES ($1, $2, $3, $4, 0)"
-                           " ON CONFLICT DO NOTHING",
-                     {rep.app_id, rep.device_key, rep.session_id, dayNo});
-    if (rep.kind == "PROGRESSION") {
-      const int64_t start = rep.type == "start", complete = rep.type == "complete", fail = rep.type == "fail";
-      writer_->Query("INSERT INTO level_players (app_id, level, device_key, day_no, starts, completes, fails, win_tries)"
-                     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (app_id, level, device_key, day_no) DO UPDATE"
-                     " SET starts = level_players.starts + excluded.starts,"
-                     " completes = level_players.completes + excluded.completes,"
-                     " fails = level_players.fails + excluded.fails, win_tries = level_players.win_tries + excluded.win_tries",
-                     {rep.app_id, rep.level, rep.device_key, dayNo, start, complete, fail, complete ? rep.try_count : 0});
-      if (auto top = LevelNumber(rep.level))
-        writer_->Query("INSERT INTO level_tops (app_id, device_key, day_no, top) VALUES ($1, $2, $3, $4)"
-                       " ON CONFLICT (app_id, device_key, day_no) DO UPDATE SET top = excluded.top"
-                       " WHERE excluded.top > level_tops.top",
-                       {rep.app_id, rep.device_key, dayNo, *top});
-      if (complete || fail)
-        writer_->Query("INSERT INTO level_durations (app_id, level, duration, day_no, tries) VALUES ($1, $2, $3, $4, 1)"
-                       " ON CONFLICT (app_id, level, duration, day_no) DO UPDATE SET tries = level_durations.tries + 1",
-                       {rep.app_id, rep.level, rep.duration, dayNo});
-    }
-  }
+  summaries_.Add(*writer_, rep, !r.duplicate, assignedTest, r.variant);
   r.ok = true;
   return r;
 }
@@ -456,10 +423,12 @@ void Store::WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& re
         results[left[k]] = Apply(batch[left[k]].op);
       }
       at = kNone;
+      summaries_.Flush(*writer_);
       writer_->Commit();
       left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
       if (n == 1 && losses > 2) losses = 2;
     } catch (const std::exception& e) {
+      summaries_.Clear();
       writer_->Rollback();
       const auto* sql = dynamic_cast<const SqlError*>(&e);
       const bool lost = at == kNone || (sql && sql->lost);
@@ -467,6 +436,9 @@ void Store::WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& re
         for (std::size_t i : left) fail(i, e.what());
         return;
       }
+      if (lost)
+        Log(LogLevel::Warning, "writing " + std::to_string(left.size()) + " reports to " + kind_ +
+                                   " failed, tried again: " + e.what());
       if (!lost) {
         fail(left[at], e.what());
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
@@ -505,10 +477,11 @@ void Store::NotifierLoop() {
       }
       work.swap(notify_);
       for (auto& c : work)
-        for (auto& w : c.waiters) {
+        for (std::size_t i = 0; i < c.waiters.size(); ++i) {
+          auto& w = c.waiters[i];
           if (w->answered) {
-            w.reset();  // answered by its deadline; its sender's retry will be a duplicate
-            ++late;
+            w.reset();  // answered by its deadline; if it was committed, its sender's retry is a duplicate
+            late += c.results[i].ok;
           } else {
             w->answered = true;
           }
@@ -531,7 +504,7 @@ void Store::NotifierLoop() {
       }
     }
     if (late)
-      Log(LogLevel::Warning, std::to_string(late) + " reports were written after they had been answered as failed");
+      Log(LogLevel::Warning, std::to_string(late) + " reports answered as failed were committed after all");
     for (auto& c : work)
       for (std::size_t i = 0; i < c.waiters.size(); ++i)
         if (c.waiters[i]) c.waiters[i]->done(std::move(c.results[i]));

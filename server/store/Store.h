@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "server/store/SqlDb.h"
+#include "server/store/Summaries.h"
 
 namespace backend {
 
@@ -125,6 +126,7 @@ class Store {
   WriteResult Apply(WriteOp& op);
 
   std::unique_ptr<SqlDb> writer_;
+  Summaries summaries_;  // the writer thread's, between a batch's writes and its commit
   const char* kind_;
   StoreOptions options_;
   mutable std::mutex mutex_;

@@ -152,13 +152,19 @@ struct SearchRecord {
   bool operator==(const SearchRecord&) const = default;
 };
 
-SearchRecord SearchOnce(std::uint32_t seed, const Shape& shape, bool mirror) {
+// One search from `seed`: on the objects alone, or on the mirror. With a work budget the mirror's
+// search may go on over frames; they run without game time passing, so that nothing but the
+// search moves (the check routines it starts at the visit cap wait half a second).
+SearchRecord SearchOnce(std::uint32_t seed, const Shape& shape, bool mirror, std::int32_t budget = 0,
+                        int* frames = nullptr) {
   engine::Engine::Reset();
   testsupport::ResetBoardStatics();
   std::mt19937 rng(seed);
   RandomBoard rb = MakeRandomBoard(rng, shape);
   BoardBuilder& b = *rb.builder;
   b.search->useSearchKernel = mirror;
+  b.search->searchWorkPerFrame = budget;
+  b.search->matchCount = NodeHelper::MatchCount;  // what its first frame sets
   const testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b, rb.visits);
   std::vector<const NodeItem*> items;
   for (const auto& node : b.nodes)
@@ -173,7 +179,16 @@ SearchRecord SearchOnce(std::uint32_t seed, const Shape& shape, bool mirror) {
   subs.Add(NodeAnimationManager::AnimationEndedAction, [&] { ++r.ended; });
   AlgoManager::CurrentLoopCount = 0;
   b.search->MainLoop(true);
-  EXPECT_FALSE(AlgoManager::IsSearching()) << "a small board is searched in one call";
+  int f = 0;
+  for (; AlgoManager::IsSearching() && f < 10000; ++f) {
+    // Between frames the board is the one searched: the search's trials are all undone.
+    const std::size_t raised = r.paths.size();
+    const auto board = b.Snapshot();
+    engine::Engine::Tick(0.0f);
+    EXPECT_TRUE(r.paths.size() > raised || b.Snapshot() == board);
+  }
+  EXPECT_FALSE(AlgoManager::IsSearching());
+  if (frames) *frames = f;
   r.examinations = AlgoManager::CurrentLoopCount;
   for (const NodeItem* item : b.Snapshot()) {
     const auto it = std::find(items.begin(), items.end(), item);
@@ -183,10 +198,19 @@ SearchRecord SearchOnce(std::uint32_t seed, const Shape& shape, bool mirror) {
   return r;
 }
 
+void ExpectSameSearch(const SearchRecord& mirror, const SearchRecord& objects) {
+  EXPECT_EQ(mirror.paths, objects.paths);
+  EXPECT_EQ(mirror.examinations, objects.examinations);
+  EXPECT_EQ(mirror.reentries, objects.reentries);
+  EXPECT_EQ(mirror.ended, objects.ended);
+  EXPECT_EQ(mirror.board, objects.board);
+  EXPECT_EQ(mirror.visits, objects.visits);
+}
+
 TEST_F(SearchEquivalenceTest, TheMirrorAndTheObjectsAgreeWhereBooksAtTheirVisitCapReenterTheSearch) {
   // Visit counts up to the cap: a pass that meets a tired book re-enters the search, on the objects.
   // The mirror must leave everything as the objects alone do: every path raised (the inner ones
-  // too), the examinations, the re-entries, the board and every book's count.
+  // too), the examinations, the re-entries, the board and every book's count. Searched in one call.
   Shape shape;
   shape.maxVisits = NodeItem::MaxVisitedCap;
   constexpr int kBoards = 400;
@@ -195,23 +219,45 @@ TEST_F(SearchEquivalenceTest, TheMirrorAndTheObjectsAgreeWhereBooksAtTheirVisitC
     SCOPED_TRACE("board " + std::to_string(round));
     const auto seed = 7000u + static_cast<std::uint32_t>(round);
     const SearchRecord objects = SearchOnce(seed, shape, false);
-    const SearchRecord mirror = SearchOnce(seed, shape, true);
-    EXPECT_EQ(mirror.paths, objects.paths);
-    EXPECT_EQ(mirror.examinations, objects.examinations);
-    EXPECT_EQ(mirror.reentries, objects.reentries);
-    EXPECT_EQ(mirror.ended, objects.ended);
-    EXPECT_EQ(mirror.board, objects.board);
-    EXPECT_EQ(mirror.visits, objects.visits);
+    int frames = 0;
+    const SearchRecord mirror = SearchOnce(seed, shape, true, 50000, &frames);
+    EXPECT_EQ(frames, 0) << "a small board is searched in one call";
+    ExpectSameSearch(mirror, objects);
     if (HasFailure()) break;
     reentered += objects.reentries > 0 ? 1 : 0;
   }
   EXPECT_GT(reentered, kBoards / 4);
 }
 
-TEST_F(SearchEquivalenceTest, LargeBoardsSearchedOverFramesFindTheFlatSearchsPath) {
-  // Boards of up to 80 nodes (now and then one of up to 64 slots), a few neighbours each, and a
-  // small work budget per frame: the search goes on over frames. While it does, nothing is raised
-  // and the board is not touched; at its end it raises the flat search's path once, with its count.
+TEST_F(SearchEquivalenceTest, LargeBoardsWithTiredBooksSearchedOverFramesAgreeWithTheObjects) {
+  // Boards of up to 40 nodes (now and then one of up to 64 slots), a few neighbours each, books up
+  // to their visit cap, and a small work budget: the passes that run on the objects spread the
+  // search over frames. It must end as the objects' search in one call does.
+  Shape shape;
+  shape.maxNodes = 40;
+  shape.maxCapacity = 12;
+  shape.maxNeighbours = 6;
+  shape.wideNode = 0.05;
+  shape.maxVisits = NodeItem::MaxVisitedCap;
+  constexpr int kBoards = 50;
+  int spread = 0;
+  for (int round = 0; round < kBoards; ++round) {
+    SCOPED_TRACE("board " + std::to_string(round));
+    const auto seed = 9100u + static_cast<std::uint32_t>(round);
+    const SearchRecord objects = SearchOnce(seed, shape, false);
+    int frames = 0;
+    const SearchRecord mirror = SearchOnce(seed, shape, true, 1 + static_cast<std::int32_t>(round % 7) * 40, &frames);
+    ExpectSameSearch(mirror, objects);
+    if (HasFailure()) break;
+    spread += frames > 0 ? 1 : 0;
+  }
+  EXPECT_GT(spread, kBoards / 3);
+}
+
+TEST_F(SearchEquivalenceTest, LargeBoardsFindTheFlatSearchsPathInOneCall) {
+  // Boards of up to 80 nodes, a few neighbours each, no book at its cap: every pass after the first
+  // is the first again, so even a large board is searched at once, with the flat search's path and
+  // count.
   std::mt19937 rng(20270103u);
   testsupport::flat::Search reference;
   Shape shape;
@@ -220,16 +266,13 @@ TEST_F(SearchEquivalenceTest, LargeBoardsSearchedOverFramesFindTheFlatSearchsPat
   shape.maxNeighbours = 6;
   shape.wideNode = 0.05;
   constexpr int kBoards = 150;
-  int spread = 0, withMoves = 0;
+  int withMoves = 0;
   for (int round = 0; round < kBoards; ++round) {
     SCOPED_TRACE("board " + std::to_string(round));
     engine::Engine::Reset();
     testsupport::ResetBoardStatics();
     RandomBoard rb = MakeRandomBoard(rng, shape);
     BoardBuilder& b = *rb.builder;
-    // Its first frame sets the match count: the board's own.
-    b.search->matchCount = NodeHelper::MatchCount;
-    b.search->searchWorkPerFrame = std::uniform_int_distribution<int>(1, 3000)(rng);
     testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b, rb.visits);
     const std::vector<testsupport::flat::Move> expected = reference.Run(snap.board);
     ASSERT_FALSE(reference.reachedVisitCap);
@@ -240,12 +283,6 @@ TEST_F(SearchEquivalenceTest, LargeBoardsSearchedOverFramesFindTheFlatSearchsPat
     const auto before = b.Snapshot();
     AlgoManager::CurrentLoopCount = 0;
     AlgoManager::NodePlacedAction.Raise(true);
-    int frames = 0;
-    for (; AlgoManager::IsSearching() && frames < 10000; ++frames) {
-      ASSERT_TRUE(found.empty());
-      ASSERT_EQ(b.Snapshot(), before);
-      engine::Engine::Tick();
-    }
     EXPECT_FALSE(AlgoManager::IsSearching());
     EXPECT_EQ(b.Snapshot(), before);
     if (b.registry->allPlacedNodeList.empty()) continue;
@@ -253,14 +290,13 @@ TEST_F(SearchEquivalenceTest, LargeBoardsSearchedOverFramesFindTheFlatSearchsPat
     EXPECT_EQ(snap.Moves(*found[0]), expected);
     EXPECT_EQ(AlgoManager::CurrentLoopCount, reference.examinations);
     if (HasFailure()) break;
-    spread += frames > 0 ? 1 : 0;
     withMoves += expected.empty() ? 0 : 1;
   }
-  EXPECT_GT(spread, kBoards / 2);
   EXPECT_GT(withMoves, kBoards / 2);
 }
 
-// A search spread over frames on a board of three nodes, one pass a frame.
+// A search spread over frames: a pass on the objects (a tired book re-enters the search) uses up a
+// budget of 1, so the rest of the search comes in the next frame.
 class SpreadSearchTest : public testsupport::BoardTest {
  protected:
   void SetUp() override {
@@ -268,11 +304,21 @@ class SpreadSearchTest : public testsupport::BoardTest {
     a = board->AddNode("RR...");
     b = board->AddNode("R.B..");
     c = board->AddNode("BB...");
+    d = board->AddNode("G....");
+    e = board->AddNode("G....");
     BoardBuilder::Link(a, b);
     BoardBuilder::Link(b, c);
+    BoardBuilder::Link(d, e);
     board->search->searchWorkPerFrame = 1;
-    subs.Add(AlgoManager::FoundPath, [this](std::shared_ptr<Path> p) { found.push_back(std::move(p)); });
+    subs.Add(AlgoManager::FoundPath, [this](std::shared_ptr<Path> p) {
+      found.push_back(std::move(p));
+      raisedWhileSearching.push_back(AlgoManager::IsSearching());
+    });
   }
+  void Tire() {
+    for (int i = 0; i < NodeItem::MaxVisitedCap; ++i) BoardBuilder::Item(e, 0)->IncreaseVisitedCount();
+  }
+  // The flat search's path on the board as it is (no book at its cap).
   std::vector<testsupport::flat::Move> Expected() {
     testsupport::flat::Search reference;
     snap = testsupport::flat::FromObjects(*board);
@@ -282,61 +328,47 @@ class SpreadSearchTest : public testsupport::BoardTest {
     for (int f = 0; AlgoManager::IsSearching() && f < 100; ++f) engine::Engine::Tick();
     ASSERT_FALSE(AlgoManager::IsSearching());
   }
-  Node *a = nullptr, *b = nullptr, *c = nullptr;
+  Node *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *e = nullptr;
   testsupport::flat::Snapshot snap;
   std::vector<std::shared_ptr<Path>> found;
+  std::vector<bool> raisedWhileSearching;
   engine::Subscriptions subs;
 };
 
 TEST_F(SpreadSearchTest, ABoardChangedBetweenFramesIsSearchedAgainAsItIsNow) {
+  Tire();
   board->search->MainLoop(true);
   ASSERT_TRUE(AlgoManager::IsSearching());
+  EXPECT_EQ(raisedWhileSearching, (std::vector<bool>{true}));  // the inner search's path only
   // A book moves for real while the search waits for its next frame.
   ASSERT_TRUE(NodeHelper::TransferNodeSlotNodeItem(BoardBuilder::Slot(c, 1), BoardBuilder::Slot(b, 1)));
   const auto expected = Expected();
   RunToTheEnd();
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(snap.Moves(*found[0]), expected);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_FALSE(raisedWhileSearching[1]);
+  EXPECT_EQ(snap.Moves(*found[1]), expected);
   EXPECT_FALSE(expected.empty());
 }
 
 TEST_F(SpreadSearchTest, ANewSearchEndsTheOneUnderWayFirstAndDisablingDropsIt) {
-  const auto expected = Expected();
+  Tire();
   board->search->MainLoop(true);
-  ASSERT_TRUE(found.empty());
-  board->search->MainLoop(true);  // the first one ends now and raises its path; the second goes on
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(snap.Moves(*found[0]), expected);
-  EXPECT_TRUE(AlgoManager::IsSearching());
-  RunToTheEnd();
-  ASSERT_EQ(found.size(), 2u);
+  ASSERT_EQ(found.size(), 1u);  // the inner search's
+  const auto expected = Expected();  // the tired book was reset by asking
+  board->search->MainLoop(true);  // the first search ends now and raises its path; the second runs
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(raisedWhileSearching, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(snap.Moves(*found[1]), expected);
+  EXPECT_EQ(snap.Moves(*found[2]), expected);
+  EXPECT_FALSE(AlgoManager::IsSearching());
 
+  Tire();
   board->search->MainLoop(true);
+  ASSERT_TRUE(AlgoManager::IsSearching());
   board->search->SetEnabled(false);
   EXPECT_FALSE(AlgoManager::IsSearching());
   engine::Engine::RunFrames(5);
-  EXPECT_EQ(found.size(), 2u);
-}
-
-TEST_F(SpreadSearchTest, NothingStartsAnotherSearchOrPlaysWhileOneIsUnderWay) {
-  // With no path playing, the registry would search again every second; it waits for this one.
-  // Twenty nodes, each a pass, one pass a frame: about a third of a second under way.
-  for (int i = 0; i < 17; ++i) BoardBuilder::Link(board->AddNode("G...."), c);
-  NodeAnimationManager::IsTotalAnimationEnded = true;
-  int placed = 0;
-  subs.Add(AlgoManager::NodePlacedAction, [&](bool) { ++placed; });
-  engine::Engine::Tick();  // the components start; the registry's first wait begins
-  engine::Engine::RunFrames(25);
-  board->search->MainLoop(true);
-  int frames = 0;
-  for (; AlgoManager::IsSearching() && frames < 100; ++frames) {
-    EXPECT_TRUE(found.empty());
-    engine::Engine::Tick();
-  }
-  EXPECT_EQ(frames, 19);
-  EXPECT_EQ(placed, 0);
-  EXPECT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.size(), 4u);  // the inner search's, nothing after
 }
 
 }  // namespace

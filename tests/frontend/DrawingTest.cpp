@@ -138,15 +138,15 @@ TEST_F(DrawingTest, ADrawnFrameAllocatesNothingAtRestAndLittleWhileBooksMove) {
   RunFor(6.5f);  // splash, the board built, the first nodes in, every pop-in and the intro over
   window.Render();
   window.Render();
-  // Held to what our code asks of operator new: the video library's own allocations under a drawn
-  // frame (text measured, surfaces made) are seen by Count() and not yet bounded here.
+  // At malloc, the video and font libraries' calls included.
   {
     testsupport::AllocationCounter counter;
     for (int i = 0; i < 60; ++i) window.Render();
-    EXPECT_EQ(counter.NewCount(), 0u) << "allocations in 60 drawn frames at rest";
+    EXPECT_EQ(counter.Count(), 0u) << "allocations in 60 drawn frames at rest";
   }
   // Level one's carry, drop and path: only the drawing is counted (a new label's text is made
-  // once, and kept).
+  // once, and kept), held to what our code asks of operator new (making a text's picture takes the
+  // font library's heap).
   // Past its tutorial, so that the first holder's node is carried (the tutorial would answer a
   // press on it with a hint instead).
   engine::PlayerPrefs::SetInt("IsTutorialFinished", 1);

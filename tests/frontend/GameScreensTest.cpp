@@ -362,6 +362,28 @@ TEST_F(GameScreensTest, TheColourBlindSettingAlsoMarksTheScoreSpritesAndTheConfe
         ++pieces;
       }
     EXPECT_GT(pieces, 50);
+    // The symbols thrown with them: only in the colour-blind palette, each its colour's, flying
+    // and then gone.
+    if (!colorBlind) {
+      EXPECT_EQ(celebration->SymbolsFlying(), 0);
+      continue;
+    }
+    EXPECT_EQ(celebration->SymbolsFlying(), static_cast<int>(celebration->symbols.size()));
+    std::set<std::string> glyphs;
+    for (const auto& piece : celebration->symbols) {
+      EXPECT_EQ(piece.text->text, content::ItemSymbolGlyph(piece.type));
+      EXPECT_EQ(toPixel(engine::Color(piece.text->color.r, piece.text->color.g, piece.text->color.b, 1.0f)),
+                toPixel(content::ItemColour(piece.type)));
+      EXPECT_GT(glm::distance(piece.rect->anchoredPosition(), piece.origin), 50.0f) << "thrown";
+      glyphs.insert(piece.text->text);
+    }
+    EXPECT_EQ(glyphs.size(), colours.size());
+    auto shower = Shot("win_colorblind.png", false);
+    int drawn = 0;
+    for (const auto& piece : celebration->symbols) drawn += screentest::StandOutPixels(shower, piece.text.Get()) > 8;
+    EXPECT_GT(drawn, static_cast<int>(celebration->symbols.size()) / 3) << "symbols seen on the screen";
+    RunFor(content::ui::WinCelebration::kSymbolLifetime);
+    EXPECT_EQ(celebration->SymbolsFlying(), 0);
   }
 }
 

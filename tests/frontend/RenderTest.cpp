@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "frontend/Png.h"
+#include "frontend/SceneRenderer.h"
 #include "frontend/Window.h"
 #include "support/Headless.h"
 
@@ -138,4 +139,60 @@ TEST(WindowFitTest, TheFirstWindowFitsTheUsableAreaInThePhonesShape) {
     EXPECT_NEAR(static_cast<double>(got.width) / got.height, 720.0 / 1280.0, 1.0 / got.height);
   }
 }
+}  // namespace
+
+namespace {
+using namespace engine;
+
+// A red quad turned on a blue backdrop, a red round UI image and a red level UI rectangle: with
+// soft edges the slanted and round ones show pixels between red and blue along their edges, the
+// level one none; drawn hard, none shows any.
+TEST_F(RenderTest, SlantedAndRoundEdgesAreSmoothAndLevelOnesStayCrisp) {
+  Camera::main()->backgroundColor = {0, 0, 1, 1};
+  auto* quadGo = GameObject::Create("quad");
+  quadGo->transform()->SetPosition({-1.0f, 2.0f, 0.0f});
+  quadGo->transform()->SetEulerAngles({0, 0, 20});
+  auto* quad = quadGo->AddComponent<QuadRenderer>();
+  quad->size = {2.0f, 2.0f};
+  quad->SetSharedMaterial(Material::Create("red", Colors::red));
+  auto* canvasGo = GameObject::CreateWith<ui::RectTransform>("Canvas");
+  canvasGo->AddComponent<ui::Canvas>();
+  auto place = [&](const char* name, glm::vec2 at, glm::vec2 size) {
+    auto* go = GameObject::CreateWith<ui::RectTransform>(name, canvasGo->transform());
+    auto* rt = static_cast<ui::RectTransform*>(go->transform());
+    rt->SetAnchorPreset(ui::AnchorPresets::BottomLeft, true);
+    rt->SetAnchoredPosition(at);
+    rt->SetSizeDelta(size);
+    auto* image = go->AddComponent<ui::Image>();
+    image->color = Colors::red;
+    return image;
+  };
+  place("round", {40.0f, 40.0f}, {101.0f, 101.0f})->sprite = "circle";
+  place("level", {220.0f, 40.0f}, {100.0f, 60.0f});
+  // Mixed: both red and blue in the pixel. Areas: the quad (upper half), the round, the rectangle.
+  auto mixed = [](const frontend::Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += (img.At(x, y) >> 24) > 40 && (img.At(x, y) >> 8 & 0xff) > 40;
+    return n;
+  };
+  frontend::SceneRenderer* scene = window.scene();
+  ASSERT_NE(scene, nullptr);
+  for (bool soft : {true, false}) {
+    scene->antialias = soft;
+    RunFrames(1);
+    const auto img = Shot();
+    const int quadEdge = mixed(img, 0, 0, 360, 400), roundEdge = mixed(img, 30, 640 - 150, 150, 640 - 30);
+    const int levelEdge = mixed(img, 210, 640 - 110, 330, 640 - 30);
+    if (soft) {
+      EXPECT_GT(quadEdge, 100) << "the turned quad's edges";
+      EXPECT_GT(roundEdge, 60) << "the round's edge";
+    } else {
+      EXPECT_EQ(quadEdge, 0);
+      EXPECT_EQ(roundEdge, 0);
+    }
+    EXPECT_EQ(levelEdge, 0) << "a level rectangle stays crisp";
+  }
+}
+
 }  // namespace

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "content/ui/InGameUIBuilder.h"
+#include "content/ui/MonetizationObjects.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "monetization/MessageSender.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
@@ -246,6 +250,41 @@ TEST_F(ShellScreensTest, TheFailCardLeadsToTheUpgradesAndToTheLevelSelect) {
   RunFor(0.5f);
   EXPECT_TRUE(levelSelectLoaded);
   engine::SceneManager::ClearRegisteredScenes();
+}
+
+}  // namespace
+
+namespace {
+
+// Several toasts at once, as the player sees them: every one readable, none over another.
+TEST_F(ShellScreensTest, ToastsThatComeTogetherStandOneAboveAnotherOnTheScreen) {
+  content::ui::EnsureMonetizationObjects();
+  auto* sender = MessageSender::Instance();
+  ASSERT_NE(sender, nullptr);
+  const char* messages[] = {"Debug ads are off: no video is shown", "Rewarded video granted", "+100: 100 stored"};
+  for (const char* m : messages) sender->SpawnMessage(m);
+  RunFor(0.5f);
+  auto img = Shot();
+  std::vector<engine::ui::Rect> boxes;
+  int shown = 0;
+  for (auto* text : engine::FindObjectsOfType<engine::ui::Text>()) {
+    bool ours = false;
+    for (const char* m : messages) ours = ours || text->text == m;
+    if (!ours) continue;
+    ++shown;
+    EXPECT_GT(LabelPixels(img, text), 40) << text->text << " is readable";
+    auto* holder = text->transform()->parent();
+    ASSERT_NE(holder, nullptr);
+    boxes.push_back(holder->GetComponent<engine::ui::Image>()->ScreenRect());
+  }
+  EXPECT_EQ(shown, 3);
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const auto& a = boxes[i];
+      const auto& b = boxes[j];
+      const bool apart = a.y + a.height <= b.y || b.y + b.height <= a.y || a.x + a.width <= b.x || b.x + b.width <= a.x;
+      EXPECT_TRUE(apart) << "toasts " << i << " and " << j << " overlap";
+    }
 }
 
 }  // namespace

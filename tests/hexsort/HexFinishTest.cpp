@@ -34,7 +34,7 @@ using HexItem = hex::Scripts::Item::Base::Item;
 using Tray = hex::Scripts::Node::Controller::NodeTray;
 
 engine::GameObject* Card() {
-  auto* canvas = engine::GameObject::Find("HexCanvas");
+  auto* canvas = engine::GameObject::Find(content::kHexCanvas);
   auto* card = canvas ? canvas->transform()->Find(content::kHexEndCard) : nullptr;
   return card ? card->gameObject() : nullptr;
 }
@@ -197,12 +197,15 @@ class HexFinishTest : public HexTest {
       HexNode* held = input->SelectedNode();
       const int r = std::uniform_int_distribution<int>(0, 99)(rng);
       bool ok = true;
-      if (free.empty() || waiting.size() < 2) {
+      if (free.empty() && !held && r < 30 && !waiting.empty()) {
+        ok = Tap(Top(pick(waiting)));  // picked while the last moves play: it has nowhere to go
+      } else if (free.empty() || waiting.size() < 2) {
         ok = Frame();  // the last placement's search and moves finish, or the tray deals
       } else if (!held) {
         ok = Tap(Top(pick(waiting)));
       } else if (r < 20) {
-        ok = Tap(Top(held));
+        // Back on itself, or on the tray beside the waiting nodes.
+        ok = Tap(r < 12 ? Top(held) : tray->transform()->position() + glm::vec3(r < 16 ? 0.675f : -0.675f, 0.0f, 0.0f));
         ++tally.putBacks;
         EXPECT_EQ(input->SelectedNode(), nullptr) << where;
       } else if (r < 40) {
@@ -234,6 +237,9 @@ class HexFinishTest : public HexTest {
     ASSERT_TRUE(Card()->activeSelf()) << where << ": the game did not end";
     EXPECT_EQ(tally.seats, static_cast<int>(Grid()->GeneratedTiles().size())) << where;
     EXPECT_EQ(TextOf(content::kHexEndScoreText), "SCORE " + std::to_string(tally.pathScores)) << where;
+    // A node held when the game ended went back with the tray.
+    for (const auto& n : hex::Scripts::Node::Controller::NodeHandler::Instance()->Nodes())
+      EXPECT_EQ(n->animationHandler->modelHolder->localScale(), glm::vec3(1.0f)) << where;
     // Over: a tap on the card (over the board) reaches nothing.
     TapUi(content::kHexEndScoreText);
     EXPECT_EQ(input->SelectedNode(), nullptr) << where;

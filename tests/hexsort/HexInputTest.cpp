@@ -72,7 +72,7 @@ TEST_F(HexInputTest, WhileANodeIsHeldMissesChangeNothing) {
   EXPECT_EQ(held->animationHandler->modelHolder->localScale(), glm::vec3(1.25f));
 }
 
-// Putting the held node back, or taking another instead, costs nothing: the tray deals no node, the
+// Putting the held node back (a tap on it or on the tray), or taking another instead, costs nothing: the tray deals no node, the
 // nodes keep their items and places, and each can be picked up and seated afterwards.
 TEST_F(HexInputTest, TheHeldNodeIsPutBackByATapOnItAndSwappedByATapOnAnother) {
   auto colours = [](HexNode* n) {
@@ -86,15 +86,17 @@ TEST_F(HexInputTest, TheHeldNodeIsPutBackByATapOnItAndSwappedByATapOnAnother) {
   const glm::vec3 firstPlace = first->transform()->position();
   struct Step {
     const char* what;
-    HexNode* tap;
+    HexNode* tap;  // null: the tray beside the nodes, their home
     HexNode* heldAfter;
   };
   const Step steps[] = {
-      {"pick the first", first, first},   {"put it back", first, nullptr},   {"pick it again", first, first},
-      {"swap to the second", second, second}, {"swap back", first, first}, {"put the first back", first, nullptr},
+      {"pick the first", first, first},       {"put it back", first, nullptr},  {"pick it again", first, first},
+      {"swap to the second", second, second}, {"swap back", first, first},      {"put the first back", first, nullptr},
+      {"the tray alone", nullptr, nullptr},   {"pick the second", second, second}, {"home on the tray", nullptr, nullptr},
   };
   for (const Step& step : steps) {
-    TapNode(step.tap);
+    if (step.tap) TapNode(step.tap);
+    else TapWorld(tray->transform()->position() + glm::vec3(0.675f, 0.0f, 0.0f));  // between two nodes
     EXPECT_EQ(input->SelectedNode(), step.heldAfter) << step.what;
     EXPECT_EQ(input->GetInputType(), step.heldAfter ? Input::InputType::ReleaseNode : Input::InputType::GetNode)
         << step.what;

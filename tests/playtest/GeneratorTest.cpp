@@ -343,4 +343,38 @@ TEST(ShippedLevels, TheReportMatchesTheContentAndThePlannerWinsEveryLevel) {
   EXPECT_GT(mean(hard.begin(), hard.begin() + 20), mean(hard.end() - 20, hard.end()) + 0.15);
 }
 
+// Placement is a real decision in levels 12 to 24 (dropping nodes at random wins at most a third of
+// the runs there, the greedy bot clearly more, the planner at least 9 in 10), while each of the first
+// five levels stays gentle for every bot. Read from the shipped report, which the test above ties to
+// the level files.
+TEST(ShippedLevels, PlacementDecidesLevels12To24AndTheFirstFiveStayGentle) {
+  const fs::path report = fs::path(SHELFSORT_TESTS_DIR) / ".." / "content" / "generator" / "report";
+  const json balance = json::parse(Read(report / "balance.json"), nullptr, false);
+  ASSERT_TRUE(balance.is_object()) << "content/generator/report/balance.json";
+  std::map<std::string, std::pair<int, int>> middle;  // bot -> (wins, runs) over levels 12-24
+  std::set<int> middleLevels;
+  for (const auto& row : balance["summary"]) {
+    const int level = row["record"].get<int>();
+    const std::string bot = row["bot"].get<std::string>();
+    const int wins = row["wins"].get<int>(), runs = row["runs"].get<int>();
+    ASSERT_GT(runs, 0);
+    if (level >= 12 && level <= 24) {
+      middle[bot].first += wins;
+      middle[bot].second += runs;
+      middleLevels.insert(level);
+    }
+    if (level <= 5) {
+      EXPECT_GE(wins * 10, runs * 8) << bot << " on level " << level;
+    }
+  }
+  ASSERT_EQ(middleLevels.size(), 13u);
+  ASSERT_EQ(middle.size(), 3u) << "random, greedy and planner";
+  const auto rate = [&](const std::string& bot) {
+    return static_cast<double>(middle[bot].first) / static_cast<double>(middle[bot].second);
+  };
+  EXPECT_LE(rate("random"), 1.0 / 3.0);
+  EXPECT_GE(rate("greedy"), rate("random") + 0.25);
+  EXPECT_GE(rate("planner"), 0.9);
+}
+
 }  // namespace

@@ -91,6 +91,56 @@ TEST_F(RecordReplayTest, ASessionOfSeveralLevelsReplaysAndMatches) {
   EXPECT_EQ(printed, "replay matched, " + std::to_string(frames) + " frames\n");
 }
 
+// A window opens at the size that fits the display, after the recording has begun, and may be
+// resized while it plays: the frames say when the screen changed, so that the replay reads the
+// pointer's pixels on the screen they were read on. Without those notes it goes astray.
+TEST_F(RecordReplayTest, ASessionOnAScreenThatOpenedSmallerAndWasResizedReplays) {
+  engine::PlayerPrefs::SetInt("CurrentLevel", 2);
+  engine::PlayerPrefs::SetInt("ReachedLevel", 2);
+  engine::Screen::width = 720;
+  engine::Screen::height = 1280;
+  tools::Recorder recorder;
+  BeginRecording(recorder, 11);
+  engine::Screen::width = 534;  // the window, fitted to a 1920x1080 display
+  engine::Screen::height = 950;
+  content::AutoPlayOptions options;
+  options.throughGame = true;
+  options.levels = 2;
+  options.onPlacement = [](int, int placement) {
+    if (placement == 4) {  // the player drags the window's corner
+      engine::Screen::width = 640;
+      engine::Screen::height = 1000;
+    }
+  };
+  std::ostringstream quiet;
+  const auto results = content::AutoPlay(options, quiet);
+  recorder.Stop();
+  ASSERT_EQ(results.size(), 2u);
+  const int frames = recorder.FramesWritten();
+  int screenNotes = 0;
+  std::vector<std::string> stripped;
+  for (const auto& line : Lines(file)) {
+    auto j = json::parse(line);
+    if (j.contains("f") && j.contains("screen")) {
+      ++screenNotes;
+      j.erase("screen");
+      stripped.push_back(j.dump());
+    } else {
+      stripped.push_back(line);
+    }
+  }
+  EXPECT_EQ(screenNotes, 2) << "the window's opening and its resize";
+  engine::Screen::width = 720;
+  engine::Screen::height = 1280;
+  std::string printed;
+  EXPECT_EQ(Replay(printed), 0) << printed;
+  EXPECT_EQ(printed, "replay matched, " + std::to_string(frames) + " frames\n");
+
+  WriteLines(file, stripped);
+  EXPECT_EQ(Replay(printed), 1) << printed;
+  EXPECT_NE(printed.find("replay differs at frame"), std::string::npos) << printed;
+}
+
 // The press moved onto the neighbouring holder's node: the replay drags the other node, and the
 // first checkpoint after the drop names the shelf that received a different node.
 TEST_F(RecordReplayTest, ARecordingEditedByOnePointerEventFailsAtTheNextCheckpointNamingTheShelf) {
@@ -205,6 +255,10 @@ TEST_F(RecordReplayTest, BadRecordingsAreRefusedWithTheReason) {
       {"level 2^40", withHeader([](json& h) { h["level"] = 1099511627776ll; }), "level is not a whole number"},
       {"frame 2^32 + 1", withFrame(1, R"({"f":4294967297,"dt":0.016})"), "lacks its number"},
       {"time step 1e300", withFrame(1, R"({"f":1,"dt":1e300})"), "time step out of range"},
+      {"frame screen of one size", withFrame(1, R"({"f":1,"dt":0.016,"screen":[534]})"), "screen size is not two sizes"},
+      {"frame screen 0 wide", withFrame(1, R"({"f":1,"dt":0.016,"screen":[0,950]})"), "screen size is not two sizes"},
+      {"frame screen 2^40 high", withFrame(1, R"({"f":1,"dt":0.016,"screen":[534,1099511627776]})"),
+       "screen size is not two sizes"},
       {"key code 2^40", withFrame(1, R"({"f":1,"dt":0.016,"in":[["key",1099511627776,true]]})"),
        "input event that does not read"},
       {"pointer at 1e300", withFrame(1, R"({"f":1,"dt":0.016,"in":[["move",1e300,5]]})"),

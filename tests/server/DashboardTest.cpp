@@ -107,12 +107,61 @@ TEST_F(Figures, MediansOfRepeatedDurationsAndTablesRefilledFromReports) {
   Close();
   {
     auto db = backend::OpenSqlite(dbPath, false);
-    for (const char* sql : {"DELETE FROM level_players", "DELETE FROM level_tops", "DELETE FROM level_durations",
-                            "DELETE FROM meta WHERE key = 'levels'"})
+    for (const char* sql : {"DELETE FROM level_players", "DELETE FROM level_tops", "DELETE FROM level_days",
+                            "DELETE FROM level_reach", "DELETE FROM level_bands", "DELETE FROM level_times",
+                            "DELETE FROM meta WHERE key IN ('levels', 'tallies')"})
       db->Execute(sql);
   }
   Open();
   EXPECT_EQ(Get("/api/funnel").json(), funnel);
+}
+
+TEST_F(Figures, PlayersOfARangeAreCountedOnceWhateverDaysTheyPlayed) {
+  // p plays level 1 on days B+5 (that report arrives first), B (a win, sent twice) and B+2; q on
+  // B+2 (a win). p's first day moves back from B+5 to B when the late report comes.
+  const int64_t B = HandMadeFirstDay();
+  int64_t orderP = 0;
+  auto level = [&](const std::string& device, int64_t order, int64_t day, const char* type) {
+    return RecordBody(RequestType::PROGRESSION, device, order, "u-" + device, [&](dm::BaseData& b) {
+      auto& p = static_cast<dm::ProgressionData&>(b);
+      p.creation_date = day * 86400000 + 3600000;
+      p.type = type;
+      p.level = "1";
+      p.level_duration = 10;
+    });
+  };
+  for (const std::string& body : {level("p", ++orderP, B + 5, "start"), level("p", ++orderP, B, "start"),
+                                  level("p", ++orderP, B, "complete"), level("p", orderP, B, "complete"),
+                                  level("p", ++orderP, B + 2, "start"), level("q", 1, B + 2, "start"),
+                                  level("q", 2, B + 2, "complete")})
+    ASSERT_EQ(Post(PathOf(RequestType::PROGRESSION), body).status, 200);
+  struct Case {
+    int64_t from, to;
+    int64_t starts, completes, reached, won;
+  };
+  for (const Case& c : {Case{0, 0, 1, 1, 1, 1}, Case{1, 2, 2, 1, 2, 1}, Case{3, 5, 1, 0, 1, 0}, Case{0, 5, 4, 2, 2, 2},
+                        Case{2, 2, 2, 1, 2, 1}, Case{1, 1, 0, 0, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    const std::string range = "?from=" + backend::DayText(B + c.from) + "&to=" + backend::DayText(B + c.to);
+    auto funnel = Get("/api/funnel" + range).json();
+    if (c.reached == 0) {
+      EXPECT_TRUE(funnel.empty()) << funnel.dump();
+      continue;
+    }
+    ASSERT_EQ(funnel.size(), 1u) << funnel.dump();
+    EXPECT_EQ(funnel[0]["starts"], c.starts);
+    EXPECT_EQ(funnel[0]["completes"], c.completes);
+    EXPECT_EQ(funnel[0]["players_reached"], c.reached);
+    EXPECT_EQ(funnel[0]["players_completed"], c.won);
+  }
+  // p is a player of day B's cohort, no longer of B+5's.
+  auto daily = Get("/api/daily?from=" + backend::DayText(B) + "&to=" + backend::DayText(B + 5)).json();
+  ASSERT_EQ(daily.size(), 3u) << daily.dump();
+  EXPECT_EQ(daily[0]["new_users"], 1);
+  EXPECT_EQ(daily[1]["new_users"], 1);  // q
+  EXPECT_EQ(daily[1]["returning_users"], 1);
+  EXPECT_EQ(daily[2]["new_users"], 0);
+  EXPECT_EQ(daily[2]["users"], 1);
 }
 
 TEST_F(Figures, DailyErrorsAndFrameRate) {

@@ -95,7 +95,18 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
           return r ? Reply{r->status, r->body} : Reply{};
         },
         *store);
-    store->Read("DELETE FROM reports WHERE device_key = 'nul-device' RETURNING 1");
+    CheckLongErrorMessage(
+        [&](RequestType t, const std::string& body) {
+          auto r = c.Post(PathOf(t).c_str(),
+                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
+                          body, "application/json");
+          return r ? Reply{r->status, r->body} : Reply{};
+        },
+        [&](const std::string& path) {
+          auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
+          return r ? Reply{r->status, r->body} : Reply{};
+        });
+    store->Read("DELETE FROM reports WHERE device_key IN ('nul-device', 'long-device') RETURNING 1");
     auto funnel = nlohmann::json::parse(c.Get("/api/funnel", {{"Authorization", "Bearer t"}})->body);
     ASSERT_EQ(funnel.size(), 1u);
     EXPECT_EQ(funnel[0]["starts"], 1);  // the progression path's own sample record is a start of level 1

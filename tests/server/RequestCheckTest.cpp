@@ -164,8 +164,10 @@ TEST_F(BackendTest, MalformedBodies) {
   EXPECT_EQ(Post(PathOf(RequestType::PROGRESSION), extra.dump()).status, 200);
 }
 
-TEST_F(BackendTest, NulTextsInSqlite) {
+TEST_F(BackendTest, NulTextsAndALongErrorMessageInSqlite) {
   CheckNulTexts([&](RequestType t, const std::string& body) { return Post(PathOf(t), body); }, *store);
+  CheckLongErrorMessage([&](RequestType t, const std::string& body) { return Post(PathOf(t), body); },
+                        [&](const std::string& path) { return Get(path); });
 }
 
 TEST_F(BackendTest, PathsMethodsAndSizes) {

@@ -133,6 +133,31 @@ inline void CheckNulTexts(const std::function<Reply(RequestType, const std::stri
   EXPECT_EQ(rows[0][1], body);
 }
 
+// An error message longer than a database index entry may be (PostgreSQL's limit is a third of a
+// page) is stored, counted and shown whole by either store. `get` reads with the admin token.
+inline void CheckLongErrorMessage(const std::function<Reply(RequestType, const std::string&)>& post,
+                                  const std::function<Reply(const std::string&)>& get) {
+  std::string message;
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {  // hex digits of a random walk: nothing a compressor shortens
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    message += "0123456789abcdef"[x % 16];
+  }
+  const std::string body = RecordBody(RequestType::MONITORING, "long-device", 4, "u", [&](dm::BaseData& b) {
+    auto& m = static_cast<dm::MonitoringData<std::string>&>(b);
+    m.type = "exception";
+    m.log_data = nlohmann::json{{"log_string", message}, {"stack_trace", ""}}.dump();
+  });
+  Reply r = post(RequestType::MONITORING, body);
+  ASSERT_EQ(r.status, 200) << r.body;
+  const std::string day = backend::UtcDay(1766000000000 + 4);
+  nlohmann::json errors = get("/api/errors?app=shelfsort-game&from=" + day + "&to=" + day).json();
+  bool shown = false;
+  for (const auto& e : errors)
+    if (e["message"] == message) shown = e["count"] == 1 && e["players"] == 1;
+  EXPECT_TRUE(shown) << errors.dump().substr(0, 300);
+}
+
 class BackendTest : public ::testing::Test {
  protected:
   void SetUp() override {

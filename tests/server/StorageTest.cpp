@@ -2,7 +2,9 @@
 // devices that retry, interleave and restart the backend.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <random>
 #include <set>
@@ -146,6 +148,38 @@ TEST_F(BackendTest, ReportsBehindAHeldLockAreAnsweredWithinTheBoundAndRetriesSto
   for (const auto& [device, order] : answered)
     EXPECT_EQ(Count("device_key = '" + device + "' AND order_no = " + std::to_string(order)), 1);
   EXPECT_GE(store->TimedOut(), 12u);
+}
+
+// The log's pages reach the database file while the store is open (else the log would grow with
+// every report).
+TEST(SqliteStore, TheLogIsCopiedIntoTheDatabaseWhileTheStoreIsOpen) {
+  testsupport::TempDir dir;
+  const std::string path = dir.path() + "/store.db";
+  auto store = backend::Store::OpenSqlite(path);
+  const auto empty = std::filesystem::file_size(path);
+  std::atomic<int> ok{0};
+  const int total = 4000;
+  std::promise<void> all;
+  for (int i = 0; i < total; ++i) {
+    backend::WriteOp op;
+    op.report.app_id = kGameApp;
+    op.report.device_key = "ckpt-" + std::to_string(i % 40);
+    op.report.order_no = i;
+    op.report.kind = "EVENT";
+    op.report.body = std::string(2000, 'x');
+    store->WriteAsync(std::move(op), [&](backend::WriteResult r) {
+      if (r.ok) ++ok;
+      if (ok == total) all.set_value();
+    });
+  }
+  ASSERT_EQ(all.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  // 4000 reports of 2000 bytes are some 9 MB of pages, the log's checkpoint threshold (1000 pages,
+  // 4 MB) passed twice: once copied, the database file holds most of them.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::filesystem::file_size(path) < empty + 4'000'000 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(std::filesystem::file_size(path), empty + 4'000'000);
+  EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], std::to_string(total));
 }
 
 }  // namespace
