@@ -1,8 +1,11 @@
 #pragma once
 // The level-select screen: one button per level (two rounds of the game scenes, or the authored
 // count), marked won, current or locked by the reached level; a locked one, tapped, says why.
+// In a game scene it is a layer over the running level: BACK (or Esc) only closes it, and the board
+// takes no pointer while it is open. On its own (a scene) BACK loads the level being played.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -55,16 +58,30 @@ class LevelUIController : public engine::Component {
   bool UnlockAll = false;
   int32_t levelCount = 0;                 // 0: two rounds of the game scenes
   engine::Ref<engine::ui::Text> reasonText;  // optional: why a tapped locked level is shut
+  bool overLevel = false;  // a layer over the running level (on this object, hidden until opened)
 
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
   void OnLevelUIClicked(int32_t buttonId);
   void OnLockedLevelUITapped(int32_t buttonId);
   // "LEVEL 6 OPENS WHEN YOU WIN LEVEL 5"
   static std::string LockedReason(int32_t levelID);
   bool IsLoadingScene() const { return isLoadingScene; }
 
+  // The layer: shown with its tiles marked as the progress stands now, and closed again with the
+  // level under it untouched.
+  void Open();
+  void Close();
+  bool IsOpen() const;
+  // BACK: closes the layer, or loads the level being played when the select is a scene of its own.
+  void Back();
+
  private:
+  void MarkTiles();
   bool isLoadingScene = false;
+  std::vector<engine::Ref<LevelUI>> _tiles;
 };
 
 }  // namespace Quarn::Loft::UI::LevelScene

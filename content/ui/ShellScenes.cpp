@@ -255,8 +255,7 @@ void BuildLoadingScene() {
   root->SetActive(true);
 }
 
-void BuildLevelSelectScene() {
-  EnsurePersistentManagers();
+engine::GameObject* BuildLevelSelectLayer(int sortingOrder, bool overLevel) {
   auto* levels = Main::Scripts::Sort::Randomizer::LevelDataListSo::Shared();
   const int count = levels ? static_cast<int>(levels->data.levels.size()) : 0;
   // Every level fits the 660 x 700 box under the title: five full-size tiles a row while they fit,
@@ -274,15 +273,13 @@ void BuildLevelSelectScene() {
     cell = std::floor((kBoxWidth - static_cast<float>(columns - 1) * gap) / static_cast<float>(columns));
   }
   RegisterLevelButton(cell);
-  BuildMenuCamera();
-  auto* root = CanvasObject("LevelSelectCanvas", 0);
+  auto* root = CanvasObject(kLevelSelectCanvasName, sortingOrder);
+  // Opaque and taking the pointer: nothing of the level shows through or is touched under it.
   AddImage(UiObject("Background", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::ink);
   AddText(UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -150}, {680, 100}), "SELECT LEVEL", 60,
           palette::gold);
-  // Back to the level being played.
   auto* back = MakeButton(kLevelSelectBackButtonName, root->transform(), AnchorPresets::TopLeft, {24, -44}, {180, 88},
                           palette::panel, "BACK", 40);
-  back->onClick.Add([] { shell::SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false); });
   auto* content = UiObject("Content", root->transform(), AnchorPresets::TopCenter, {0, -240}, {kBoxWidth, kBoxHeight});
   content->AddComponentWith<GridLayout>([&](GridLayout& g) {
     g.columns = columns;
@@ -291,18 +288,28 @@ void BuildLevelSelectScene() {
   });
   auto* reason = AddText(UiObject("LockedReason", root->transform(), AnchorPresets::BottomCenter, {0, 250}, {680, 60}),
                          "TAP A LOCKED LEVEL TO SEE WHAT OPENS IT", 26, palette::cream);
-  root->AddComponentWith<shell::UI::LevelScene::LevelUIController>([&](shell::UI::LevelScene::LevelUIController& c) {
-    c.template_ = engine::PrefabComponent<shell::UI::LevelScene::LevelUI>(kLevelButtonPrefab);
-    c.content = content->transform();
-    // Every level record, however many rounds of the boards that makes.
-    c.levelCount = count;
-    c.reasonText = reason;
-  });
+  auto* controller =
+      root->AddComponentWith<shell::UI::LevelScene::LevelUIController>([&](shell::UI::LevelScene::LevelUIController& c) {
+        c.template_ = engine::PrefabComponent<shell::UI::LevelScene::LevelUI>(kLevelButtonPrefab);
+        c.content = content->transform();
+        // Every level record, however many rounds of the boards that makes.
+        c.levelCount = count;
+        c.reasonText = reason;
+        c.overLevel = overLevel;
+      });
+  // Back to the level being played: over it, the layer only closes.
+  back->onClick.Add([controller] { controller->Back(); });
   // The hex board is played from here too.
   auto* hexButton = MakeButton("HexBoardButton", root->transform(), AnchorPresets::BottomCenter, {0, 120}, {360, 100},
                                palette::orange, "HEX BOARD", 40);
   hexButton->onClick.Add([] { engine::SceneManager::LoadScene(content::HexSceneName(content::HexMaskNames().front())); });
-  root->SetActive(true);
+  return root;
+}
+
+void BuildLevelSelectScene() {
+  EnsurePersistentManagers();
+  BuildMenuCamera();
+  BuildLevelSelectLayer(0, false)->SetActive(true);
   AddTapRings(10);
 }
 
