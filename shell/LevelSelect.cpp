@@ -13,13 +13,18 @@
 namespace Quarn::Loft::UI::LevelScene {
 
 void LevelUI::Awake() {
-  levelText = GetComponentInChildren<engine::ui::Text>(true);
+  if (auto* label = InGame::InGameUI::FindByName(transform(), "LevelText"))
+    levelText = label->GetComponent<engine::ui::Text>();
+  if (!levelText) levelText = GetComponentInChildren<engine::ui::Text>(true);
   button = GetComponentInChildren<engine::ui::Button>(true);
   if (auto* holder = InGame::InGameUI::FindByName(transform(), "StatusHolder")) {
     successPanel = InGame::InGameUI::FindByName(holder->transform(), "SuccessPanel");
     currentLevelPanel = InGame::InGameUI::FindByName(holder->transform(), "CurrentLevelPanel");
     lockedPanel = InGame::InGameUI::FindByName(holder->transform(), "LockedPanel");
   }
+  if (lockedPanel)
+    if (auto* label = InGame::InGameUI::FindByName(lockedPanel->transform(), LockedLevelTextName))
+      lockedLevelText = label->GetComponent<engine::ui::Text>();
   if (!button || !successPanel || !currentLevelPanel || !lockedPanel)
     engine::Debug::LogError("LevelUI: the level button lacks its button or status panels", this);
   if (button)
@@ -41,6 +46,9 @@ void LevelUI::Setup(int32_t id, LevelUIController* owner, LevelUIStage stage) {
   for (auto* panel : {successPanel.Get(), currentLevelPanel.Get(), lockedPanel.Get()})
     if (panel) panel->SetActive(false);
   if (levelText) levelText->text = std::to_string(id);
+  if (lockedLevelText) lockedLevelText->text = std::to_string(id);
+  // A locked tile's own number stands in for the tile's label.
+  if (levelText && lockedLevelText) levelText->gameObject()->SetActive(stage != LevelUIStage::Locked);
   auto show = [this](engine::GameObject* panel, bool usable) {
     if (panel) panel->SetActive(true);
     if (button) button->SetInteractable(usable);

@@ -23,16 +23,21 @@ enum class LevelUIStage : int32_t { Success = 0, CurrentLevel = 1, Locked = 2 };
 class LevelUIController;
 
 // One level button. Its parts are found by name: "StatusHolder" with the children "SuccessPanel",
-// "CurrentLevelPanel" and "LockedPanel", the first label and the first button. An event trigger on
-// the locked panel, when there is one, reports taps on a locked level to the controller.
+// "CurrentLevelPanel" and "LockedPanel", the label "LevelText" (else the first label) and the
+// first button. An event trigger on the locked panel, when there is one, reports taps on a locked
+// level to the controller. A label "LockedLevelText" in the locked panel, when there is one, shows
+// the number of a locked level in the panel's own place and colour, instead of the tile's label.
 class LevelUI : public engine::Component {
  public:
+  static constexpr const char* LockedLevelTextName = "LockedLevelText";
+
   void Awake() override;
   void Setup(int32_t levelID, LevelUIController* controller, LevelUIStage stage);
 
   int32_t LevelID() const { return levelID; }
   engine::ui::Button* GetButton() const { return button.Get(); }
   engine::ui::Text* LevelText() const { return levelText.Get(); }
+  engine::ui::Text* LockedLevelText() const { return lockedLevelText.Get(); }
   engine::GameObject* SuccessPanel() const { return successPanel.Get(); }
   engine::GameObject* CurrentLevelPanel() const { return currentLevelPanel.Get(); }
   engine::GameObject* LockedPanel() const { return lockedPanel.Get(); }
@@ -41,6 +46,7 @@ class LevelUI : public engine::Component {
   int32_t levelID = 0;
   engine::Ref<LevelUIController> controller;
   engine::Ref<engine::ui::Text> levelText;
+  engine::Ref<engine::ui::Text> lockedLevelText;
   engine::Ref<engine::ui::Button> button;
   engine::Ref<engine::GameObject> successPanel;
   engine::Ref<engine::GameObject> currentLevelPanel;

@@ -80,6 +80,9 @@ std::string SceneName(const SceneReference& ref, const char* fallback) {
   return name.empty() ? fallback : name;
 }
 
+// Darker than the ink: small digits on the grey want a contrast of 4.5 to 1.
+constexpr engine::Color kLockedNumber{0.08f, 0.06f, 0.1f, 1.0f};
+
 // A level tile of `cell` pixels (112 at full size), its padlock and number scaled with it.
 void RegisterLevelButton(float cell) {
   engine::Prefabs::Register(kLevelButtonPrefab, [cell](engine::Transform* parent) {
@@ -93,17 +96,21 @@ void RegisterLevelButton(float cell) {
              palette::green)->raycastTarget = false;
     AddImage(UiObject("CurrentLevelPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-px(10), -px(10)}),
              palette::orange)->raycastTarget = false;
-    // Locked: grey with a padlock under the number, and a tap on it asks why.
+    // Locked: grey with a padlock under its own dark number (cream on the grey was hard to read),
+    // the two apart at every tile size; a tap on it asks why.
     auto* locked = UiObject("LockedPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-px(10), -px(10)});
     AddImage(locked, palette::grey);
     locked->AddComponent<engine::ui::EventTrigger>();
-    auto* shackle = UiObject("Shackle", locked->transform(), AnchorPresets::BottomCenter, {0, px(14)}, {px(26), px(28)});
+    auto* shackle = UiObject("Shackle", locked->transform(), AnchorPresets::BottomCenter, {0, px(18)}, {px(22), px(24)});
     AddImage(shackle, palette::ink, "circle")->raycastTarget = false;
-    AddImage(UiObject("Hole", shackle->transform(), AnchorPresets::MiddleCenter, {0, 0}, {px(14), px(16)}), palette::grey,
+    AddImage(UiObject("Hole", shackle->transform(), AnchorPresets::MiddleCenter, {0, 0}, {px(12), px(14)}), palette::grey,
              "circle")
         ->raycastTarget = false;
-    AddImage(UiObject("Body", locked->transform(), AnchorPresets::BottomCenter, {0, px(6)}, {px(34), px(22)}), palette::ink)
+    AddImage(UiObject("Body", locked->transform(), AnchorPresets::BottomCenter, {0, px(6)}, {px(30), px(20)}), palette::ink)
         ->raycastTarget = false;
+    AddText(UiObject(shell::UI::LevelScene::LevelUI::LockedLevelTextName, locked->transform(), AnchorPresets::StretchAll,
+                     {0, px(22)}, {-px(4), -px(44)}),
+            "1", static_cast<int>(px(40)), kLockedNumber);
     AddText(UiObject("LevelText", go->transform(), AnchorPresets::StretchAll, {0, px(8)}, {0, -px(16)}), "1",
             static_cast<int>(px(44)), palette::cream);
     go->AddComponent<shell::UI::LevelScene::LevelUI>();
