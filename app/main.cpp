@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -268,9 +269,22 @@ int Run(int argc, char** argv) {
     }
     options.bots = *bots;
     if (!balanceUpgrades.empty()) {
-      auto upgrades = tools::ParseUpgrades(balanceUpgrades);
+      // add=2,add=3 was read as add=3: a typo in a batch job's line must not change what it measures.
+      const auto named = [&](const char* name) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; at < balanceUpgrades.size();) {
+          const std::size_t next = std::min(balanceUpgrades.find(',', at), balanceUpgrades.size());
+          if (next - at > std::strlen(name) && balanceUpgrades.compare(at, std::strlen(name), name) == 0 &&
+              balanceUpgrades[at + std::strlen(name)] == '=')
+            ++count;
+          at = next + 1;
+        }
+        return count;
+      };
+      auto upgrades = named("add") > 1 || named("income") > 1 ? std::nullopt : tools::ParseUpgrades(balanceUpgrades);
       if (!upgrades) {
-        std::cerr << "shelfsort balance: --upgrades \"" << balanceUpgrades << "\" is not like add=2,income=3\n";
+        std::cerr << "shelfsort balance: --upgrades \"" << balanceUpgrades
+                  << "\" is not like add=2,income=3 (each named at most once, levels 0 to 1000)\n";
         return 2;
       }
       options.upgrades = *upgrades;

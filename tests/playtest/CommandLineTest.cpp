@@ -147,3 +147,19 @@ TEST_F(CommandLineTest, ANumberOptionSaysWhetherItIsNoNumberOrOutOfRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// balance --upgrades add=2,add=3 was read as add=3 without a word: the line of a batch job with a
+// typo measured other upgrade levels than it says. Each upgrade is named at most once.
+TEST_F(CommandLineTest, AnUpgradeNamedTwiceIsRefused) {
+  for (const std::string upgrades : {"add=2,add=3", "income=1,add=1,income=1", "add=999999"}) {
+    SCOPED_TRACE(upgrades);
+    const Outcome out = Game("balance --records 1 --seeds 1 --jobs 1 --out '" + (dir_ / "out").string() + "' --upgrades " + upgrades);
+    EXPECT_EQ(out.code, 2) << out.said;
+    EXPECT_NE(out.said.find("each named at most once, levels 0 to 1000"), std::string::npos) << out.said;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "balance.json"));
+  }
+}
+
+}  // namespace
