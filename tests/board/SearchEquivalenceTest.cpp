@@ -177,16 +177,16 @@ SearchRecord SearchOnce(std::uint32_t seed, const Shape& shape, bool mirror, std
   subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { r.paths.push_back(snap.Moves(*p)); });
   subs.Add(AlgoManager::NodePlacedAction, [&](bool isNew) { r.reentries += isNew ? 0 : 1; });
   subs.Add(NodeAnimationManager::AnimationEndedAction, [&] { ++r.ended; });
+  const auto before = b.Snapshot();
   AlgoManager::CurrentLoopCount = 0;
   b.search->MainLoop(true);
   int f = 0;
   for (; AlgoManager::IsSearching() && f < 10000; ++f) {
     // Between frames the board is the one searched: the search's trials are all undone.
-    const std::size_t raised = r.paths.size();
-    const auto board = b.Snapshot();
+    EXPECT_EQ(b.Snapshot(), before);
     engine::Engine::Tick(0.0f);
-    EXPECT_TRUE(r.paths.size() > raised || b.Snapshot() == board);
   }
+  EXPECT_EQ(b.Snapshot(), before);
   EXPECT_FALSE(AlgoManager::IsSearching());
   if (frames) *frames = f;
   r.examinations = AlgoManager::CurrentLoopCount;

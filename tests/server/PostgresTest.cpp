@@ -164,7 +164,7 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
   // The same report, retried through both (as a client does when its first try timed out behind
   // a load balancer), at once and again later: stored once, every try answered 200. Batches of the
   // two instances that insert the same rows in another order may deadlock in the database; the
-  // loser's writes are tried again one by one.
+  // loser's batch is tried again (one report per transaction after a second loss).
   std::vector<std::future<std::pair<Reply, Reply>>> tries;
   for (int d = 0; d < 10; ++d)
     tries.push_back(std::async(std::launch::async, [&, d] {
@@ -277,7 +277,14 @@ TEST(Postgres, StallsAndLostConnectionsAreAnsweredWithinBoundsAndLoseNothingAnsw
   //    report is answered 503 within the bound, and the writer is not held for ever either.
   ASSERT_TRUE(pg.Psql("ALTER SYSTEM SET synchronous_standby_names = 'gone'"));
   ASSERT_TRUE(pg.Psql("SELECT pg_reload_conf()"));
-  std::this_thread::sleep_for(300ms);  // the setting reaches every session
+  {
+    // Once a new session has the setting, the server has passed it on to every session (each takes
+    // it before its next statement).
+    auto until = Clock::now() + 20s;
+    while (backend::OpenPostgres(pg.Uri())->Query("SHOW synchronous_standby_names")[0][0] != "gone" &&
+           Clock::now() < until)
+      std::this_thread::sleep_for(50ms);
+  }
   for (int64_t order = 1; order <= 3; ++order) EXPECT_EQ(post("standby", order), 503);
   EXPECT_EQ(health(), 200);
   ASSERT_TRUE(pg.Psql("ALTER SYSTEM RESET synchronous_standby_names"));
