@@ -2,6 +2,7 @@
 // error naming the option, and exit 2, before anything is played, written or opened.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
