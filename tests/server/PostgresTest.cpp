@@ -87,25 +87,19 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
 
     // USER, USER, INIT, INIT, nine other paths, one progression (and its retry).
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "14");
-    CheckNulTexts(
-        [&](RequestType t, const std::string& body) {
-          auto r = c.Post(PathOf(t).c_str(),
-                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                          body, "application/json");
-          return r ? Reply{r->status, r->body} : Reply{};
-        },
-        *store);
-    CheckLongErrorMessage(
-        [&](RequestType t, const std::string& body) {
-          auto r = c.Post(PathOf(t).c_str(),
-                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                          body, "application/json");
-          return r ? Reply{r->status, r->body} : Reply{};
-        },
-        [&](const std::string& path) {
-          auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
-          return r ? Reply{r->status, r->body} : Reply{};
-        });
+    // A signed report sent as the game sends it, and a dashboard read with the admin token.
+    auto post = [&](RequestType t, const std::string& body) {
+      auto r = c.Post(PathOf(t).c_str(),
+                      {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}}, body,
+                      "application/json");
+      return r ? Reply{r->status, r->body} : Reply{};
+    };
+    auto get = [&](const std::string& path) {
+      auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
+      return r ? Reply{r->status, r->body} : Reply{};
+    };
+    CheckNulTexts(post, *store);
+    CheckLongErrorMessage(post, get);
     store->Read("DELETE FROM reports WHERE device_key IN ('nul-device', 'long-device') RETURNING 1");
     auto funnel = nlohmann::json::parse(c.Get("/api/funnel", {{"Authorization", "Bearer t"}})->body);
     ASSERT_EQ(funnel.size(), 1u);
@@ -124,16 +118,7 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "15");
 
     // The dashboard's figures, computed by PostgreSQL, match the hand-made players as SQLite's do.
-    CheckHandMadeFigures({[&](RequestType t, const std::string& body) {
-                            auto r = c.Post(PathOf(t).c_str(),
-                                            {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                                            body, "application/json");
-                            return r ? Reply{r->status, r->body} : Reply{};
-                          },
-                          [&](const std::string& path) {
-                            auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
-                            return r ? Reply{r->status, r->body} : Reply{};
-                          }});
+    CheckHandMadeFigures({post, get});
     service.Stop();
   }
 
