@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -58,6 +61,52 @@ int Replay(const std::string& path, bool window) {
   });
 }
 
+// An empty name or address would quietly mean "not given" (for --data-dir: the player's own store,
+// for --record: no recording at all), so it is a usage error like any other bad value.
+const CLI::Validator kNamesSomething(
+    [](std::string& value) {
+      return value.empty() ? std::string("the value is empty (leave the option out for its default)") : std::string();
+    },
+    "");
+
+// Where a run's output goes is checked before the run: a folder that could not be made or written
+// cost the whole run (every balance run played, every level generated, every frame drawn) before the
+// last write failed, with exit 1. Nothing is made here; the run makes its folders itself.
+std::optional<std::string> OutputFolderProblem(const std::string& folder, bool mustExist) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path at = fs::absolute(folder, ec);
+  if (ec) return "cannot use the folder \"" + folder + "\"";
+  if (mustExist && !fs::is_directory(at, ec))
+    return "\"" + folder + "\" " + (fs::exists(at, ec) ? "is not a folder" : "is no folder that exists");
+  // The nearest part of the path that exists must be a folder the run can write in.
+  while (!fs::exists(at, ec) && at.has_parent_path() && at != at.parent_path()) at = at.parent_path();
+  if (!fs::is_directory(at, ec)) return "\"" + at.string() + "\" is not a folder, so \"" + folder + "\" cannot be made";
+  const fs::path probe = at / (".shelfsort-probe-" + std::to_string(std::random_device{}()));
+  bool written = false;
+  {
+    std::ofstream out(probe);
+    written = static_cast<bool>(out << "probe" << std::flush);
+  }
+  fs::remove(probe, ec);
+  if (!written) return "cannot write in the folder \"" + at.string() + "\"";
+  return std::nullopt;
+}
+
+std::optional<std::string> OutputFileProblem(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return "\"" + file + "\" is a folder, not a file";
+  const fs::path parent = fs::path(file).parent_path();
+  return OutputFolderProblem(parent.empty() ? "." : parent.string(), true);
+}
+
+// One line naming the problem and exit 2, as for any other unusable file on the command line.
+int RefuseOutput(const char* command, const std::string& problem) {
+  std::fprintf(stderr, "%s: %s\n", command, problem.c_str());
+  return 2;
+}
+
 int Run(int argc, char** argv) {
   CLI::App app{"shelfsort: a sort puzzle game"};
   app.set_version_flag("--version", std::string("shelfsort ") + SHELFSORT_VERSION);
@@ -65,9 +114,9 @@ int Run(int argc, char** argv) {
   std::string dataDir, screenshot;
   bool headless = false;
   app.add_option("--frames", frames, "Run this many frames and exit")->check(CLI::Range(0, std::numeric_limits<int>::max()));
-  app.add_option("--data-dir", dataDir, "Folder for prefs and files (default: $XDG_DATA_HOME/shelfsort)");
+  app.add_option("--data-dir", dataDir, "Folder for prefs and files (default: $XDG_DATA_HOME/shelfsort)")->check(kNamesSomething);
   app.add_flag("--headless", headless, "Run without a window");
-  app.add_option("--screenshot", screenshot, "Render offscreen and write the last frame to this PNG file");
+  app.add_option("--screenshot", screenshot, "Render offscreen and write the last frame to this PNG file")->check(kNamesSomething);
   bool autoplay = false, boardText = false;
   int levels = 1;
   unsigned seed = 1;
@@ -82,7 +131,8 @@ int Run(int argc, char** argv) {
   std::string telemetryUrl;
   bool noTelemetry = false;
   app.add_option("--telemetry-url", telemetryUrl,
-                 "Base address of the telemetry backend (default: the \"OrvoSettings\" asset, else http://127.0.0.1:8787)");
+                 "Base address of the telemetry backend (default: the \"OrvoSettings\" asset, else http://127.0.0.1:8787)")
+      ->check(kNamesSomething);
   app.add_flag("--no-telemetry", noTelemetry, "Run without the telemetry client");
   bool hex = false;
   std::string hexMask = "Large";
@@ -91,8 +141,10 @@ int Run(int argc, char** argv) {
 
   std::string recordPath, replayPath;
   bool replayWindow = false;
-  app.add_option("--record", recordPath, "Write the session (time steps, input, board checkpoints) to this file");
-  auto* replayOpt = app.add_option("--replay", replayPath, "Play a recorded session back headless and check it");
+  app.add_option("--record", recordPath, "Write the session (time steps, input, board checkpoints) to this file")
+      ->check(kNamesSomething);
+  auto* replayOpt =
+      app.add_option("--replay", replayPath, "Play a recorded session back headless and check it")->check(kNamesSomething);
   app.add_flag("--window", replayWindow, "With --replay: show the replay in a window at the recorded pace")
       ->needs(replayOpt);
 
@@ -109,13 +161,13 @@ int Run(int argc, char** argv) {
   balanceCmd->add_option("--records", balanceRecords, "Records to play, e.g. 1-24 or 1,4,7-9 (default 1-24)");
   balanceCmd->add_option("--seeds", balanceSeeds, "Seeds per record, 1 to N (default 100)")->check(CLI::Range(1, 1000000));
   balanceCmd->add_option("--jobs", balanceJobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 1024));
-  balanceCmd->add_option("--out", balanceOut, "Folder for the report (default: the current folder)");
+  balanceCmd->add_option("--out", balanceOut, "Folder for the report (default: the current folder)")->check(kNamesSomething);
   balanceCmd->add_option("--shard", balanceShard, "Play only share K of N of the runs (K/N), for spreading the work");
   std::vector<std::string> mergeDirs;
   std::string mergeOut = ".";
   auto* mergeCmd = balanceCmd->add_subcommand("merge", "Combine the reports of shards into one");
-  mergeCmd->add_option("DIR", mergeDirs, "Folders holding a shard's balance.json")->required();
-  mergeCmd->add_option("--out", mergeOut, "Folder for the merged report (default: the current folder)");
+  mergeCmd->add_option("DIR", mergeDirs, "Folders holding a shard's balance.json")->required()->check(kNamesSomething);
+  mergeCmd->add_option("--out", mergeOut, "Folder for the merged report (default: the current folder)")->check(kNamesSomething);
 
   auto* generateCmd = app.add_subcommand(
       "generate", "Make level records and boards whose simulated win rates meet a curve; or --check a set");
@@ -123,23 +175,26 @@ int Run(int argc, char** argv) {
   std::string checkDir;
   generateCmd->add_option("--levels", generate.levels, "Levels in the set (default 120)")->check(CLI::Range(1, 10000));
   generateCmd->add_option("--seed", generate.seed, "Seed of the generator (default 1)");
-  generateCmd->add_option("--out", generate.outDir, "Folder the set is written to (the game's formats)");
-  generateCmd->add_option("--curve", generate.curvePath, "Curve file: the target win rates per level (JSON)");
-  generateCmd->add_option("--report", generate.reportDir, "Folder for the report (default: <out>/report)");
+  generateCmd->add_option("--out", generate.outDir, "Folder the set is written to (the game's formats)")->check(kNamesSomething);
+  generateCmd->add_option("--curve", generate.curvePath, "Curve file: the target win rates per level (JSON)")
+      ->check(kNamesSomething);
+  generateCmd->add_option("--report", generate.reportDir, "Folder for the report (default: <out>/report)")
+      ->check(kNamesSomething);
   generateCmd->add_option("--jobs", generate.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 1024));
-  generateCmd->add_option("--check", checkDir, "Re-simulate the set in this folder and name the levels outside their band");
+  generateCmd->add_option("--check", checkDir, "Re-simulate the set in this folder and name the levels outside their band")
+      ->check(kNamesSomething);
 
   auto* labCmd = app.add_subcommand("lab", "Run the auto-sort on a board written as a file");
   labCmd->footer(lab::BoardFileHelp());
   labCmd->require_subcommand(1);
   std::string boardPath;
   auto* searchCmd = labCmd->add_subcommand("search", "One search pass with new input; prints the best path as JSON");
-  searchCmd->add_option("FILE", boardPath, "Board file")->required();
+  searchCmd->add_option("FILE", boardPath, "Board file")->required()->check(kNamesSomething);
   float playSeconds = 30.0f;
   unsigned playSeed = 1;
   auto* playCmd = labCmd->add_subcommand(
       "play", "Play the board with its animation until it rests; prints paths, clears and the final board as JSON lines");
-  playCmd->add_option("FILE", boardPath, "Board file")->required();
+  playCmd->add_option("FILE", boardPath, "Board file")->required()->check(kNamesSomething);
   // Checked by the lab itself, which names the problem (NaN passes a numeric check).
   playCmd->add_option("--seconds", playSeconds, "At most this many seconds of game time (default 30)");
   playCmd->add_option("--seed", playSeed, "Seed of the random generator (default 1)");
@@ -160,16 +215,21 @@ int Run(int argc, char** argv) {
 
   if (*generateCmd) {
     engine::Debug::echoToStderr = false;
+    for (const std::string* folder : {&generate.outDir, &generate.reportDir})
+      if (!folder->empty())
+        if (auto problem = OutputFolderProblem(*folder, false)) return RefuseOutput("shelfsort generate", *problem);
     if (!checkDir.empty())
       return tools::RunCheck(checkDir, generate.curvePath, generate.reportDir, generate.jobs, true, std::cout, std::cerr);
     return tools::RunGenerate(generate, std::cout, std::cerr);
   }
   if (*mergeCmd) {
     engine::Debug::echoToStderr = false;
+    if (auto problem = OutputFolderProblem(mergeOut, false)) return RefuseOutput("shelfsort balance merge", *problem);
     return tools::RunMerge(mergeDirs, mergeOut, std::cout, std::cerr);
   }
   if (*balanceCmd) {
     engine::Debug::echoToStderr = false;
+    if (auto problem = OutputFolderProblem(balanceOut, false)) return RefuseOutput("shelfsort balance", *problem);
     tools::BalanceOptions options;
     auto records = tools::ParseRecordList(balanceRecords);
     if (!records) {
@@ -211,6 +271,9 @@ int Run(int argc, char** argv) {
     engine::Debug::echoToStderr = false;  // the result is the output; the engine's chatter is not
     return lab::RunSearch(boardPath, std::cout, std::cerr);
   }
+
+  if (!screenshot.empty())
+    if (auto problem = OutputFileProblem(screenshot)) return RefuseOutput("shelfsort --screenshot", *problem);
 
   if (!replayPath.empty()) {
     if (!recordPath.empty() || autoplay || !screenshot.empty()) {

@@ -303,11 +303,12 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
       if (rec.header.format != kRecordingFormat)
         return fail("format version " + std::to_string(rec.header.format) + ", this game reads version " +
                     std::to_string(kRecordingFormat));
-      if (!j.contains("seed") || !j["seed"].is_number_unsigned() || !j.contains("content") ||
-          !j["content"].is_string() || !j.contains("prefs") || !j["prefs"].is_array())
+      if (!j.contains("seed") || !j.contains("content") || !j["content"].is_string() || !j.contains("prefs") ||
+          !j["prefs"].is_array())
         return fail("the header lacks its seed, content digest or prefs");
+      // A seed that is there but wrong (-1, a text) is named as such, not as missing.
       const auto seed = engine::WholeIn(j["seed"], 0, 0xffffffffll);
-      if (!seed) return fail("the seed is out of range");
+      if (!seed) return fail("the seed is not a whole number from 0 to 4294967295");
       rec.header.seed = static_cast<unsigned>(*seed);
       const auto game = engine::TextMember(j, "game", "");
       const auto prefsDigest = engine::TextMember(j, "prefsDigest", "");
@@ -389,8 +390,9 @@ std::optional<Recording> ParseRecording(std::istream& in, const std::string& nam
     }
   }
   if (!haveHeader) {
-    lineNo = 0;
-    return fail("empty, no recording header");
+    // No line to point at: the file holds nothing (or blank lines only).
+    error = name + " is empty: no recording header";
+    return std::nullopt;
   }
   if (!ended) {
     error = name + ": incomplete recording (no closing line after " + std::to_string(lineNo) +

@@ -262,11 +262,14 @@ void Store::WriteAsync(WriteOp op, std::function<void(WriteResult)> done) {
     waiter->done(std::move(r));
     return;
   }
+  bool first = false;
   {
     std::lock_guard<std::mutex> lock(notifyMutex_);
+    first = waiting_.empty();
     waiting_.push_back(waiter);
   }
-  notifyWake_.notify_one();
+  // Otherwise the notifier already waits for an earlier deadline than this one.
+  if (first) notifyWake_.notify_one();
   wake_.notify_one();
 }
 

@@ -846,4 +846,37 @@ TEST_F(ResourcesTest, BadAssetsLogTheirNameAndAnswerEmpty) {
   engine::Application::SetAssetsPath("");
 }
 
+// An asset asked for again gives what its file holds now: the kept parse while the text is the same,
+// a fresh one once it changed (even to the same length), and a file broken since is an error again
+// each time it is asked for.
+TEST_F(ResourcesTest, AnAssetAskedForAgainReadsAsItsFileNow) {
+  engine::Application::SetAssetsPath(dataDir);
+  LogCatcher logs;
+  struct Step {
+    const char* text;
+    int level;  // -1: the asset does not read
+  } steps[] = {{R"({"level": 3})", 3}, {R"({"level": 3})", 3}, {R"({"level": 4})", 4},
+               {R"({"level": )", -1}, {R"({"level": )", -1}, {R"({"level": 3})", 3}};
+  for (const Step& step : steps) {
+    std::ofstream(dataDir + "/Changing.json") << step.text;
+    logs.errors.clear();
+    for (int ask = 0; ask < 2; ++ask) {
+      auto r = engine::Resources::Load<Record>("Changing");
+      if (step.level < 0) {
+        EXPECT_FALSE(r) << step.text;
+      } else {
+        ASSERT_TRUE(r) << step.text;
+        EXPECT_EQ(r->level, step.level) << step.text;
+      }
+    }
+    EXPECT_EQ(logs.errors.size(), step.level < 0 ? 2u : 0u) << step.text;
+  }
+  // What a caller does with its copy never reaches the next caller.
+  auto first = engine::Resources::LoadJson("Changing");
+  ASSERT_TRUE(first);
+  (*first)["level"] = 99;
+  EXPECT_EQ((*engine::Resources::LoadJson("Changing"))["level"], 3);
+  engine::Application::SetAssetsPath("");
+}
+
 }  // namespace

@@ -235,12 +235,18 @@ TEST_F(RecordReplayTest, BadRecordingsAreRefusedWithTheReason) {
   const std::vector<Case> cases = {
       {"not json", {"{garbage"}, "not a JSON object"},
       {"no header", std::vector<std::string>(good.begin() + 1, good.end()), "not a recording header"},
-      {"empty", {}, "no recording header"},
+      {"empty", {}, "is empty: no recording header"},
       {"other format", withHeader([](json& h) { h["format"] = 2; }), "format version 2"},
       {"other content", withHeader([](json& h) { h["content"] = "0000000000000000"; }), "other content"},
       {"prefs changed", withHeader([](json& h) { h["prefs"] = json::array({json::array({"CurrentLevel", "int", "9"})}); }),
        "do not match their digest"},
       {"seed missing", withHeader([](json& h) { h.erase("seed"); }), "lacks its seed"},
+      // A seed that is there but wrong was called missing.
+      {"seed -1", withHeader([](json& h) { h["seed"] = -1; }), "seed is not a whole number from 0 to 4294967295"},
+      {"seed a text", withHeader([](json& h) { h["seed"] = "7"; }), "seed is not a whole number from 0 to 4294967295"},
+      {"seed 2^32", withHeader([](json& h) { h["seed"] = 4294967296ll; }), "seed is not a whole number from 0 to 4294967295"},
+      // With no line to point at, the reason named "line 0".
+      {"blank lines only", {"", "", ""}, "is empty: no recording header"},
       {"frame out of order", withFrame(5, R"({"f":99,"dt":0.016})"), "not numbered in order"},
       {"negative step", withFrame(1, R"({"f":1,"dt":-1})"), "time step out of range"},
       {"unknown input", withFrame(1, R"({"f":1,"dt":0.016,"in":[["wheel",3]]})"), "input event that does not read"},

@@ -87,25 +87,19 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
 
     // USER, USER, INIT, INIT, nine other paths, one progression (and its retry).
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "14");
-    CheckNulTexts(
-        [&](RequestType t, const std::string& body) {
-          auto r = c.Post(PathOf(t).c_str(),
-                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                          body, "application/json");
-          return r ? Reply{r->status, r->body} : Reply{};
-        },
-        *store);
-    CheckLongErrorMessage(
-        [&](RequestType t, const std::string& body) {
-          auto r = c.Post(PathOf(t).c_str(),
-                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                          body, "application/json");
-          return r ? Reply{r->status, r->body} : Reply{};
-        },
-        [&](const std::string& path) {
-          auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
-          return r ? Reply{r->status, r->body} : Reply{};
-        });
+    // A signed report sent as the game sends it, and a dashboard read with the admin token.
+    auto post = [&](RequestType t, const std::string& body) {
+      auto r = c.Post(PathOf(t).c_str(),
+                      {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}}, body,
+                      "application/json");
+      return r ? Reply{r->status, r->body} : Reply{};
+    };
+    auto get = [&](const std::string& path) {
+      auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
+      return r ? Reply{r->status, r->body} : Reply{};
+    };
+    CheckNulTexts(post, *store);
+    CheckLongErrorMessage(post, get);
     store->Read("DELETE FROM reports WHERE device_key IN ('nul-device', 'long-device') RETURNING 1");
     auto funnel = nlohmann::json::parse(c.Get("/api/funnel", {{"Authorization", "Bearer t"}})->body);
     ASSERT_EQ(funnel.size(), 1u);
@@ -124,16 +118,7 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "15");
 
     // The dashboard's figures, computed by PostgreSQL, match the hand-made players as SQLite's do.
-    CheckHandMadeFigures({[&](RequestType t, const std::string& body) {
-                            auto r = c.Post(PathOf(t).c_str(),
-                                            {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                                            body, "application/json");
-                            return r ? Reply{r->status, r->body} : Reply{};
-                          },
-                          [&](const std::string& path) {
-                            auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
-                            return r ? Reply{r->status, r->body} : Reply{};
-                          }});
+    CheckHandMadeFigures({post, get});
     service.Stop();
   }
 
@@ -164,7 +149,7 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
   // The same report, retried through both (as a client does when its first try timed out behind
   // a load balancer), at once and again later: stored once, every try answered 200. Batches of the
   // two instances that insert the same rows in another order may deadlock in the database; the
-  // loser's writes are tried again one by one.
+  // loser's batch is tried again (one report per transaction after a second loss).
   std::vector<std::future<std::pair<Reply, Reply>>> tries;
   for (int d = 0; d < 10; ++d)
     tries.push_back(std::async(std::launch::async, [&, d] {
@@ -300,7 +285,14 @@ TEST(Postgres, StallsAndLostConnectionsAreAnsweredWithinBoundsAndLoseNothingAnsw
   //    report is answered 503 within the bound, and the writer is not held for ever either.
   ASSERT_TRUE(pg.Psql("ALTER SYSTEM SET synchronous_standby_names = 'gone'"));
   ASSERT_TRUE(pg.Psql("SELECT pg_reload_conf()"));
-  std::this_thread::sleep_for(300ms);  // the setting reaches every session
+  {
+    // Once a new session has the setting, the server has passed it on to every session (each takes
+    // it before its next statement).
+    auto until = Clock::now() + 20s;
+    while (backend::OpenPostgres(pg.Uri())->Query("SHOW synchronous_standby_names")[0][0] != "gone" &&
+           Clock::now() < until)
+      std::this_thread::sleep_for(50ms);
+  }
   for (int64_t order = 1; order <= 3; ++order) EXPECT_EQ(post("standby", order), 503);
   EXPECT_EQ(health(), 200);
   ASSERT_TRUE(pg.Psql("ALTER SYSTEM RESET synchronous_standby_names"));

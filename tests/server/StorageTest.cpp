@@ -1,11 +1,14 @@
 // Retried requests are stored once; every answered request is stored, over seeded random runs of
-// devices that retry, interleave and restart the backend.
+// devices that retry, interleave and restart the backend; a stalled or refused write is answered
+// within its bound and alone.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -180,6 +183,48 @@ TEST(SqliteStore, TheLogIsCopiedIntoTheDatabaseWhileTheStoreIsOpen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_GE(std::filesystem::file_size(path), empty + 4'000'000);
   EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], std::to_string(total));
+}
+
+// A write the database refuses fails alone: the others of its batch are committed all the same,
+// wherever in the batch it sits, and a batch of nothing but refused writes fails promptly.
+TEST(SqliteStore, ARefusedWriteFailsAloneInItsBatch) {
+  testsupport::TempDir dir;
+  const std::string path = dir.path() + "/store.db";
+  auto store = backend::Store::OpenSqlite(path);
+  backend::OpenSqlite(path, false)->Execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON reports WHEN NEW.device_key LIKE 'bad%'"
+      " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+  auto burst = [&](const std::function<bool(int)>& bad, int n) {
+    std::vector<std::future<backend::WriteResult>> results;
+    for (int i = 0; i < n; ++i) {
+      backend::WriteOp op;
+      op.report.app_id = kGameApp;
+      op.report.device_key = (bad(i) ? "bad-" : "good-") + std::to_string(i);
+      op.report.order_no = 1;
+      op.report.kind = "EVENT";
+      auto p = std::make_shared<std::promise<backend::WriteResult>>();
+      results.push_back(p->get_future());
+      store->WriteAsync(std::move(op), [p](backend::WriteResult r) { p->set_value(std::move(r)); });
+    }
+    std::vector<backend::WriteResult> out;
+    for (auto& f : results) out.push_back(f.get());
+    return out;
+  };
+  const uint64_t batchesBefore = store->Batches();
+  auto mixed = burst([](int i) { return i == 0 || i == 97 || i == 199; }, 200);
+  for (int i = 0; i < 200; ++i) {
+    const bool bad = i == 0 || i == 97 || i == 199;
+    EXPECT_EQ(mixed[i].ok, !bad) << i << " " << mixed[i].error;
+    if (bad) {
+      EXPECT_NE(mixed[i].error.find("refused by the test"), std::string::npos) << mixed[i].error;
+    }
+  }
+  EXPECT_LE(store->Batches() - batchesBefore, 20u) << "the writes went in batches";
+  EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "197");
+  auto t0 = std::chrono::steady_clock::now();
+  for (const auto& r : burst([](int) { return true; }, 100)) EXPECT_FALSE(r.ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "197");
 }
 
 }  // namespace

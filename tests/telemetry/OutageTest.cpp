@@ -78,13 +78,16 @@ TEST_F(Outage, ABackendKilledMidSessionAndBackLaterGetsEveryReportOnce) {
 
   server = std::make_unique<TelemetryServer>(60.0, port);
   ASSERT_TRUE(server->ok());
-  // The longest back-off is 32 s; the clock is moved on while frames run.
+  // The longest back-off is 32 s; the clock is moved on while frames run. The wall-clock bound
+  // leaves room for a report caught on a connection as the backend went away: on a loaded machine
+  // it can wait out the whole request timeout (20 s of real time) before it is sent again.
   ASSERT_TRUE(PumpUntil(
       [] {
         engine::Time::AdvanceRealtime(0.05);
         return Q::WaitingCount() == 0;
       },
-      20000, 20.0));
+      60000, 90.0))
+      << Q::WaitingCount() << " of " << made << " reports still waiting";
   ASSERT_TRUE(PumpUntil([] { return engine::HttpClient::ActiveCount() == 0 && engine::NativeBridge::PendingMessages() == 0; }));
   Count(*server, arrived);
 

@@ -1,0 +1,118 @@
+// The game's command line as a designer or a script meets it: odd values get one line on standard
+// error naming the option, and exit 2, before anything is played, written or opened.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("shelfsort-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "home");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  struct Outcome {
+    int code = -1;
+    std::string said;
+  };
+
+  // Runs the game with HOME and XDG_DATA_HOME in the scratch folder and no display, so that a value
+  // the game wrongly takes as "not given" lands nowhere a player keeps anything.
+  Outcome Game(const std::string& args) const {
+    const std::string home = (dir_ / "home").string();
+    const std::string err = (dir_ / "stderr.txt").string();
+    const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home +
+                            "' XDG_DATA_HOME='" + home + "' ASAN_OPTIONS=detect_leaks=0 timeout 120 '" SHELFSORT_GAME_BINARY
+                            "' " + args + " >/dev/null 2>'" + err + "'";
+    const int status = std::system(cmd.c_str());
+    Outcome out;
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out.said = ss.str();
+    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return out;
+  }
+
+  bool HomeIsEmpty() const { return std::filesystem::is_empty(dir_ / "home"); }
+
+  std::filesystem::path dir_;
+};
+
+// An empty name quietly meant "not given": --data-dir "" played on the player's own store, --record ""
+// recorded nothing, --replay "" tried to open a window, --screenshot "" ran headless with no picture.
+TEST_F(CommandLineTest, AnEmptyNameOrAddressIsAUsageError) {
+  struct Case {
+    std::string args, names;
+  };
+  const std::vector<Case> cases = {
+      {"--headless --autoplay --no-telemetry --data-dir ''", "--data-dir"},
+      {"--screenshot '' --frames 1 --no-telemetry", "--screenshot"},
+      {"--headless --autoplay --no-telemetry --record ''", "--record"},
+      {"--replay ''", "--replay"},
+      {"--headless --frames 1 --telemetry-url ''", "--telemetry-url"},
+      {"balance --records 1 --seeds 1 --jobs 1 --out ''", "--out"},
+      {"balance merge ''", "DIR"},
+      {"generate --check ''", "--check"},
+      {"generate --levels 2 --out ''", "--out"},
+      {"lab search ''", "FILE"},
+      {"lab play ''", "FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome out = Game(c.args);
+    EXPECT_EQ(out.code, 2) << out.said;
+    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
+    EXPECT_NE(out.said.find(c.names + ": the value is empty"), std::string::npos) << out.said;
+    EXPECT_TRUE(HomeIsEmpty()) << "the run wrote under the default data folder";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An output that cannot be written was found only after the work: balance played every run, generate
+// simulated every level and the offscreen run drew its frames, then the last write failed with exit 1.
+// Refused at once now, with the path named; the work never starts, so nothing is written.
+TEST_F(CommandLineTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheWork) {
+  const std::string file = (dir_ / "a-file").string();
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    std::string args, says;
+  };
+  const std::vector<Case> cases = {
+      {"balance --records 1 --seeds 1 --jobs 2 --out '" + file + "/out'", "\"" + file + "\" is not a folder"},
+      {"balance merge '" + dir_.string() + "' --out '" + file + "/merged'", "\"" + file + "\" is not a folder"},
+      {"generate --levels 2 --jobs 2 --out '" + file + "/set'", "\"" + file + "\" is not a folder"},
+      {"generate --levels 2 --jobs 2 --out '" + (dir_ / "set").string() + "' --report '" + file + "/r'",
+       "\"" + file + "\" is not a folder"},
+      {"--screenshot '" + file + "/shot.png' --frames 2 --no-telemetry", "\"" + file + "\" is not a folder"},
+      {"--screenshot '" + (dir_ / "missing").string() + "/shot.png' --frames 2 --no-telemetry",
+       "is no folder that exists"},
+      {"--screenshot '" + dir_.string() + "' --frames 2 --no-telemetry", "is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome out = Game(c.args);
+    EXPECT_EQ(out.code, 2) << out.said;
+    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
+    EXPECT_NE(out.said.find(c.says), std::string::npos) << out.said;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "set")) << "generate began writing";
+  }
+}
+
+}  // namespace
