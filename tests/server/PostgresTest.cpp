@@ -190,6 +190,29 @@ using namespace std::chrono_literals;
 // frozen inside its transaction, commits that wait for a standby that is gone, connections cut.
 // Every report is answered within a bound (200, or 503 which the client retries), the backend
 // recovers by itself, and everything answered 200 is stored exactly once.
+// An overlong keyed text was stored by SQLite and refused by PostgreSQL with a server error the
+// client retried for ever; now both refuse it with a 400, and keep one at the bound whole.
+TEST(Postgres, KeyedTextsOverTheBoundAsInSqlite) {
+  PostgresServer pg;
+  if (!pg.ok()) GTEST_SKIP() << "PostgreSQL could not be started here: " << pg.reason();
+  backend::SetLogQuiet(true);
+  auto store = backend::Store::OpenPostgres(pg.Uri());
+  backend::BackendOptions o;
+  o.port = 0;
+  backend::Backend service(TestApps(), *store, o);
+  ASSERT_TRUE(service.Start());
+  httplib::Client c("127.0.0.1", service.port());
+  CheckKeyTextBounds(
+      [&](RequestType t, const std::string& body) {
+        auto r = c.Post(PathOf(t).c_str(),
+                        {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}}, body,
+                        "application/json");
+        return r ? Reply{r->status, r->body} : Reply{};
+      },
+      *store);
+  service.Stop();
+}
+
 TEST(Postgres, StallsAndLostConnectionsAreAnsweredWithinBoundsAndLoseNothingAnswered) {
   PostgresServer pg;
   if (!pg.ok()) GTEST_SKIP() << "PostgreSQL could not be started here: " << pg.reason();
