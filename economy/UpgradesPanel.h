@@ -1,6 +1,6 @@
 #pragma once
 // The upgrades panel: opened from the in-game panel's button (it becomes the focused panel, and
-// board input waits while it covers the board), closed by its own button. Its cards are the
+// board input waits while it covers the board), closed by its own button or by Esc. Its cards are the
 // scene's IncrementalManager list.
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -19,6 +19,10 @@ class UpgradesPanel : public UIPanel {
   void Open();
   void Close();
   bool IsOpen() const { return _isOpen; }
+
+ protected:
+  bool IsClosableOpen() const override { return _isOpen; }
+  void CloseByButton() override { Close(); }
 
  private:
   bool _isOpen = false;

@@ -11,8 +11,10 @@
 #include "shell/FillBar.h"
 #include "shell/GameManager.h"
 #include "shell/LevelManager.h"
+#include "shell/LevelSelect.h"
 #include "shell/PlayerPrefKeys.h"
 #include "shell/ProgressionReport.h"
+#include "shell/UIManager.h"
 
 #if __has_include("level/GoalBar.h")
 #include "level/GoalBar.h"
@@ -140,6 +142,11 @@ void InGameUI::TapToRetry() {
 
 void InGameUI::TapToLevelSelect() {
   if (isTyringLoadScene) return;
+  // Over the level: BACK returns to this card.
+  if (UIManager && UIManager->levelSelect) {
+    UIManager->OpenLevelSelect();
+    return;
+  }
   isTyringLoadScene = true;
   SceneManagement::GameManager::GetOrCreate()->LoadLevelSelectScene(false);
 }

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "shell/BoardInputHold.h"
 #include "shell/GameManager.h"
 #include "shell/GameSettings.h"
 #include "shell/InGameUI.h"
@@ -11,13 +13,18 @@
 namespace Quarn::Loft::UI::LevelScene {
 
 void LevelUI::Awake() {
-  levelText = GetComponentInChildren<engine::ui::Text>(true);
+  if (auto* label = InGame::InGameUI::FindByName(transform(), "LevelText"))
+    levelText = label->GetComponent<engine::ui::Text>();
+  if (!levelText) levelText = GetComponentInChildren<engine::ui::Text>(true);
   button = GetComponentInChildren<engine::ui::Button>(true);
   if (auto* holder = InGame::InGameUI::FindByName(transform(), "StatusHolder")) {
     successPanel = InGame::InGameUI::FindByName(holder->transform(), "SuccessPanel");
     currentLevelPanel = InGame::InGameUI::FindByName(holder->transform(), "CurrentLevelPanel");
     lockedPanel = InGame::InGameUI::FindByName(holder->transform(), "LockedPanel");
   }
+  if (lockedPanel)
+    if (auto* label = InGame::InGameUI::FindByName(lockedPanel->transform(), LockedLevelTextName))
+      lockedLevelText = label->GetComponent<engine::ui::Text>();
   if (!button || !successPanel || !currentLevelPanel || !lockedPanel)
     engine::Debug::LogError("LevelUI: the level button lacks its button or status panels", this);
   if (button)
@@ -39,6 +46,9 @@ void LevelUI::Setup(int32_t id, LevelUIController* owner, LevelUIStage stage) {
   for (auto* panel : {successPanel.Get(), currentLevelPanel.Get(), lockedPanel.Get()})
     if (panel) panel->SetActive(false);
   if (levelText) levelText->text = std::to_string(id);
+  if (lockedLevelText) lockedLevelText->text = std::to_string(id);
+  // A locked tile's own number stands in for the tile's label.
+  if (levelText && lockedLevelText) levelText->gameObject()->SetActive(stage != LevelUIStage::Locked);
   auto show = [this](engine::GameObject* panel, bool usable) {
     if (panel) panel->SetActive(true);
     if (button) button->SetInteractable(usable);
@@ -62,18 +72,60 @@ void LevelUIController::Start() {
     engine::Debug::LogError("LevelUIController: no scene settings; no level buttons", this);
     return;
   }
-  const int reached = PlayerPrefKeys::ReachedLevel();
   const int count = levelCount > 0 ? levelCount : 2 * static_cast<int>(settings->gameSceneList.size());
+  _tiles.clear();
   for (int i = 0; i < count; ++i) {
-    const int id = i + 1;
+    LevelUI* level = template_.Instantiate(content.Get());
+    if (!level) break;  // logged by the template
+    level->gameObject()->SetActive(true);
+    _tiles.emplace_back(level);
+  }
+  MarkTiles();
+}
+
+void LevelUIController::MarkTiles() {
+  const int reached = PlayerPrefKeys::ReachedLevel();
+  for (std::size_t i = 0; i < _tiles.size(); ++i) {
+    LevelUI* level = _tiles[i].Get();
+    if (!level) continue;
+    const int id = static_cast<int>(i) + 1;
     LevelUIStage stage = LevelUIStage::Locked;
     if (UnlockAll || id < reached) stage = LevelUIStage::Success;
     else if (id == reached) stage = LevelUIStage::CurrentLevel;
-    LevelUI* level = template_.Instantiate(content.Get());
-    if (!level) return;  // logged by the template
-    level->gameObject()->SetActive(true);
     level->Setup(id, this, stage);
   }
+}
+
+// Open, the layer covers the board as the paused screen does: no drag may start under it.
+void LevelUIController::OnEnable() {
+  if (overLevel) UI::BoardInputHold::Set(this, true);
+}
+
+void LevelUIController::OnDisable() { UI::BoardInputHold::Set(this, false); }
+
+void LevelUIController::Update() {
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) Back();
+}
+
+void LevelUIController::Open() {
+  if (IsOpen()) return;
+  gameObject()->SetActive(true);
+  MarkTiles();  // before the first Start there are none; Start marks them
+}
+
+void LevelUIController::Close() {
+  if (!isLoadingScene) gameObject()->SetActive(false);
+}
+
+bool LevelUIController::IsOpen() const { return gameObject()->activeInHierarchy(); }
+
+void LevelUIController::Back() {
+  if (isLoadingScene) return;
+  if (overLevel) {
+    Close();
+    return;
+  }
+  SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false);
 }
 
 std::string LevelUIController::LockedReason(int32_t levelID) {

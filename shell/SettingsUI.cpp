@@ -1,6 +1,5 @@
 #include "shell/SettingsUI.h"
 
-#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerPrefKeys.h"
@@ -20,12 +19,9 @@ void SettingsUI::Initialize() {
   if (levelSelectButton)
     _subscriptions.Add(levelSelectButton->onClick, [this] {
       HandleCloseButtonClick();
-      Quarn::Loft::SceneManagement::GameManager::GetOrCreate()->LoadLevelSelectScene(false);
+      if (UIManager) UIManager->OpenLevelSelect();
+      else Quarn::Loft::SceneManagement::GameManager::GetOrCreate()->LoadLevelSelectScene(false);
     });
-}
-
-void SettingsUI::Update() {
-  if (_isOpen && engine::Input::GetKeyDown(engine::KeyCode::Escape)) HandleCloseButtonClick();
 }
 
 void SettingsUI::HandleSettingsButtonClick() {

@@ -34,7 +34,9 @@ class SettingsUI : public UIPanel {
   void HandleColorBlindSliderClick(bool isOn);
   bool IsOpen() const { return _isOpen; }
 
-  void Update() override;
+ protected:
+  bool IsClosableOpen() const override { return _isOpen; }
+  void CloseByButton() override { HandleCloseButtonClick(); }
 
  private:
   engine::Subscriptions _subscriptions;

@@ -3,7 +3,9 @@
 #include "board/InputHandler.h"
 #include "engine/core/Log.h"
 #include "engine/io/Prefs.h"
+#include "shell/GameManager.h"
 #include "shell/InGameUI.h"
+#include "shell/LevelSelect.h"
 #include "shell/LevelManager.h"
 #include "shell/MoneyLink.h"
 #include "shell/SettingsUI.h"
@@ -55,6 +57,11 @@ void UIManager::UnfocusPanel() {
   // An unfocus with nothing focused still tells its listeners, with no panel type of note.
   OnPanelUnfocus.Raise(_focusingPanelType.value_or(std::type_index(typeid(void))));
   _focusingPanelType.reset();
+}
+
+void UIManager::OpenLevelSelect() {
+  if (auto* layer = levelSelect.Get()) layer->Open();
+  else SceneManagement::GameManager::GetOrCreate()->LoadLevelSelectScene(false);
 }
 
 float UIManager::CurrentWinReward() {

@@ -13,6 +13,9 @@ class SettingsUI;
 namespace Quarn::Loft::UI::InGame {
 class InGameUI;
 }
+namespace Quarn::Loft::UI::LevelScene {
+class LevelUIController;
+}
 
 namespace Quarn::Loft::UI {
 
@@ -31,6 +34,8 @@ class UIManager : public Singleton<UIManager> {
   engine::Ref<UIPanel> currencyUI;
   engine::Ref<InGame::InGameUI> inGameUI;
   std::vector<engine::Ref<UIPanel>> focusablePanels;
+  // Optional: the level select as a layer over this level (hidden until opened).
+  engine::Ref<LevelScene::LevelUIController> levelSelect;
 
   ::SettingsUI* SettingsUI() const { return settingsUI.Get(); }
   UIPanel* CurrencyUI() const { return currencyUI.Get(); }
@@ -43,6 +48,10 @@ class UIManager : public Singleton<UIManager> {
     FocusPanel(std::type_index(typeid(TPanel)));
   }
   void UnfocusPanel();
+
+  // The level select: the layer over the level when there is one (BACK returns to the level as it
+  // is), else its own scene.
+  void OpenLevelSelect();
 
   void SuccessGame();
   void FailGame();

@@ -1,6 +1,7 @@
 #include "shell/UIPanel.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "shell/UIManager.h"
 
@@ -14,4 +15,8 @@ bool UIPanel::IsCanvasEnable() const { return canvas && canvas->enabled(); }
 
 void UIPanel::SetCanvasEnable(bool value) {
   if (canvas) canvas->SetEnabled(value);
+}
+
+void UIPanel::Update() {
+  if (IsClosableOpen() && engine::Input::GetKeyDown(engine::KeyCode::Escape)) CloseByButton();
 }

@@ -16,7 +16,14 @@ class UIPanel : public engine::Component {
   bool IsCanvasEnable() const;
   void SetCanvasEnable(bool value);
 
+  // Esc closes an open panel that has a close button, as that button does.
+  void Update() override;
+
  protected:
+  // Whether the panel is open now and closes by a button of its own; and that closing.
+  virtual bool IsClosableOpen() const { return false; }
+  virtual void CloseByButton() {}
+
   Quarn::Loft::UI::UIManager* UIManager = nullptr;
 
  private:

@@ -120,8 +120,11 @@ UpgradesPanelParts BuildUpgradesPanel(engine::ui::Button* openButton, int sortin
   AddImage(window, palette::card);
   AddText(UiObject("Title", window->transform(), AnchorPresets::TopCenter, {0, -36}, {560, 90}), "UPGRADES", 56,
           palette::gold);
-  AddText(UiObject("Note", window->transform(), AnchorPresets::TopCenter, {0, -124}, {560, 44}), kUpgradesNote, 22,
-          palette::cream);
+  auto* note = UiObject("Note", window->transform(), AnchorPresets::TopCenter, {0, -140}, {560, 76});
+  for (int i = 0; i < 2; ++i)
+    AddText(UiObject("NoteLine", note->transform(), AnchorPresets::TopCenter, {0, -38.0f * static_cast<float>(i)},
+                     {560, 38}),
+            kUpgradesNoteLines[i], 28, palette::cream);
   parts.closeButton = MakeButton("CloseButton", window->transform(), AnchorPresets::TopRight, {-20, -20}, {80, 80},
                                  palette::red, "X", 44);
 

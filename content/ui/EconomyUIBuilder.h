@@ -21,8 +21,9 @@ inline constexpr const char* kMoneyIconPrefab = "MoneyIcon";
 inline constexpr const char* kAddCardName = "AddCard";
 inline constexpr const char* kIncomeCardName = "IncomeCard";
 inline constexpr const char* kBuyButtonName = "BuyButton";
-// The note on the panel: when a bought upgrade starts to count.
-inline constexpr const char* kUpgradesNote = "Locks change from the next level, rewards from the next win";
+// The note on the panel: when a bought upgrade starts to count. Two centred lines, so that it keeps
+// a readable size in the smallest window (one line would be shrunk to fit its width).
+inline constexpr const char* kUpgradesNoteLines[] = {"Locks change from the next level,", "rewards from the next win"};
 // Icons that fly to the counter after a win.
 inline constexpr int kWinIcons = 8;
 

@@ -1,5 +1,6 @@
 #include "content/ui/InGameUIBuilder.h"
 
+#include "content/ui/ShellScenes.h"
 #include "content/ui/UiBuild.h"
 #include "engine/core/Prefab.h"
 #include "engine/ui/EventTrigger.h"
@@ -175,6 +176,10 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
   });
   settingsRoot->GetComponent<engine::ui::Canvas>()->SetEnabled(false);
 
+  // ---- the level select: a layer over the level, hidden until LEVELS opens it ----
+  auto* levelSelectRoot = BuildLevelSelectLayer(kInGameSortingOrder + 15, true);
+  parts.levelSelect = levelSelectRoot->GetComponent<shellui::LevelScene::LevelUIController>();
+
   // ---- tap rings over everything ----
   auto* tapRoot = CanvasObject(kTapFeedbackCanvasName, kInGameSortingOrder + 20);
   parts.tapFeedback = tapRoot->AddComponentWith<shellui::TapFeedback::TapFeedbackController>(
@@ -206,6 +211,7 @@ InGameUIParts BuildInGameUI(shellui::UIManager* manager) {
   manager->settingsUI = parts.settingsUI;
   manager->currencyUI = parts.money.currencyUI;
   manager->focusablePanels = {parts.inGameUI, parts.settingsUI, parts.upgrades.panel};
+  manager->levelSelect = parts.levelSelect;
   manager->InitializePanels();
   // The upgrades panel is not one of the manager's own panels; it finds the manager when initialised.
   parts.upgrades.panel->Initialize();

@@ -2,7 +2,7 @@
 // The game scene's screen layer, built in code: the in-game panel (level label, the goal bar's
 // place, the restart, settings and upgrades buttons, the start trigger, the success and fail
 // screens), the money counter, the upgrades panel, the settings panel, the tap rings and the paused
-// screen, on portrait canvases scaled from 720x1280.
+// screen, the level select (a layer over the level), on portrait canvases scaled from 720x1280.
 //
 //   auto parts = content::ui::BuildInGameUI();   // authors the scene's UIManager (made if none)
 //   parts.goalBarHolder                            // a 520x44 place under the level label
@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "shell/FocusPause.h"
 #include "shell/InGameUI.h"
+#include "shell/LevelSelect.h"
 #include "shell/SettingsUI.h"
 #include "shell/SwitchButton.h"
 #include "shell/TapFeedback.h"
@@ -44,6 +45,8 @@ struct InGameUIParts {
   ::SwitchButton* soundSwitch = nullptr;
   ::SwitchButton* colorBlindSwitch = nullptr;
   engine::ui::Button* levelSelectButton = nullptr;  // the settings panel's way to the level select
+  // The level select as a layer over the level (inactive until opened; BACK closes it).
+  Quarn::Loft::UI::LevelScene::LevelUIController* levelSelect = nullptr;
   engine::ui::Button* failLevelsButton = nullptr;
   engine::ui::Button* failUpgradesButton = nullptr;
   engine::ui::Button* settingsButton = nullptr;

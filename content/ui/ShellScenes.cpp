@@ -80,6 +80,9 @@ std::string SceneName(const SceneReference& ref, const char* fallback) {
   return name.empty() ? fallback : name;
 }
 
+// Darker than the ink: small digits on the grey want a contrast of 4.5 to 1.
+constexpr engine::Color kLockedNumber{0.08f, 0.06f, 0.1f, 1.0f};
+
 // A level tile of `cell` pixels (112 at full size), its padlock and number scaled with it.
 void RegisterLevelButton(float cell) {
   engine::Prefabs::Register(kLevelButtonPrefab, [cell](engine::Transform* parent) {
@@ -93,17 +96,21 @@ void RegisterLevelButton(float cell) {
              palette::green)->raycastTarget = false;
     AddImage(UiObject("CurrentLevelPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-px(10), -px(10)}),
              palette::orange)->raycastTarget = false;
-    // Locked: grey with a padlock under the number, and a tap on it asks why.
+    // Locked: grey with a padlock under its own dark number (cream on the grey was hard to read),
+    // the two apart at every tile size; a tap on it asks why.
     auto* locked = UiObject("LockedPanel", holder->transform(), AnchorPresets::StretchAll, {0, 0}, {-px(10), -px(10)});
     AddImage(locked, palette::grey);
     locked->AddComponent<engine::ui::EventTrigger>();
-    auto* shackle = UiObject("Shackle", locked->transform(), AnchorPresets::BottomCenter, {0, px(14)}, {px(26), px(28)});
+    auto* shackle = UiObject("Shackle", locked->transform(), AnchorPresets::BottomCenter, {0, px(18)}, {px(22), px(24)});
     AddImage(shackle, palette::ink, "circle")->raycastTarget = false;
-    AddImage(UiObject("Hole", shackle->transform(), AnchorPresets::MiddleCenter, {0, 0}, {px(14), px(16)}), palette::grey,
+    AddImage(UiObject("Hole", shackle->transform(), AnchorPresets::MiddleCenter, {0, 0}, {px(12), px(14)}), palette::grey,
              "circle")
         ->raycastTarget = false;
-    AddImage(UiObject("Body", locked->transform(), AnchorPresets::BottomCenter, {0, px(6)}, {px(34), px(22)}), palette::ink)
+    AddImage(UiObject("Body", locked->transform(), AnchorPresets::BottomCenter, {0, px(6)}, {px(30), px(20)}), palette::ink)
         ->raycastTarget = false;
+    AddText(UiObject(shell::UI::LevelScene::LevelUI::LockedLevelTextName, locked->transform(), AnchorPresets::StretchAll,
+                     {0, px(22)}, {-px(4), -px(44)}),
+            "1", static_cast<int>(px(40)), kLockedNumber);
     AddText(UiObject("LevelText", go->transform(), AnchorPresets::StretchAll, {0, px(8)}, {0, -px(16)}), "1",
             static_cast<int>(px(44)), palette::cream);
     go->AddComponent<shell::UI::LevelScene::LevelUI>();
@@ -255,8 +262,7 @@ void BuildLoadingScene() {
   root->SetActive(true);
 }
 
-void BuildLevelSelectScene() {
-  EnsurePersistentManagers();
+engine::GameObject* BuildLevelSelectLayer(int sortingOrder, bool overLevel) {
   auto* levels = Main::Scripts::Sort::Randomizer::LevelDataListSo::Shared();
   const int count = levels ? static_cast<int>(levels->data.levels.size()) : 0;
   // Every level fits the 660 x 700 box under the title: five full-size tiles a row while they fit,
@@ -274,15 +280,13 @@ void BuildLevelSelectScene() {
     cell = std::floor((kBoxWidth - static_cast<float>(columns - 1) * gap) / static_cast<float>(columns));
   }
   RegisterLevelButton(cell);
-  BuildMenuCamera();
-  auto* root = CanvasObject("LevelSelectCanvas", 0);
+  auto* root = CanvasObject(kLevelSelectCanvasName, sortingOrder);
+  // Opaque and taking the pointer: nothing of the level shows through or is touched under it.
   AddImage(UiObject("Background", root->transform(), AnchorPresets::StretchAll, {0, 0}, {0, 0}), palette::ink);
   AddText(UiObject("Title", root->transform(), AnchorPresets::TopCenter, {0, -150}, {680, 100}), "SELECT LEVEL", 60,
           palette::gold);
-  // Back to the level being played.
   auto* back = MakeButton(kLevelSelectBackButtonName, root->transform(), AnchorPresets::TopLeft, {24, -44}, {180, 88},
                           palette::panel, "BACK", 40);
-  back->onClick.Add([] { shell::SceneManagement::GameManager::GetOrCreate()->LoadCurrentLevelScene(false); });
   auto* content = UiObject("Content", root->transform(), AnchorPresets::TopCenter, {0, -240}, {kBoxWidth, kBoxHeight});
   content->AddComponentWith<GridLayout>([&](GridLayout& g) {
     g.columns = columns;
@@ -291,18 +295,28 @@ void BuildLevelSelectScene() {
   });
   auto* reason = AddText(UiObject("LockedReason", root->transform(), AnchorPresets::BottomCenter, {0, 250}, {680, 60}),
                          "TAP A LOCKED LEVEL TO SEE WHAT OPENS IT", 26, palette::cream);
-  root->AddComponentWith<shell::UI::LevelScene::LevelUIController>([&](shell::UI::LevelScene::LevelUIController& c) {
-    c.template_ = engine::PrefabComponent<shell::UI::LevelScene::LevelUI>(kLevelButtonPrefab);
-    c.content = content->transform();
-    // Every level record, however many rounds of the boards that makes.
-    c.levelCount = count;
-    c.reasonText = reason;
-  });
+  auto* controller =
+      root->AddComponentWith<shell::UI::LevelScene::LevelUIController>([&](shell::UI::LevelScene::LevelUIController& c) {
+        c.template_ = engine::PrefabComponent<shell::UI::LevelScene::LevelUI>(kLevelButtonPrefab);
+        c.content = content->transform();
+        // Every level record, however many rounds of the boards that makes.
+        c.levelCount = count;
+        c.reasonText = reason;
+        c.overLevel = overLevel;
+      });
+  // Back to the level being played: over it, the layer only closes.
+  back->onClick.Add([controller] { controller->Back(); });
   // The hex board is played from here too.
   auto* hexButton = MakeButton("HexBoardButton", root->transform(), AnchorPresets::BottomCenter, {0, 120}, {360, 100},
                                palette::orange, "HEX BOARD", 40);
   hexButton->onClick.Add([] { engine::SceneManager::LoadScene(content::HexSceneName(content::HexMaskNames().front())); });
-  root->SetActive(true);
+  return root;
+}
+
+void BuildLevelSelectScene() {
+  EnsurePersistentManagers();
+  BuildMenuCamera();
+  BuildLevelSelectLayer(0, false)->SetActive(true);
   AddTapRings(10);
 }
 

@@ -4,6 +4,10 @@
 // asset gives them.
 #include <string>
 
+namespace engine {
+class GameObject;
+}
+
 namespace content::ui {
 
 inline constexpr const char* kSplashScene = "Splash";
@@ -11,10 +15,14 @@ inline constexpr const char* kLoadingScene = "Loading";
 inline constexpr const char* kLevelSelectScene = "LevelSelect";
 inline constexpr const char* kLevelButtonPrefab = "LevelButton";
 inline constexpr const char* kLevelSelectBackButtonName = "BackButton";
+inline constexpr const char* kLevelSelectCanvasName = "LevelSelectCanvas";
 
 void BuildSplashScene();
 void BuildLoadingScene();
 void BuildLevelSelectScene();
+// The level select's canvas (inactive; its LevelUIController on the root), the scene's whole screen
+// or, `overLevel`, a layer over a game scene whose BACK only closes it.
+engine::GameObject* BuildLevelSelectLayer(int sortingOrder, bool overLevel);
 
 // Registers the three scenes (names from the scene settings when they load, else the defaults above).
 void RegisterShellScenes();

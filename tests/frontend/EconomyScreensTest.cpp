@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "content/ui/InGameUIBuilder.h"
 #include "economy/GameEconomy.h"
+#include "engine/ui/Text.h"
+#include "shell/InGameUI.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/Prefs.h"
 #include "engine/render/Camera.h"
@@ -131,6 +134,51 @@ TEST_F(EconomyScreensTest, TheUpgradesPanelShowsBothCardsWithTheShortOneDimmed) 
   auto* incomeFrame = income->GetComponent<engine::ui::Graphic>();
   EXPECT_LT(MeanBrightness(img, incomeFrame), MeanBrightness(img, addFrame) * 0.9);
   ExpectMatchesReference(img, "upgrades_panel.png");
+}
+
+// The note under the title stays readable in a window smaller than the game ever opens: two lines
+// of letters at least 10 px tall (one long line shrunk to fit was 7 px high), between the title
+// and the first card.
+TEST_F(EconomyScreensTest, TheUpgradesNoteKeepsAReadableSizeInTheSmallestWindow) {
+  Build(0.0f);
+  ui.upgrades.panel->Open();
+  auto img = Shot();
+  ASSERT_EQ(img.width, 360);
+  auto* noteGo = Quarn::Loft::UI::InGame::InGameUI::FindByName(ui.upgrades.root->transform(), "Note");
+  ASSERT_NE(noteGo, nullptr);
+  const auto texts = noteGo->GetComponentsInChildren<engine::ui::Text>();
+  ASSERT_EQ(texts.size(), 2u) << "on two lines";
+  std::string said;
+  for (auto* line : texts) {
+    said += line->text + ' ';
+    // Rows of the line's rectangle with letters in them: the letters' height.
+    auto r = line->ScreenRect();
+    const int x0 = static_cast<int>(r.x), x1 = static_cast<int>(r.x + r.width);
+    const int top = img.height - static_cast<int>(r.y + r.height), bottom = img.height - static_cast<int>(r.y);
+    ASSERT_TRUE(x0 >= 0 && x1 < img.width && top >= 0 && bottom < img.height);
+    const std::uint32_t background = img.At(x0, top);
+    int first = -1, last = -1, lit = 0;
+    for (int y = top; y <= bottom; ++y) {
+      int n = 0;
+      for (int x = x0; x <= x1; ++x) n += ChannelDistance(img.At(x, y), background) > 90;
+      lit += n;
+      if (n > 0 && first < 0) first = y;
+      if (n > 0) last = y;
+    }
+    EXPECT_GT(lit, 150) << line->text << " is drawn";
+    EXPECT_GE(last - first + 1, 10) << line->text << ": its letters are " << last - first + 1 << " px tall";
+  }
+  EXPECT_EQ(said, "Locks change from the next level, rewards from the next win ");
+  // Inside the window, clear of the title above and the first card below.
+  auto* title = Quarn::Loft::UI::InGame::InGameUI::FindByName(ui.upgrades.root->transform(), "Title");
+  ASSERT_NE(title, nullptr);
+  const auto titleRect = title->GetComponent<engine::ui::Graphic>()->ScreenRect();
+  const auto card = ui.upgrades.addCard->GetComponent<engine::ui::Graphic>()->ScreenRect();
+  for (auto* line : texts) {
+    const auto l = line->ScreenRect();
+    EXPECT_LE(l.y + l.height, titleRect.y);
+    EXPECT_GE(l.y, card.y + card.height);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "content/ui/InGameUIBuilder.h"
 #include "content/ui/MonetizationObjects.h"
+#include "content/ui/ShellScenes.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "monetization/MessageSender.h"
@@ -215,6 +216,46 @@ TEST_F(ShellScreensTest, TheSettingsPanelClosesByATapOutsideAndByEscape) {
   }
 }
 
+// Esc closes whichever panel with a close button is open, as its button does, and only that one:
+// the settings, the upgrades and the level select over the level.
+TEST_F(ShellScreensTest, EscClosesEveryPanelThatHasACloseButton) {
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::function<bool()> isOpen;
+  };
+  ASSERT_NE(ui.levelSelect, nullptr);
+  const Case cases[] = {
+      {"settings", [&] { ui.settingsUI->HandleSettingsButtonClick(); }, [&] { return ui.settingsUI->IsCanvasEnable(); }},
+      {"upgrades", [&] { ui.upgrades.panel->Open(); }, [&] { return ui.upgrades.panel->IsOpen(); }},
+      {"upgrades over the fail card",
+       [&] {
+         Quarn::Loft::UI::UIManager::Instance()->FailGame();
+         ui.upgrades.panel->Open();
+       },
+       [&] { return ui.upgrades.panel->IsCanvasEnable(); }},
+      {"level select", [&] { ui.levelSelect->Open(); }, [&] { return ui.levelSelect->IsOpen(); }},
+  };
+  auto* manager = Quarn::Loft::UI::UIManager::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();
+    RunFrames(2);
+    ASSERT_TRUE(c.isOpen());
+    engine::Input::SetKey(engine::KeyCode::Escape, true);
+    RunFrames(1);
+    engine::Input::SetKey(engine::KeyCode::Escape, false);
+    RunFrames(2);
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_FALSE(manager->IsFocusingPanel());
+    EXPECT_FALSE(ui.settingsUI->IsOpen());
+    EXPECT_FALSE(ui.upgrades.panel->IsOpen());
+    EXPECT_FALSE(ui.levelSelect->IsOpen());
+  }
+  EXPECT_TRUE(ui.inGameUI->FailPanel()->activeInHierarchy()) << "Esc closed the upgrades, not the fail card";
+  EXPECT_TRUE(ui.inGameUI->IsCanvasEnable());
+}
+
 // The colour-blind switch is stored, and shown as stored when the panel opens again.
 TEST_F(ShellScreensTest, TheColourBlindSwitchIsStored) {
   bool announced = false;
@@ -233,10 +274,13 @@ TEST_F(ShellScreensTest, TheColourBlindSwitchIsStored) {
   EXPECT_TRUE(ui.colorBlindSwitch->IsOn());
 }
 
-// A lost level leads on by its card: to the upgrades (and back to the card) or to the level select.
+// A lost level leads on by its card: to the upgrades (and back to the card) or to the level select
+// over the level (whose BACK comes back to the card).
 TEST_F(ShellScreensTest, TheFailCardLeadsToTheUpgradesAndToTheLevelSelect) {
   bool levelSelectLoaded = false;
   engine::SceneManager::RegisterScene("LevelSelect", [&] { levelSelectLoaded = true; });
+  ASSERT_NE(ui.levelSelect, nullptr);
+  EXPECT_FALSE(ui.levelSelect->IsOpen());
   Quarn::Loft::UI::UIManager::Instance()->FailGame();
   RunFrames(2);
   engine::Input::Tap(ui.failUpgradesButton->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
@@ -248,7 +292,16 @@ TEST_F(ShellScreensTest, TheFailCardLeadsToTheUpgradesAndToTheLevelSelect) {
   EXPECT_TRUE(ui.inGameUI->IsCanvasEnable());
   engine::Input::Tap(ui.failLevelsButton->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
   RunFor(0.5f);
-  EXPECT_TRUE(levelSelectLoaded);
+  EXPECT_TRUE(ui.levelSelect->IsOpen());
+  EXPECT_FALSE(levelSelectLoaded) << "a layer over the level, not a scene that replaces it";
+  auto* back = engine::GameObject::Find(content::ui::kLevelSelectBackButtonName);
+  ASSERT_NE(back, nullptr);
+  engine::Input::Tap(back->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
+  RunFrames(2);
+  EXPECT_FALSE(ui.levelSelect->IsOpen());
+  EXPECT_TRUE(ui.inGameUI->FailPanel()->activeInHierarchy()) << "back on the fail card";
+  RunFor(0.5f);
+  EXPECT_FALSE(levelSelectLoaded);
   engine::SceneManager::ClearRegisteredScenes();
 }
 

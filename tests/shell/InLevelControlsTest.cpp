@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "board/Shelf.h"
+#include "board/ShelfLinks.h"
 #include "board/ShelfManager.h"
+#include "board/Node.h"
+#include "board/NodeItem.h"
+#include "level/GoalBar.h"
+#include "level/LevelData.h"
+#include "shell/LevelSelect.h"
+#include "shell/UIManager.h"
 #include "content/scenes/AutoPlayer.h"
 #include "content/scenes/GameScene.h"
 #include "content/ui/InGameUIBuilder.h"
@@ -56,6 +63,42 @@ class InLevelControlsTest : public ShellTest {
     auto* go = engine::GameObject::Find(content::ui::kRestartButtonName);
     return go ? go->GetComponent<engine::ui::Button>() : nullptr;
   }
+  // What the player sees of the board: each shelf's books by colour, then each holder's count.
+  static std::string BoardBooks() {
+    std::string out;
+    if (auto* m = engine::FindObjectOfType<sort::Shelf::ShelfManager>())
+      for (auto& s : m->Shelves()) {
+        out += '[';
+        if (s && s->ShelfNode())
+          for (auto* item : s->ShelfNode()->GetAllItem()) out += std::to_string(static_cast<int>(item->nodeItemType)) + ' ';
+        out += ']';
+      }
+    out += " holders:";
+    for (int n : sort::Shelf::ShelfLinks::WaitingNodeItemCounts()) out += ' ' + std::to_string(n);
+    return out;
+  }
+  // Drags the node of `holderName` onto `shelfName`, as a player's pointer does.
+  static void DragOnto(const char* holderName, const char* shelfName) {
+    auto* shelf = engine::GameObject::Find(content::kShelfManagerName)->transform()->Find(shelfName);
+    auto* holder = engine::GameObject::Find(holderName);
+    ASSERT_TRUE(shelf && holder);
+    engine::Camera* cam = engine::Camera::main();
+    glm::vec3 to = shelf->position();
+    to.y = 0;
+    engine::ScriptedPointer p;
+    p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0, 0.3f, 0)))
+        .DragTo(cam->WorldToScreenPoint(to), 18)
+        .Wait(2)
+        .Release()
+        .Wait(2);
+    p.Play();
+  }
+  static void TapOn(const char* name) {
+    auto* go = engine::GameObject::Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    engine::Input::Tap(go->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
+    RunFrames(3);
+  }
   static int OccupiedShelves() {
     int n = 0;
     if (auto* m = engine::FindObjectOfType<sort::Shelf::ShelfManager>())
@@ -97,6 +140,67 @@ TEST_F(InLevelControlsTest, TheRestartButtonPlaysTheSameLevelAgainFromItsStart) 
   EXPECT_EQ(PlayerPrefKeys::CurrentLevel(), 2);
   EXPECT_EQ(reports, (std::vector<LevelEvent>{LevelEvent::Start, LevelEvent::Start}))
       << "a restart is neither a win nor a loss";
+}
+
+// The level select reached from the level is a layer over it: BACK finds the board, the holders
+// and the score as they were, and nothing could be placed while it was open. A level chosen there
+// still loads.
+TEST_F(InLevelControlsTest, TheLevelSelectsBackReturnsToTheLevelAsItWas) {
+  PlayerPrefKeys::SetReachedLevel(3);
+  StartAtLevel(2);
+  ASSERT_EQ(ActiveScene(), "GameScene_Grid");
+  DragOnto("BookHolder2", "Shelf5");
+  RunFrames(30);
+  ASSERT_EQ(OccupiedShelves(), 1);
+  const std::string board = BoardBooks();
+  const float score = sort::Goal::GoalBar::CurrentGoal;
+  auto* bar = engine::FindObjectOfType<sort::Goal::GoalBar>();
+  ASSERT_TRUE(bar && bar->goalText);
+  const std::string scoreText = bar->goalText->text;
+  engine::Ref<engine::GameObject> marker(engine::GameObject::Create("Left from before"));
+
+  auto* manager = Quarn::Loft::UI::UIManager::Instance();
+  ASSERT_TRUE(manager && manager->levelSelect);
+  TapOn(content::ui::kSettingsButtonName);
+  TapOn(content::ui::kLevelSelectButtonName);
+  RunFrames(3);
+  ASSERT_TRUE(manager->levelSelect->IsOpen());
+  EXPECT_EQ(engine::FindObjectsOfType<Quarn::Loft::UI::LevelScene::LevelUI>().size(),
+            Main::Scripts::Sort::Randomizer::LevelDataListSo::Shared()->data.levels.size());
+  // Under the select the board takes nothing.
+  DragOnto("BookHolder1", "Shelf4");
+  DragOnto("BookHolder3", "Shelf6");
+  RunFrames(30);
+  EXPECT_EQ(ActiveScene(), "GameScene_Grid");
+  EXPECT_EQ(BoardBooks(), board) << "nothing was placed under the select";
+
+  TapOn(content::ui::kLevelSelectBackButtonName);
+  RunFor(0.5f);
+  EXPECT_FALSE(manager->levelSelect->IsOpen());
+  EXPECT_EQ(ActiveScene(), "GameScene_Grid");
+  EXPECT_TRUE(marker) << "the level was not rebuilt";
+  EXPECT_EQ(BoardBooks(), board);
+  EXPECT_FLOAT_EQ(sort::Goal::GoalBar::CurrentGoal, score);
+  EXPECT_EQ(bar->goalText->text, scoreText);
+  EXPECT_EQ(PlayerPrefKeys::CurrentLevel(), 2);
+  // The board plays on.
+  DragOnto("BookHolder1", "Shelf4");
+  RunFrames(30);
+  EXPECT_NE(BoardBooks(), board);
+
+  // Opened again, a level chosen there loads.
+  TapOn(content::ui::kSettingsButtonName);
+  TapOn(content::ui::kLevelSelectButtonName);
+  RunFrames(3);
+  auto levels = engine::FindObjectsOfType<Quarn::Loft::UI::LevelScene::LevelUI>();
+  ASSERT_GE(levels.size(), 3u);
+  engine::Input::Tap(levels[2]->GetButton()->GetComponent<engine::ui::Graphic>()->ScreenRect().center());
+  RunFor(1.0f);
+  RunFrames(30);
+  EXPECT_EQ(PlayerPrefKeys::CurrentLevel(), 3);
+  EXPECT_FALSE(marker) << "the chosen level's scene was loaded";
+  EXPECT_EQ(ActiveScene(), content::SceneForLevel(3));
+  EXPECT_FALSE(Quarn::Loft::UI::UIManager::Instance()->levelSelect->IsOpen());
 }
 
 TEST_F(InLevelControlsTest, LosingFocusHoldsGameTimeAndShowsThePausedScreenUntilItReturns) {

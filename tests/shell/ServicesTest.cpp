@@ -380,6 +380,53 @@ TEST_F(ShellTest, LevelSelectShowsEveryLevelSaysWhyALockedOneIsShutAndLeadsBack)
   EXPECT_EQ(PlayerPrefKeys::CurrentLevel(), 2);
 }
 
+// A locked tile's number is its own dark label, above the padlock and clear of it, readable on the
+// grey (a contrast of at least 4.5 to 1), at the size 120 levels give the tiles; an open tile
+// shows the tile's cream label.
+TEST_F(ShellTest, ALockedTilesNumberIsDarkAndClearOfItsPadlock) {
+  PlayerPrefKeys::SetReachedLevel(2);
+  content::ui::BuildLevelSelectScene();
+  RunFrames(1);
+  auto levels = engine::FindObjectsOfType<Quarn::Loft::UI::LevelScene::LevelUI>();
+  ASSERT_GE(levels.size(), 100u);
+  auto luminance = [](const engine::Color& c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  auto overlaps = [](const engine::ui::Rect& a, const engine::ui::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  int locked = 0;
+  for (auto* l : levels) {
+    SCOPED_TRACE("level " + std::to_string(l->LevelID()));
+    ASSERT_NE(l->LockedLevelText(), nullptr);
+    if (!l->LockedPanel()->activeSelf()) {
+      EXPECT_TRUE(l->LevelText()->gameObject()->activeInHierarchy());
+      EXPECT_FALSE(l->LockedLevelText()->gameObject()->activeInHierarchy());
+      continue;
+    }
+    ++locked;
+    auto* number = l->LockedLevelText();
+    EXPECT_EQ(number->text, std::to_string(l->LevelID()));
+    EXPECT_TRUE(number->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(l->LevelText()->gameObject()->activeInHierarchy()) << "one number per tile";
+    const float a = luminance(number->color), b = luminance(l->LockedPanel()->GetComponent<engine::ui::Image>()->color);
+    EXPECT_GE((std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f), 4.5f);
+    const auto numberRect = number->ScreenRect();
+    for (const char* part : {"Shackle", "Body"}) {
+      auto* go = Quarn::Loft::UI::InGame::InGameUI::FindByName(l->LockedPanel()->transform(), part);
+      ASSERT_NE(go, nullptr) << part;
+      const auto r = go->GetComponent<engine::ui::Graphic>()->ScreenRect();
+      EXPECT_FALSE(overlaps(numberRect, r)) << part;
+      EXPECT_GE(numberRect.y, r.y + r.height) << "the number stands above the " << part;
+    }
+    // The number's size keeps three digits readable: at least a third of the tile's height.
+    const auto tile = l->GetButton()->GetComponent<engine::ui::Graphic>()->ScreenRect();
+    EXPECT_GE(static_cast<float>(number->fontSize) * number->canvas()->scaleFactor(), tile.height / 3.0f);
+  }
+  EXPECT_GT(locked, 100);
+}
+
 TEST_F(ShellTest, PickingALevelStoresItAndLoadsItsSceneOnce) {
   PlayerPrefKeys::SetReachedLevel(5);
   RegisterMarkerScene("GameScene_Cross");
