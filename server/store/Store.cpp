@@ -428,6 +428,7 @@ void Store::WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& re
       at = kNone;
       summaries_.Flush(*writer_);
       writer_->Commit();
+      summaries_.Committed();
       left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
       if (n == 1 && losses > 2) losses = 2;
     } catch (const std::exception& e) {
