@@ -2,8 +2,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <tuple>
 
 #include "engine/core/Application.h"
@@ -69,6 +72,23 @@ const CLI::Validator kNamesSomething(
     },
     "");
 
+// CLI11's range check called "abc" or "1.5" out of range and an unsigned "-3" "could not convert":
+// a count, a level or a seed is a whole number first, then one in its range.
+CLI::Validator WholeNumberIn(long long lo, long long hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& value) -> std::string {
+        long long n = 0;
+        const char* end = value.data() + value.size();
+        const auto [ptr, ec] = std::from_chars(value.data(), end, n);
+        if (value.empty() || ptr != end || ec == std::errc::invalid_argument)
+          return "\"" + value + "\" is not a whole number";
+        if (ec == std::errc::result_out_of_range || n < lo || n > hi)
+          return value + " is not from " + std::to_string(lo) + " to " + std::to_string(hi);
+        return std::string();
+      },
+      std::to_string(lo) + " to " + std::to_string(hi));
+}
+
 // Where a run's output goes is checked before the run: a folder that could not be made or written
 // cost the whole run (every balance run played, every level generated, every frame drawn) before the
 // last write failed, with exit 1. Nothing is made here; the run makes its folders itself.
@@ -113,7 +133,7 @@ int Run(int argc, char** argv) {
   int frames = -1;
   std::string dataDir, screenshot;
   bool headless = false;
-  app.add_option("--frames", frames, "Run this many frames and exit")->check(CLI::Range(0, std::numeric_limits<int>::max()));
+  app.add_option("--frames", frames, "Run this many frames and exit")->check(WholeNumberIn(0, std::numeric_limits<int>::max()));
   app.add_option("--data-dir", dataDir, "Folder for prefs and files (default: $XDG_DATA_HOME/shelfsort)")->check(kNamesSomething);
   app.add_flag("--headless", headless, "Run without a window");
   app.add_option("--screenshot", screenshot, "Render offscreen and write the last frame to this PNG file")->check(kNamesSomething);
@@ -123,10 +143,10 @@ int Run(int argc, char** argv) {
   app.add_flag("--autoplay", autoplay, "Let a bot play (with --headless)");
   std::string botName = "greedy";
   app.add_option("--bot", botName, "The bot --autoplay plays with: random, greedy (default) or planner");
-  app.add_option("--levels", levels, "Levels the bot plays (default 1)")->check(CLI::Range(1, 100000));
-  app.add_option("--seed", seed, "Seed of the random generator (default 1)");
+  app.add_option("--levels", levels, "Levels the bot plays (default 1)")->check(WholeNumberIn(1, 100000));
+  app.add_option("--seed", seed, "Seed of the random generator (default 1)")->check(WholeNumberIn(0, 4294967295ll));
   int startLevel = 0;
-  app.add_option("--level", startLevel, "Play this level (it becomes the stored current level)")->check(CLI::Range(1, 100000));
+  app.add_option("--level", startLevel, "Play this level (it becomes the stored current level)")->check(WholeNumberIn(1, 100000));
   app.add_flag("--board-text", boardText, "Print the board as coloured text after every settled placement");
   std::string telemetryUrl;
   bool noTelemetry = false;
@@ -159,8 +179,8 @@ int Run(int argc, char** argv) {
   balanceCmd->add_option("--bots", balanceBots, "Several bots side by side, e.g. random,greedy,planner")
       ->excludes(balanceBotOpt);
   balanceCmd->add_option("--records", balanceRecords, "Records to play, e.g. 1-24 or 1,4,7-9 (default 1-24)");
-  balanceCmd->add_option("--seeds", balanceSeeds, "Seeds per record, 1 to N (default 100)")->check(CLI::Range(1, 1000000));
-  balanceCmd->add_option("--jobs", balanceJobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 1024));
+  balanceCmd->add_option("--seeds", balanceSeeds, "Seeds per record, 1 to N (default 100)")->check(WholeNumberIn(1, 1000000));
+  balanceCmd->add_option("--jobs", balanceJobs, "Worker processes (default: one per core)")->check(WholeNumberIn(1, 1024));
   balanceCmd->add_option("--out", balanceOut, "Folder for the report (default: the current folder)")->check(kNamesSomething);
   balanceCmd->add_option("--shard", balanceShard, "Play only share K of N of the runs (K/N), for spreading the work");
   std::vector<std::string> mergeDirs;
@@ -173,14 +193,14 @@ int Run(int argc, char** argv) {
       "generate", "Make level records and boards whose simulated win rates meet a curve; or --check a set");
   tools::GenerateOptions generate;
   std::string checkDir;
-  generateCmd->add_option("--levels", generate.levels, "Levels in the set (default 120)")->check(CLI::Range(1, 10000));
-  generateCmd->add_option("--seed", generate.seed, "Seed of the generator (default 1)");
+  generateCmd->add_option("--levels", generate.levels, "Levels in the set (default 120)")->check(WholeNumberIn(1, 10000));
+  generateCmd->add_option("--seed", generate.seed, "Seed of the generator (default 1)")->check(WholeNumberIn(0, 4294967295ll));
   generateCmd->add_option("--out", generate.outDir, "Folder the set is written to (the game's formats)")->check(kNamesSomething);
   generateCmd->add_option("--curve", generate.curvePath, "Curve file: the target win rates per level (JSON)")
       ->check(kNamesSomething);
   generateCmd->add_option("--report", generate.reportDir, "Folder for the report (default: <out>/report)")
       ->check(kNamesSomething);
-  generateCmd->add_option("--jobs", generate.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 1024));
+  generateCmd->add_option("--jobs", generate.jobs, "Worker processes (default: one per core)")->check(WholeNumberIn(1, 1024));
   generateCmd->add_option("--check", checkDir, "Re-simulate the set in this folder and name the levels outside their band")
       ->check(kNamesSomething);
 
@@ -197,7 +217,7 @@ int Run(int argc, char** argv) {
   playCmd->add_option("FILE", boardPath, "Board file")->required()->check(kNamesSomething);
   // Checked by the lab itself, which names the problem (NaN passes a numeric check).
   playCmd->add_option("--seconds", playSeconds, "At most this many seconds of game time (default 30)");
-  playCmd->add_option("--seed", playSeed, "Seed of the random generator (default 1)");
+  playCmd->add_option("--seed", playSeed, "Seed of the random generator (default 1)")->check(WholeNumberIn(0, 4294967295ll));
   // CLI11 would call an unknown word after "lab" a missing subcommand; name it instead.
   if (argc >= 3 && std::string(argv[1]) == "lab" && argv[2][0] != '-' && std::string(argv[2]) != "search" &&
       std::string(argv[2]) != "play") {
@@ -249,9 +269,22 @@ int Run(int argc, char** argv) {
     }
     options.bots = *bots;
     if (!balanceUpgrades.empty()) {
-      auto upgrades = tools::ParseUpgrades(balanceUpgrades);
+      // add=2,add=3 was read as add=3: a typo in a batch job's line must not change what it measures.
+      const auto named = [&](const char* name) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; at < balanceUpgrades.size();) {
+          const std::size_t next = std::min(balanceUpgrades.find(',', at), balanceUpgrades.size());
+          if (next - at > std::strlen(name) && balanceUpgrades.compare(at, std::strlen(name), name) == 0 &&
+              balanceUpgrades[at + std::strlen(name)] == '=')
+            ++count;
+          at = next + 1;
+        }
+        return count;
+      };
+      auto upgrades = named("add") > 1 || named("income") > 1 ? std::nullopt : tools::ParseUpgrades(balanceUpgrades);
       if (!upgrades) {
-        std::cerr << "shelfsort balance: --upgrades \"" << balanceUpgrades << "\" is not like add=2,income=3\n";
+        std::cerr << "shelfsort balance: --upgrades \"" << balanceUpgrades
+                  << "\" is not like add=2,income=3 (each named at most once, levels 0 to 1000)\n";
         return 2;
       }
       options.upgrades = *upgrades;

@@ -186,6 +186,23 @@ namespace {
 glm::vec2 Snapped(const glm::vec2& p, bool software) {
   return software ? glm::vec2(static_cast<float>(static_cast<int>(p.x)), static_cast<float>(static_cast<int>(p.y))) : p;
 }
+
+// The pixels a triangle can touch on a target: SDL places a vertex at its coordinates truncated
+// (kept in xs, ys, so that the triangle can be moved by whole pixels), and blends within those
+// plus two, cut to the target.
+struct TriangleBox {
+  int xs[3], ys[3];
+  int x0, y0, x1, y1;
+  static TriangleBox Of(const SDL_Vertex* v, int width, int height) {
+    TriangleBox b{};
+    for (int k = 0; k < 3; ++k) b.xs[k] = static_cast<int>(v[k].position.x), b.ys[k] = static_cast<int>(v[k].position.y);
+    b.x0 = std::max(0, std::min({b.xs[0], b.xs[1], b.xs[2]}));
+    b.y0 = std::max(0, std::min({b.ys[0], b.ys[1], b.ys[2]}));
+    b.x1 = std::min(width, std::max({b.xs[0], b.xs[1], b.xs[2]}) + 2);
+    b.y1 = std::min(height, std::max({b.ys[0], b.ys[1], b.ys[2]}) + 2);
+    return b;
+  }
+};
 }  // namespace
 
 void SceneRenderer::AddBand(const glm::vec2& a, const glm::vec2& b, const glm::vec2& out, const SDL_Color& inner,
@@ -397,12 +414,10 @@ bool SceneRenderer::BlendTriangleList(const SDL_Vertex* tris, int n) {
   int px = 0, py = 0, rowH = 0, usedW = 0;
   for (int t = 0; t < n; ++t) {
     const SDL_Vertex* v = tris + 3 * t;
-    // SDL places a vertex at its coordinates truncated; so are these, then moved by whole pixels.
-    int xs[3], ys[3];
-    for (int k = 0; k < 3; ++k) xs[k] = static_cast<int>(v[k].position.x), ys[k] = static_cast<int>(v[k].position.y);
-    const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
-    const int x1 = std::min(width_, std::max({xs[0], xs[1], xs[2]}) + 2);
-    const int y1 = std::min(height_, std::max({ys[0], ys[1], ys[2]}) + 2);
+    const TriangleBox box = TriangleBox::Of(v, width_, height_);
+    const int(&xs)[3] = box.xs;
+    const int(&ys)[3] = box.ys;
+    const int x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
     if (x0 >= x1 || y0 >= y1) continue;  // off the screen
     // One cut by the screen's edge would spill over its neighbours' places: one by one.
     if (std::min({xs[0], xs[1], xs[2]}) < 0 || std::min({ys[0], ys[1], ys[2]}) < 0 ||
@@ -447,11 +462,10 @@ bool SceneRenderer::BlendTriangleList(const SDL_Vertex* tris, int n) {
 bool SceneRenderer::BlendTrianglesOneByOne(const SDL_Vertex* tris, int n) {
   for (int t = 0; t < n; ++t) {
     const SDL_Vertex* v = tris + 3 * t;
-    int xs[3], ys[3];
-    for (int k = 0; k < 3; ++k) xs[k] = static_cast<int>(v[k].position.x), ys[k] = static_cast<int>(v[k].position.y);
-    const int x0 = std::max(0, std::min({xs[0], xs[1], xs[2]})), y0 = std::max(0, std::min({ys[0], ys[1], ys[2]}));
-    const int x1 = std::min(width_, std::max({xs[0], xs[1], xs[2]}) + 2);
-    const int y1 = std::min(height_, std::max({ys[0], ys[1], ys[2]}) + 2);
+    const TriangleBox box = TriangleBox::Of(v, width_, height_);
+    const int(&xs)[3] = box.xs;
+    const int(&ys)[3] = box.ys;
+    const int x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
     if (x0 >= x1 || y0 >= y1) continue;  // off the screen
     SDL_Vertex local[3];
     for (int k = 0; k < 3; ++k)

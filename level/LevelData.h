@@ -57,6 +57,9 @@ class LevelDataListSo {
  public:
   DifficultyDataSo* difficultyDataSo = nullptr;
   LevelDataList data;
+  // The tutorial records taken out of `data.levels` once the player went past its end, each with the
+  // place it had, so that a level chosen again within the whole list is its own record again.
+  std::vector<std::pair<std::size_t, LevelData>> removedTutorials;
 
   // The authored asset "LevelDataList" with the difficulty table it names, loaded and checked on
   // first use. Records that break the level rules are refused as a whole (each fault logged) and a

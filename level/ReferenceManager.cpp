@@ -44,11 +44,22 @@ LevelData* ReferenceManager::GetCurrentLevelData() {
 }
 
 void ReferenceManager::CleanListFromTutorials() {
-  auto& levels = Data()->data.levels;
-  if (static_cast<std::size_t>(CurrentLevelNumber()) <= levels.size()) return;
+  auto* so = Data();
+  auto& levels = so->data.levels;
+  const auto level = static_cast<std::size_t>(CurrentLevelNumber());
+  // Back at a level within the whole list (the level select lets a player past the end choose one):
+  // the tutorials return to their places, or level n would be played on record n + 1.
+  if (!so->removedTutorials.empty() && level <= levels.size() + so->removedTutorials.size()) {
+    for (auto& [at, record] : so->removedTutorials)
+      levels.insert(levels.begin() + static_cast<std::ptrdiff_t>(std::min(at, levels.size())), std::move(record));
+    so->removedTutorials.clear();
+  }
+  if (level <= levels.size()) return;
   const bool anyPlain = std::any_of(levels.begin(), levels.end(), [](const LevelData& l) { return !l.isTutorial; });
   // A list of tutorials only (refused when read) would be emptied; keep it rather than have nothing.
   if (!anyPlain) return;
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (levels[i].isTutorial) so->removedTutorials.emplace_back(i, levels[i]);
   std::erase_if(levels, [](const LevelData& l) { return l.isTutorial; });
 }
 
@@ -75,6 +86,7 @@ bool ReferenceManager::ApplyRemoteLevelList(Randomizer::LevelDataListSo& so, boo
     return false;
   }
   so.data = std::move(*list);
+  so.removedTutorials.clear();  // they belonged to the list just replaced
   return true;
 }
 

@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   backend::BackendOptions options;
   std::string db = "shelfsort-backend.db", postgres, appsFile;
   std::size_t batch = 1024;
-  cli.add_option("--port", options.port, "TCP port (0: any free port)")->capture_default_str();
+  cli.add_option("--port", options.port, "TCP port (0: any free port)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
   cli.add_option("--host", options.host, "address to listen on")->capture_default_str();
   auto* dbOpt = cli.add_option("--db", db, "SQLite database file (created when missing)")->capture_default_str();
   cli.add_option("--postgres", postgres, "store in PostgreSQL instead of SQLite (a libpq URI)")
@@ -63,7 +65,12 @@ int main(int argc, char** argv) {
                  "seconds a report may wait for its commit before it is answered 503 (the client retries)")
       ->capture_default_str()
       ->check(CLI::Range(1, 3600));
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help answers 0; a usage error is 2, like the backend's other refusals of its settings.
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
   options.headTimeout = std::chrono::seconds(headTimeout);
   options.bodyTimeout = std::chrono::seconds(bodyTimeout);
   options.idleTimeout = std::chrono::seconds(idleTimeout);

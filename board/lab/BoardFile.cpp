@@ -28,6 +28,9 @@ BoardFileResult ParseBoardFile(const std::string& text) {
     return {std::nullopt, std::string("malformed JSON: ") + e.what()};
   }
   if (!root.is_object()) return {std::nullopt, "malformed board: the file must hold one JSON object"};
+  std::vector<std::string> passedOver;
+  for (const auto& [key, value] : root.items())
+    if (key != "matchCount" && key != "shelves") passedOver.push_back("\"" + key + "\"");
   BoardFile board;
   if (root.contains("matchCount")) {
     const json& m = root["matchCount"];
@@ -48,6 +51,9 @@ BoardFileResult ParseBoardFile(const std::string& text) {
     const json& s = shelves[i];
     std::string label = ShelfLabel(s, i);
     if (!s.is_object()) return {std::nullopt, label + ": must be an object"};
+    for (const auto& [key, value] : s.items())
+      if (key != "name" && key != "capacity" && key != "neighbours" && key != "items")
+        passedOver.push_back(label + ": \"" + key + "\"");
     if (!s.contains("name") || !s["name"].is_string()) return {std::nullopt, label + ": missing name"};
     if (s["name"].get<std::string>().empty()) return {std::nullopt, label + ": empty name"};
     ShelfEntry entry;
@@ -99,7 +105,7 @@ BoardFileResult ParseBoardFile(const std::string& text) {
       if (!names.count(n)) return {std::nullopt, "shelf \"" + s.name + "\": unknown neighbour \"" + n + "\""};
       if (n == s.name) return {std::nullopt, "shelf \"" + s.name + "\": lists itself as a neighbour"};
     }
-  return {std::move(board), {}};
+  return {std::move(board), {}, std::move(passedOver)};
 }
 
 std::string WriteBoardFile(const BoardFile& board) {
@@ -136,6 +142,7 @@ const char* BoardFileHelp() {
   items        optional: the node on the shelf, slot by slot, as colours
                0 empty, 1 Red, 2 Blue, 3 Green, 4 Yellow, 5 Purple, 6 Orange;
                slots past the listed ones are empty; a shelf without items holds no node
+A member not listed here (a misspelt "neighbors") is read past with a warning on standard error.
 Nodes are registered in shelf order; a node's neighbours are the nodes on its listed neighbour
 shelves, in the listed order. An invalid file or command line gets one line on standard error and
 exit code 2; a play cut short by --seconds says so on standard error and exits with 3.

@@ -22,6 +22,9 @@ struct BoardFile {
 struct BoardFileResult {
   std::optional<BoardFile> board;
   std::string error;  // one line naming the shelf and the problem
+  // Members the format does not have, read past ("shelf \"S3\": \"neighbors\""): a misspelt name
+  // plays its default, so the designer is told.
+  std::vector<std::string> passedOver;
 };
 
 constexpr int kMinCapacity = 1;

@@ -128,6 +128,8 @@ std::optional<BoardFile> ReadBoard(const std::string& path, std::ostream& err) {
   }
   auto parsed = ParseBoardFile(*text);
   if (!parsed.board) err << "lab: " << parsed.error << "\n";
+  for (const std::string& member : parsed.passedOver)
+    err << "lab: warning: " << member << " is no member of a board file; read past (its default plays)\n";
   return parsed.board;
 }
 

@@ -48,7 +48,11 @@ BodyCheck Fail(std::string member, std::string error) {
   return c;
 }
 
+constexpr const char* kKeyedTexts[] = {"idfv", "user_id", "type", "level", "app_version"};
+
 }  // namespace
+
+std::span<const char* const> KeyedTexts() { return kKeyedTexts; }
 
 BodyCheck CheckBody(const Endpoint& endpoint, std::string_view body) {
   if (body.empty()) return Fail("", "empty body");
@@ -64,6 +68,17 @@ BodyCheck CheckBody(const Endpoint& endpoint, std::string_view body) {
     // PostgreSQL text cannot hold U+0000 and would cut it there (two devices stored as one): such
     // a record is refused by either store alike.
     if (HoldsNul(*it)) return Fail(m.name, std::string(m.name) + " must not hold U+0000");
+  }
+  // The backend reads these wherever they stand (a record whose own members lack them may still
+  // carry them), so the same holds for them as for members.
+  for (const char* name : kKeyedTexts) {
+    auto it = j.find(name);
+    if (it == j.end() || !it->is_string()) continue;
+    if (HoldsNul(*it)) return Fail(name, std::string(name) + " must not hold U+0000");
+    // Longer than PostgreSQL can index once joined with the key's other parts: refused by either
+    // store alike, not stored by one and refused by the other with a server error retried for ever.
+    if (it->get_ref<const std::string&>().size() > kMaxKeyTextBytes)
+      return Fail(name, std::string(name) + " must be at most " + std::to_string(kMaxKeyTextBytes) + " bytes");
   }
   // A record must say whose it is: a device id (every client record has one) or a user id.
   const auto& idfv = j["idfv"].get_ref<const std::string&>();

@@ -99,6 +99,40 @@ RandomBoard MakeRandomBoard(std::mt19937& rng, const Shape& shape = {}) {
 
 class SearchEquivalenceTest : public testsupport::BoardTest {};
 
+// One random board searched by the game in one call and by the flat reference: the same path and
+// the same count of examinations, the board untouched meanwhile. `moves` is the reference's number
+// of moves, or -1 for a board without a placed node (nothing may be found there).
+void ExpectTheFlatSearchsPath(std::mt19937& rng, const Shape& shape, testsupport::flat::Search& reference,
+                              int& moves) {
+  moves = -1;
+  engine::Engine::Reset();
+  testsupport::ResetBoardStatics();
+  RandomBoard rb = MakeRandomBoard(rng, shape);
+  BoardBuilder& b = *rb.builder;
+
+  testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b, rb.visits);
+  const std::vector<testsupport::flat::Move> expected = reference.Run(snap.board);
+  ASSERT_FALSE(reference.reachedVisitCap);
+
+  std::vector<std::shared_ptr<Path>> found;
+  engine::Subscriptions subs;
+  subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { found.push_back(std::move(p)); });
+  const auto before = b.Snapshot();
+  AlgoManager::CurrentLoopCount = 0;
+  AlgoManager::NodePlacedAction.Raise(true);
+
+  EXPECT_FALSE(AlgoManager::IsSearching());
+  EXPECT_EQ(b.Snapshot(), before);
+  if (b.registry->allPlacedNodeList.empty()) {
+    EXPECT_TRUE(found.empty());
+    return;
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(snap.Moves(*found[0]), expected);
+  EXPECT_EQ(AlgoManager::CurrentLoopCount, reference.examinations);
+  moves = static_cast<int>(expected.size());
+}
+
 TEST_F(SearchEquivalenceTest, SameBestPathAsTheFlatSearchOnRandomBoards) {
   std::mt19937 rng(20261223u);
   testsupport::flat::Search reference;
@@ -106,34 +140,15 @@ TEST_F(SearchEquivalenceTest, SameBestPathAsTheFlatSearchOnRandomBoards) {
   int withMoves = 0, moves = 0, emptyRegistry = 0;
   for (int round = 0; round < kBoards; ++round) {
     SCOPED_TRACE("board " + std::to_string(round));
-    engine::Engine::Reset();
-    testsupport::ResetBoardStatics();
-    RandomBoard rb = MakeRandomBoard(rng);
-    BoardBuilder& b = *rb.builder;
-
-    testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b, rb.visits);
-    const std::vector<testsupport::flat::Move> expected = reference.Run(snap.board);
-    ASSERT_FALSE(reference.reachedVisitCap);
-
-    std::vector<std::shared_ptr<Path>> found;
-    engine::Subscriptions subs;
-    subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { found.push_back(std::move(p)); });
-    const auto before = b.Snapshot();
-    AlgoManager::CurrentLoopCount = 0;
-    AlgoManager::NodePlacedAction.Raise(true);
-
-    EXPECT_EQ(b.Snapshot(), before);
-    if (b.registry->allPlacedNodeList.empty()) {
-      EXPECT_TRUE(found.empty());
+    int n = 0;
+    ExpectTheFlatSearchsPath(rng, Shape{}, reference, n);
+    if (HasFailure()) break;
+    if (n < 0) {
       ++emptyRegistry;
       continue;
     }
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(snap.Moves(*found[0]), expected);
-    EXPECT_EQ(AlgoManager::CurrentLoopCount, reference.examinations);
-    if (HasFailure()) break;
-    withMoves += expected.empty() ? 0 : 1;
-    moves += static_cast<int>(expected.size());
+    withMoves += n > 0 ? 1 : 0;
+    moves += n;
   }
   // The boards must exercise the search, not just agree on doing nothing.
   EXPECT_GT(withMoves, kBoards / 2);
@@ -269,28 +284,10 @@ TEST_F(SearchEquivalenceTest, LargeBoardsFindTheFlatSearchsPathInOneCall) {
   int withMoves = 0;
   for (int round = 0; round < kBoards; ++round) {
     SCOPED_TRACE("board " + std::to_string(round));
-    engine::Engine::Reset();
-    testsupport::ResetBoardStatics();
-    RandomBoard rb = MakeRandomBoard(rng, shape);
-    BoardBuilder& b = *rb.builder;
-    testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b, rb.visits);
-    const std::vector<testsupport::flat::Move> expected = reference.Run(snap.board);
-    ASSERT_FALSE(reference.reachedVisitCap);
-
-    std::vector<std::shared_ptr<Path>> found;
-    engine::Subscriptions subs;
-    subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { found.push_back(std::move(p)); });
-    const auto before = b.Snapshot();
-    AlgoManager::CurrentLoopCount = 0;
-    AlgoManager::NodePlacedAction.Raise(true);
-    EXPECT_FALSE(AlgoManager::IsSearching());
-    EXPECT_EQ(b.Snapshot(), before);
-    if (b.registry->allPlacedNodeList.empty()) continue;
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(snap.Moves(*found[0]), expected);
-    EXPECT_EQ(AlgoManager::CurrentLoopCount, reference.examinations);
+    int n = 0;
+    ExpectTheFlatSearchsPath(rng, shape, reference, n);
     if (HasFailure()) break;
-    withMoves += expected.empty() ? 0 : 1;
+    withMoves += n > 0 ? 1 : 0;
   }
   EXPECT_GT(withMoves, kBoards / 2);
 }

@@ -1,6 +1,7 @@
 // Request checking on arbitrary bodies. The first byte picks the path; the rest is the body, sent
 // once correctly signed (so the body checks are reached) and once with a signature taken from the
-// input. Whatever is accepted must really have every member of its record with its kind.
+// input. Whatever is accepted must really have every member of its record with its kind, and no
+// keyed text over its bound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& m : v.endpoint->members) {
       auto it = v.json.find(m.name);
       if (it == v.json.end() || !Holds(*it, m.kind)) std::abort();
+    }
+    // Nothing a store keys rows by is accepted that PostgreSQL could not keep or index.
+    for (const char* name : backend::KeyedTexts()) {
+      auto it = v.json.find(name);
+      if (it == v.json.end() || !it->is_string()) continue;
+      const auto& text = it->get_ref<const std::string&>();
+      if (text.size() > backend::kMaxKeyTextBytes || text.find('\0') != std::string::npos) std::abort();
     }
   } else if (v.status != 400 && v.status != 404) {
     std::abort();  // a correct signature from a known app is never refused as unauthorised

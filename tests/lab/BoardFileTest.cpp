@@ -24,6 +24,19 @@ TEST(BoardFileTest, ReadsTheDocumentedExample) {
   EXPECT_EQ(lab::ParseBoardFile(R"({"shelves": []})").board->matchCount, 5);
 }
 
+// A misspelt member ("matchcount", "neighbors") was read past without a word, and its default
+// played: no neighbours, five to clear. It is still read past, and named.
+TEST(BoardFileTest, MembersTheFormatDoesNotHaveAreNamed) {
+  auto r = lab::ParseBoardFile(R"({"matchcount": 3, "shelves": [
+      {"name": "A", "capacity": 2, "neighbors": ["B"]}, {"name": "B", "capacity": 2, "items": [1]}]})");
+  ASSERT_TRUE(r.board) << r.error;
+  EXPECT_EQ(r.board->matchCount, 5);
+  EXPECT_TRUE(r.board->shelves[0].neighbours.empty());
+  EXPECT_EQ(r.passedOver, (std::vector<std::string>{"\"matchcount\"", "shelf \"A\": \"neighbors\""}));
+  EXPECT_TRUE(lab::ParseBoardFile(R"({"matchCount": 3, "shelves": [{"name": "A", "capacity": 2, "neighbours": [],
+      "items": [1]}]})").passedOver.empty());
+}
+
 TEST(BoardFileTest, WritesWhatItReads) {
   auto first = lab::ParseBoardFile(
       R"({"shelves": [{"name": "A", "capacity": 2, "neighbours": ["B"], "items": [3]}, {"name": "B", "capacity": 1}]})");

@@ -98,3 +98,17 @@ TEST_F(LabSearchTest, InvalidFilesExitWithTwoAndOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The designer learns of a misspelt member on standard error; the search still runs and its output
+// (standard output) stays the JSON it always was.
+TEST_F(LabSearchTest, AMisspeltMemberIsNamedOnStandardErrorAndTheSearchRuns) {
+  auto [out, code] = Search(R"({"shelves": [{"name": "A", "capacity": 6, "neighbors": ["B"], "items": [1, 1]},
+                                           {"name": "B", "capacity": 6, "items": [1]}]})");
+  EXPECT_EQ(code, 0) << lastError;
+  EXPECT_EQ(out["moves"].size(), 0u);  // no neighbours were read: nothing can move
+  EXPECT_EQ(lastError, "lab: warning: shelf \"A\": \"neighbors\" is no member of a board file; read past (its default plays)\n");
+}
+
+}  // namespace

@@ -75,9 +75,40 @@ TEST_F(ReferenceManagerTest, TutorialsAreDroppedOncePastTheEnd) {
   EXPECT_EQ(so.data.levels.size(), 8u);
   SetLevel(12);
   EXPECT_EQ(manager->GetCurrentLevelData()->levelIndex, 6);
-  // Gone for the rest of the run, also for lower level numbers.
+  SetLevel(30);
+  EXPECT_EQ(manager->GetCurrentLevelData()->levelIndex, 8);  // 29 mod 8 = 5 of the shortened list
+  EXPECT_EQ(so.data.levels.size(), 8u);
+
+  // A level within the whole list chosen again (the level select, a new run with --level): each
+  // level is its own record again, the tutorials in their places, and they leave again past the end.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int level : {1, 2, 3, 10}) {
+      SetLevel(level);
+      const auto* record = manager->GetCurrentLevelData();
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->levelIndex, level);
+      EXPECT_EQ(record->isTutorial, level <= 2);
+    }
+    EXPECT_EQ(so.data.levels.size(), 10u);
+    for (std::size_t i = 0; i < so.data.levels.size(); ++i) EXPECT_EQ(so.data.levels[i].levelIndex, static_cast<int>(i) + 1);
+    SetLevel(11);
+    EXPECT_EQ(manager->GetCurrentLevelData()->levelIndex, 5);
+    EXPECT_EQ(so.data.levels.size(), 8u);
+  }
+}
+
+TEST_F(ReferenceManagerTest, ARemoteListTakenAfterTheTutorialsLeftDoesNotGetThemBack) {
+  auto* manager = Make(10, 2, true);
+  SetLevel(11);
+  EXPECT_EQ(manager->GetCurrentLevelData()->levelIndex, 5);
+  rnd::LevelDataList remote;
+  remote.levels = {ValidLevel(101), ValidLevel(102), ValidLevel(103)};
+  SetRemote({{"levels_data", engine::ToJson(remote)}});
+  manager->GetLevelRemote();
   SetLevel(1);
-  EXPECT_EQ(manager->GetCurrentLevelData()->levelIndex, 3);
+  EXPECT_EQ(manager->GetCurrentLevelData()->levelIndex, 101);
+  EXPECT_EQ(so.data.levels.size(), 3u);
 }
 
 TEST_F(ReferenceManagerTest, EmptyListAnswersNoneWithAnError) {

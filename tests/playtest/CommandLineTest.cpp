@@ -2,6 +2,7 @@
 // error naming the option, and exit 2, before anything is played, written or opened.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,6 +113,53 @@ TEST_F(CommandLineTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheWork) {
     EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
     EXPECT_NE(out.said.find(c.says), std::string::npos) << out.said;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "set")) << "generate began writing";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A count, a level or a seed that is no whole number was called out of range ("Value abc not in
+// range 1 to 100000"), and a negative seed "could not convert"; each is named for what it is now.
+TEST_F(CommandLineTest, ANumberOptionSaysWhetherItIsNoNumberOrOutOfRange) {
+  struct Case {
+    std::string args, says;
+  };
+  const std::vector<Case> cases = {
+      {"--level abc --headless --frames 1", "--level: \"abc\" is not a whole number"},
+      {"--level 1.5 --headless --frames 1", "--level: \"1.5\" is not a whole number"},
+      {"--level 0 --headless --frames 1", "--level: 0 is not from 1 to 100000"},
+      {"--level 99999999999999999999 --headless --frames 1", "--level: 99999999999999999999 is not from 1 to 100000"},
+      {"--frames -5 --headless", "--frames: -5 is not from 0 to 2147483647"},
+      {"--seed -3 --headless --frames 1", "--seed: -3 is not from 0 to 4294967295"},
+      {"--seed 4294967296 --headless --frames 1", "--seed: 4294967296 is not from 0 to 4294967295"},
+      {"balance --seeds ten", "--seeds: \"ten\" is not a whole number"},
+      {"generate --levels 2 --seed -1 --out '" + (dir_ / "set").string() + "'", "--seed: -1 is not from 0 to 4294967295"},
+      {"lab play board.json --seed x", "--seed: \"x\" is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome out = Game(c.args);
+    EXPECT_EQ(out.code, 2) << out.said;
+    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
+    EXPECT_NE(out.said.find(c.says), std::string::npos) << out.said;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// balance --upgrades add=2,add=3 was read as add=3 without a word: the line of a batch job with a
+// typo measured other upgrade levels than it says. Each upgrade is named at most once.
+TEST_F(CommandLineTest, AnUpgradeNamedTwiceIsRefused) {
+  for (const std::string upgrades : {"add=2,add=3", "income=1,add=1,income=1", "add=999999"}) {
+    SCOPED_TRACE(upgrades);
+    const Outcome out = Game("balance --records 1 --seeds 1 --jobs 1 --out '" + (dir_ / "out").string() + "' --upgrades " + upgrades);
+    EXPECT_EQ(out.code, 2) << out.said;
+    EXPECT_NE(out.said.find("each named at most once, levels 0 to 1000"), std::string::npos) << out.said;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "balance.json"));
   }
 }
 

@@ -87,25 +87,19 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
 
     // USER, USER, INIT, INIT, nine other paths, one progression (and its retry).
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "14");
-    CheckNulTexts(
-        [&](RequestType t, const std::string& body) {
-          auto r = c.Post(PathOf(t).c_str(),
-                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                          body, "application/json");
-          return r ? Reply{r->status, r->body} : Reply{};
-        },
-        *store);
-    CheckLongErrorMessage(
-        [&](RequestType t, const std::string& body) {
-          auto r = c.Post(PathOf(t).c_str(),
-                          {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                          body, "application/json");
-          return r ? Reply{r->status, r->body} : Reply{};
-        },
-        [&](const std::string& path) {
-          auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
-          return r ? Reply{r->status, r->body} : Reply{};
-        });
+    // A signed report sent as the game sends it, and a dashboard read with the admin token.
+    auto post = [&](RequestType t, const std::string& body) {
+      auto r = c.Post(PathOf(t).c_str(),
+                      {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}}, body,
+                      "application/json");
+      return r ? Reply{r->status, r->body} : Reply{};
+    };
+    auto get = [&](const std::string& path) {
+      auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
+      return r ? Reply{r->status, r->body} : Reply{};
+    };
+    CheckNulTexts(post, *store);
+    CheckLongErrorMessage(post, get);
     store->Read("DELETE FROM reports WHERE device_key IN ('nul-device', 'long-device') RETURNING 1");
     auto funnel = nlohmann::json::parse(c.Get("/api/funnel", {{"Authorization", "Bearer t"}})->body);
     ASSERT_EQ(funnel.size(), 1u);
@@ -124,16 +118,7 @@ TEST(Postgres, SameAnswersFiguresAndSharingAsSqlite) {
     EXPECT_EQ(store->Read("SELECT COUNT(*) FROM reports")[0][0], "15");
 
     // The dashboard's figures, computed by PostgreSQL, match the hand-made players as SQLite's do.
-    CheckHandMadeFigures({[&](RequestType t, const std::string& body) {
-                            auto r = c.Post(PathOf(t).c_str(),
-                                            {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}},
-                                            body, "application/json");
-                            return r ? Reply{r->status, r->body} : Reply{};
-                          },
-                          [&](const std::string& path) {
-                            auto r = c.Get(path.c_str(), {{"Authorization", "Bearer t"}});
-                            return r ? Reply{r->status, r->body} : Reply{};
-                          }});
+    CheckHandMadeFigures({post, get});
     service.Stop();
   }
 
@@ -205,6 +190,29 @@ using namespace std::chrono_literals;
 // frozen inside its transaction, commits that wait for a standby that is gone, connections cut.
 // Every report is answered within a bound (200, or 503 which the client retries), the backend
 // recovers by itself, and everything answered 200 is stored exactly once.
+// An overlong keyed text was stored by SQLite and refused by PostgreSQL with a server error the
+// client retried for ever; now both refuse it with a 400, and keep one at the bound whole.
+TEST(Postgres, KeyedTextsOverTheBoundAsInSqlite) {
+  PostgresServer pg;
+  if (!pg.ok()) GTEST_SKIP() << "PostgreSQL could not be started here: " << pg.reason();
+  backend::SetLogQuiet(true);
+  auto store = backend::Store::OpenPostgres(pg.Uri());
+  backend::BackendOptions o;
+  o.port = 0;
+  backend::Backend service(TestApps(), *store, o);
+  ASSERT_TRUE(service.Start());
+  httplib::Client c("127.0.0.1", service.port());
+  CheckKeyTextBounds(
+      [&](RequestType t, const std::string& body) {
+        auto r = c.Post(PathOf(t).c_str(),
+                        {{"x-app-id", kGameApp}, {"x-authorization", backend::HmacSha256Hex(kGameSecret, body)}}, body,
+                        "application/json");
+        return r ? Reply{r->status, r->body} : Reply{};
+      },
+      *store);
+  service.Stop();
+}
+
 TEST(Postgres, StallsAndLostConnectionsAreAnsweredWithinBoundsAndLoseNothingAnswered) {
   PostgresServer pg;
   if (!pg.ok()) GTEST_SKIP() << "PostgreSQL could not be started here: " << pg.reason();

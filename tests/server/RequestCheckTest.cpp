@@ -1,5 +1,5 @@
 // What the backend refuses before storing anything: unknown apps, bad signatures, malformed bodies,
-// wrong paths and methods, oversized bodies.
+// keyed texts over their bound, wrong paths and methods, oversized bodies.
 #include <gtest/gtest.h>
 
 #include "ServerFixture.h"
@@ -168,6 +168,27 @@ TEST_F(BackendTest, NulTextsAndALongErrorMessageInSqlite) {
   CheckNulTexts([&](RequestType t, const std::string& body) { return Post(PathOf(t), body); }, *store);
   CheckLongErrorMessage([&](RequestType t, const std::string& body) { return Post(PathOf(t), body); },
                         [&](const std::string& path) { return Get(path); });
+}
+
+TEST_F(BackendTest, KeyedTextsOverTheBoundInSqlite) {
+  CheckKeyTextBounds([&](RequestType t, const std::string& body) { return Post(PathOf(t), body); }, *store);
+
+  // Logged like every refusal, the text itself left out.
+  const std::string level = TextOfBytes(backend::kMaxKeyTextBytes + 1, 7);
+  const std::string body = RecordBody(RequestType::PROGRESSION, "device-1", 1, "user-1", [&](dm::BaseData& b) {
+    static_cast<dm::ProgressionData&>(b).level = level;
+  });
+  backend::SetLogQuiet(false);
+  testing::internal::CaptureStderr();
+  Reply r = Post(PathOf(RequestType::PROGRESSION), body);
+  const std::string log = testing::internal::GetCapturedStderr();
+  backend::SetLogQuiet(true);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_NE(log.find("refused /new/v2/data/progression: 400 level must be at most " +
+                     std::to_string(backend::kMaxKeyTextBytes) + " bytes (level) from app shelfsort-game"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find(level.substr(0, 40)), std::string::npos) << log;
 }
 
 TEST_F(BackendTest, PathsMethodsAndSizes) {

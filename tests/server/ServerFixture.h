@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "server/core/AppsConfig.h"
 #include "server/core/Hmac.h"
 #include "server/core/Records.h"
+#include "server/core/RequestCheck.h"
 #include "server/service/Backend.h"
 #include "server/service/Log.h"
 #include "server/store/Store.h"
@@ -156,6 +158,134 @@ inline void CheckLongErrorMessage(const std::function<Reply(RequestType, const s
   for (const auto& e : errors)
     if (e["message"] == message) shown = e["count"] == 1 && e["players"] == 1;
   EXPECT_TRUE(shown) << errors.dump().substr(0, 300);
+}
+
+// A text of exactly `bytes` bytes of UTF-8, random printable ASCII and two-byte letters: the bound
+// counts bytes, and no compressor shortens it (PostgreSQL compresses an index entry before it
+// measures it).
+inline std::string TextOfBytes(std::size_t bytes, uint64_t seed) {
+  std::string s;
+  uint64_t x = 88172645463325252ull ^ (seed * 0x9E3779B97F4A7C15ull);
+  while (s.size() < bytes) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const unsigned v = static_cast<unsigned>(x >> 11);
+    if (v % 4 == 0 && bytes - s.size() >= 2) {
+      const unsigned cp = 0x100 + (v >> 2) % 0x700;  // U+0100 to U+07FF
+      s += static_cast<char>(0xC0 | (cp >> 6));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      s += static_cast<char>(0x21 + (v >> 2) % 94);
+    }
+  }
+  return s;
+}
+
+// The texts the stores key rows by get the same answers whatever the store: one byte over their
+// bound is refused with a 400 naming the text (PostgreSQL could not index it, SQLite would keep
+// it), wherever in a record it stands; at the bound, all of them at once in the widest keys, they
+// are stored and read back whole. `post` sends a signed body of the game's app to a path.
+inline void CheckKeyTextBounds(const std::function<Reply(RequestType, const std::string&)>& post, backend::Store& store) {
+  const std::size_t bound = backend::kMaxKeyTextBytes;
+  const std::string over = TextOfBytes(bound + 1, 1);
+  const std::string atBound = " must be at most " + std::to_string(bound) + " bytes";
+  struct Case {
+    const char* what;
+    RequestType type;
+    std::vector<std::pair<const char*, std::string>> set;  // members given values; the first is at fault
+    std::string error = "";                                // "": "<the first> must be at most N bytes"
+  };
+  const std::vector<Case> cases = {
+      {"a new device's id", RequestType::USER, {{"idfv", over}}},
+      {"a device id", RequestType::EVENT, {{"idfv", over}}},
+      {"a user id that keys a device without an id", RequestType::EVENT, {{"user_id", over}, {"idfv", ""}}},
+      {"a user id beside a device id", RequestType::SESSION, {{"user_id", over}}},
+      {"a level", RequestType::PROGRESSION, {{"level", over}}},
+      {"a level longer than PostgreSQL indexes", RequestType::PROGRESSION, {{"level", TextOfBytes(3000, 8)}}},
+      {"an error's level", RequestType::MONITORING, {{"level", over}, {"type", "error"}}},
+      {"a monitoring type", RequestType::MONITORING, {{"type", over}}},
+      {"an event type", RequestType::EVENT, {{"type", over}}},
+      {"an error's app version", RequestType::MONITORING, {{"app_version", over}, {"type", "exception"}}},
+      {"an app version", RequestType::OPEN, {{"app_version", over}}},
+      {"a level where the record has none", RequestType::SESSION, {{"level", over}}},
+      {"U+0000 in a type where the record has none", RequestType::SESSION, {{"type", std::string("a\0b", 3)}},
+       "type must not hold U+0000"},
+  };
+  // Every keyed text has its case.
+  for (const char* name : backend::KeyedTexts())
+    EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&](const Case& c) { return c.set[0].first == std::string(name); }))
+        << name;
+  auto count = [&] { return store.Read("SELECT COUNT(*) FROM reports")[0][0]; };
+  const std::string before = count();
+  int64_t order = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto j = nlohmann::ordered_json::parse(RecordBody(c.type, "bounded-device", ++order, "bounded-user"));
+    for (const auto& [member, value] : c.set) j[member] = value;
+    Reply r = post(c.type, j.dump());
+    const std::string member = c.set[0].first;
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_EQ(r.json().value("member", ""), member) << r.body;
+    EXPECT_EQ(r.json().value("error", ""), c.error.empty() ? member + atBound : c.error) << r.body;
+  }
+  EXPECT_EQ(count(), before);
+
+  // At the bound: a device, its user id, a level, a version and a type of `bound` bytes each.
+  const std::string device = TextOfBytes(bound, 2), user = TextOfBytes(bound, 3), level = TextOfBytes(bound, 4),
+                    version = TextOfBytes(bound, 5), type = TextOfBytes(bound, 6);
+  auto record = [&](RequestType t, const std::string& idfv, int64_t n, const std::function<void(dm::BaseData&)>& edit) {
+    Reply r = post(t, RecordBody(t, idfv, n, user, [&](dm::BaseData& b) {
+                     b.app_version = version;
+                     if (edit) edit(b);
+                   }));
+    EXPECT_EQ(r.status, 200) << r.body;
+  };
+  auto monitoring = [&](const std::string& kind) {
+    return [=](dm::BaseData& b) {
+      auto& m = static_cast<dm::MonitoringData<std::string>&>(b);
+      m.type = kind;
+      m.level = level;
+      m.log_data = nlohmann::json{{"log_string", "at the bound"}, {"stack_trace", ""}}.dump();
+    };
+  };
+  Reply first = post(RequestType::USER, RecordBody(RequestType::USER, device, 1));
+  EXPECT_EQ(first.status, 200) << first.body;
+  record(RequestType::MONITORING, device, 2, monitoring("exception"));  // the counters per error and player
+  record(RequestType::MONITORING, device, 3, monitoring(type));         // the frame-rate index
+  record(RequestType::PROGRESSION, device, 4, [&](dm::BaseData& b) {    // the level funnel's rows
+    auto& p = static_cast<dm::ProgressionData&>(b);
+    p.type = "complete";
+    p.level = level;
+    p.level_duration = 12;
+  });
+  record(RequestType::EVENT, "", 5, [&](dm::BaseData& b) {  // a device known by its user id alone
+    auto& e = static_cast<dm::EventData&>(b);
+    e.type = type;
+    e.level = level;
+  });
+  const std::string byUser = "user:" + user;
+  auto devices = store.Read("SELECT idfv FROM devices WHERE idfv = $1", {device});
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0][0], device);
+  auto rows = store.Read("SELECT device_key, user_id, type, level, app_version FROM reports WHERE device_key IN ($1, $2)"
+                         " ORDER BY order_no",
+                         {device, byUser});
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0][0], device);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i][0], i == 4 ? byUser : device);
+    EXPECT_EQ(rows[i][1], user);
+    EXPECT_EQ(rows[i][2], i == 1 ? "exception" : i == 3 ? "complete" : type);
+    EXPECT_EQ(rows[i][3], level);
+    EXPECT_EQ(rows[i][4], version);
+  }
+  auto errors = store.Read("SELECT level, app_version, device_key FROM error_players WHERE device_key = $1", {device});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], (backend::SqlRow{level, version, device}));
+  auto levels = store.Read("SELECT level FROM level_players WHERE device_key = $1", {device});
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_EQ(levels[0][0], level);
+  EXPECT_EQ(store.Read("SELECT COUNT(*) FROM activity WHERE device_key = $1", {byUser})[0][0], "1");
 }
 
 class BackendTest : public ::testing::Test {
