@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "server/store/SqlDb.h"
 
@@ -61,7 +62,9 @@ class PostgresDb final : public SqlDb {
       std::vector<std::string> texts;
       texts.reserve(params.size());
       for (const auto& p : params) texts.push_back(ToText(p));
-      pqxx::result r = t.exec_params(sql, pqxx::prepare::make_dynamic_params(texts));
+      const std::string* name = work_ ? Prepared(sql) : nullptr;
+      pqxx::result r = name ? t.exec_prepared(*name, pqxx::prepare::make_dynamic_params(texts))
+                            : t.exec_params(sql, pqxx::prepare::make_dynamic_params(texts));
       std::vector<SqlRow> rows;
       rows.reserve(r.size());
       for (const auto& row : r) {
@@ -139,7 +142,23 @@ class PostgresDb final : public SqlDb {
     }
   }
 
+  // A statement the writer's transactions run again and again is prepared on its connection once:
+  // the server then neither parses nor plans it for each report. Only short texts seen before
+  // (a batch's many-row upserts vary in length), and a bounded number of them.
+  const std::string* Prepared(const std::string& sql) {
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end()) return &it->second;
+    if (sql.size() > 2000 || prepared_.size() >= 256) return nullptr;
+    if (seen_.size() >= 1024) seen_.clear();
+    if (seen_.emplace(sql, 0).first->second++ == 0) return nullptr;
+    std::string name = "s" + std::to_string(prepared_.size());
+    conn_->prepare(name, sql);
+    return &prepared_.emplace(sql, std::move(name)).first->second;
+  }
+
   void Connect() {
+    prepared_.clear();  // prepared statements belong to their connection
+    seen_.clear();
     try {
       conn_.emplace(uri_);
       if (!sessionSql_.empty()) pqxx::nontransaction(*conn_).exec(sessionSql_);
@@ -157,6 +176,8 @@ class PostgresDb final : public SqlDb {
   std::string uri_, sessionSql_;
   std::optional<pqxx::connection> conn_;
   std::optional<pqxx::work> work_;
+  std::unordered_map<std::string, std::string> prepared_;  // text -> name
+  std::unordered_map<std::string, int> seen_;
   bool dropAtRollback_ = false;
 };
 

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <future>
 #include <optional>
+#include <set>
+#include <map>
 
 namespace backend {
 
@@ -316,7 +318,72 @@ uint64_t Store::Writes() const {
   return writes_;
 }
 
-WriteResult Store::Apply(WriteOp& op) {
+namespace {
+
+constexpr std::size_t kReportColumns = 17;
+
+std::string ReportInsertSql(std::size_t rows) {
+  std::string sql =
+      "INSERT INTO reports (app_id, device_key, order_no, kind, user_id, received_at, created_at, day,"
+      " session_id, type, level, try_count, duration, detail, value, body, app_version) VALUES ";
+  for (std::size_t r = 0; r < rows; ++r) {
+    sql += r ? ", (" : "(";
+    for (std::size_t i = 0; i < kReportColumns; ++i)
+      sql += (i ? ", $" : "$") + std::to_string(r * kReportColumns + i + 1);
+    sql += ")";
+  }
+  return sql + " ON CONFLICT DO NOTHING RETURNING app_id, device_key, order_no";
+}
+
+void AddReportParams(const Report& rep, std::vector<SqlParam>& params) {
+  params.insert(params.end(), {rep.app_id, rep.device_key, rep.order_no, rep.kind, rep.user_id, rep.received_at,
+                               rep.created_at, rep.day, rep.session_id, rep.type, rep.level, rep.try_count,
+                               rep.duration, rep.detail, rep.value, rep.body, rep.app_version});
+}
+
+std::string ReportKey(const std::string& app, const std::string& device, int64_t order) {
+  return std::to_string(app.size()) + ':' + app + std::to_string(device.size()) + ':' + device + std::to_string(order);
+}
+
+}  // namespace
+
+// One round trip for the batch's reports instead of one each. Only plain reports (a first contact
+// needs its device's row first), and none of a device that has another kind in the batch: a new
+// A/B assignment counts the device's reports stored before it, so those must come in order. Within the statement the first of two equal
+// reports is stored and the second skipped, as one after the other would be.
+std::vector<std::optional<bool>> Store::InsertReports(const std::vector<Pending>& batch,
+                                                      const std::vector<std::size_t>& left, std::size_t n) {
+  std::vector<std::optional<bool>> stored(n);
+  if (std::string(kind_) != "postgres" || n < 2) return stored;
+  std::set<std::string> others;  // devices
+  for (std::size_t k = 0; k < n; ++k) {
+    const WriteOp& op = batch[left[k]].op;
+    if (op.extra != WriteOp::Extra::None) others.insert(ReportKey(op.report.app_id, op.report.device_key, 0));
+  }
+  std::map<std::string, std::size_t> first;  // key -> position of its first report
+  std::vector<SqlParam> params;
+  std::size_t rows = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Report& rep = batch[left[k]].op.report;
+    if (batch[left[k]].op.extra != WriteOp::Extra::None) continue;
+    if (others.count(ReportKey(rep.app_id, rep.device_key, 0))) continue;
+    std::string key = ReportKey(rep.app_id, rep.device_key, rep.order_no);
+    stored[k] = false;
+    first.emplace(std::move(key), k);
+    AddReportParams(rep, params);
+    ++rows;
+  }
+  if (rows == 0) return stored;
+  for (const auto& row : writer_->Query(ReportInsertSql(rows), params)) {
+    auto it = first.find(ReportKey(row[0], row[1], ToInt(row[2])));
+    // (A key the database gives back otherwise than it was sent: each report by itself tells.)
+    if (it == first.end()) throw SqlError("a stored report was not recognised");
+    stored[it->second] = true;
+  }
+  return stored;
+}
+
+WriteResult Store::Apply(WriteOp& op, const std::optional<bool>& stored) {
   WriteResult r;
   Report& rep = op.report;
   if (op.extra == WriteOp::Extra::User) {
@@ -348,15 +415,13 @@ WriteResult Store::Apply(WriteOp& op) {
     r.variant = rows[0][0];
     r.newAssignment = ToInt(rows[0][1]) == rep.order_no;
   }
-  auto inserted = writer_->Query(
-      "INSERT INTO reports (app_id, device_key, order_no, kind, user_id, received_at, created_at, day,"
-      " session_id, type, level, try_count, duration, detail, value, body, app_version)"
-      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)"
-      " ON CONFLICT DO NOTHING RETURNING order_no",
-      {rep.app_id, rep.device_key, rep.order_no, rep.kind, rep.user_id, rep.received_at, rep.created_at, rep.day,
-       rep.session_id, rep.type, rep.level, rep.try_count, rep.duration, rep.detail, rep.value, rep.body,
-       rep.app_version});
-  r.duplicate = inserted.empty();
+  if (stored) {
+    r.duplicate = !*stored;
+  } else {
+    std::vector<SqlParam> params;
+    AddReportParams(rep, params);
+    r.duplicate = writer_->Query(ReportInsertSql(1), params).empty();
+  }
   summaries_.Add(*writer_, rep, !r.duplicate, assignedTest, r.variant);
   r.ok = true;
   return r;
@@ -411,23 +476,30 @@ void Store::WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& re
   std::vector<std::size_t> left(batch.size());
   for (std::size_t i = 0; i < left.size(); ++i) left[i] = i;
   int losses = 0;
+  bool together = true;  // the reports inserted by one statement, until that statement is refused
   auto fail = [&](std::size_t i, const char* why) {
     results[i] = WriteResult{};
     results[i].error = why;
   };
   while (!left.empty()) {
     const std::size_t n = losses >= 2 ? 1 : left.size();
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1), kTogether = kNone - 1;
     std::size_t at = kNone;  // the write being applied, as a position in `left`
     try {
       writer_->Begin();
+      std::vector<std::optional<bool>> stored(n);
+      if (together) {
+        at = kTogether;
+        stored = InsertReports(batch, left, n);
+      }
       for (std::size_t k = 0; k < n; ++k) {
         at = k;
-        results[left[k]] = Apply(batch[left[k]].op);
+        results[left[k]] = Apply(batch[left[k]].op, stored[k]);
       }
       at = kNone;
       summaries_.Flush(*writer_);
       writer_->Commit();
+      summaries_.Committed();
       left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
       if (n == 1 && losses > 2) losses = 2;
     } catch (const std::exception& e) {
@@ -442,7 +514,9 @@ void Store::WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& re
       if (lost)
         Log(LogLevel::Warning, "writing " + std::to_string(left.size()) + " reports to " + kind_ +
                                    " failed, tried again: " + e.what());
-      if (!lost) {
+      if (!lost && at == kTogether) {
+        together = false;  // which report was refused: each one by itself tells
+      } else if (!lost) {
         fail(left[at], e.what());
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
       }

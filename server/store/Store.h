@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -123,7 +124,12 @@ class Store {
   void WriterLoop();
   void WriteBatch(std::vector<Pending>& batch, std::vector<WriteResult>& results);
   void NotifierLoop();
-  WriteResult Apply(WriteOp& op);
+  // `stored`: the report's insert was done already for the batch (true when it was new).
+  WriteResult Apply(WriteOp& op, const std::optional<bool>& stored = std::nullopt);
+  // On PostgreSQL, the batch's plain reports (positions in `left`, the first `n`) inserted by one
+  // statement; per position whether it was new, none for those left to Apply.
+  std::vector<std::optional<bool>> InsertReports(const std::vector<Pending>& batch, const std::vector<std::size_t>& left,
+                                                 std::size_t n);
 
   std::unique_ptr<SqlDb> writer_;
   Summaries summaries_;  // the writer thread's, between a batch's writes and its commit

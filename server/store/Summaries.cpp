@@ -289,7 +289,15 @@ void Summaries::Add(SqlDb& db, const Report& rep, bool stored, const std::string
   if (!assignedTest.empty()) Assigned(db, p, assignedTest, variant);
 }
 
+void Summaries::Committed() {
+  if (active_.size() + activeNow_.size() > 200000) active_.clear();  // bounded: forgetting costs a statement only
+  active_.merge(activeNow_);
+  activeNow_.clear();
+}
+
 void Summaries::Activity(SqlDb& db, Player& p, int64_t day) {
+  std::string key = p.app + '\0' + p.device + '\0' + std::to_string(day);
+  if (active_.count(key) || !activeNow_.insert(key).second) return;
   if (db.Query("INSERT INTO activity (app_id, device_key, day_no) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING day_no",
                {p.app, p.device, day})
           .empty())

@@ -7,6 +7,7 @@
 // lock the rows they share in the same order).
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +37,12 @@ class Summaries {
   // it made a new A/B assignment. Per-player rows are written at once, counters kept until Flush.
   void Add(SqlDb& db, const Report& rep, bool stored, const std::string& assignedTest, const std::string& variant);
   void Flush(SqlDb& db);
-  void Clear() { pending_.clear(); }
+  // After the batch's commit / at its rollback.
+  void Committed();
+  void Clear() {
+    pending_.clear();
+    activeNow_.clear();
+  }
 
  private:
   struct Player;
@@ -53,6 +59,10 @@ class Summaries {
   void Assigned(SqlDb& db, Player& p, const std::string& test, const std::string& variant);
 
   std::map<std::pair<int, std::vector<SqlParam>>, std::vector<int64_t>> pending_;
+  // Activity rows (app, device, day) known to be stored: committed ones, and those this
+  // transaction found or wrote. Rows of activity are never taken away, so one known committed
+  // needs no statement to find it again (the common case: a player's many reports of one day).
+  std::set<std::string> active_, activeNow_;
 };
 
 }  // namespace backend
