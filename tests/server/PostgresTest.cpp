@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -211,6 +212,62 @@ TEST(Postgres, KeyedTextsOverTheBoundAsInSqlite) {
       },
       *store);
   service.Stop();
+}
+
+// A batch's reports go in by one statement: a report sent twice within it is stored by the first
+// and answered duplicate for the second, and one the database refuses fails alone.
+TEST(Postgres, RetriesAndARefusalInsideOneBatchAnswerAsOneByOne) {
+  PostgresServer pg;
+  if (!pg.ok()) GTEST_SKIP() << "PostgreSQL could not be started here: " << pg.reason();
+  backend::SetLogQuiet(true);
+  auto store = backend::Store::OpenPostgres(pg.Uri());
+  std::vector<std::future<backend::WriteResult>> results;
+  std::vector<std::string> keys;
+  for (int round = 0; round < 3; ++round) {
+    // The refusal in a batch of its own: the first ones are answered by the one statement.
+    if (round == 2) {
+      for (auto& f : results) ASSERT_EQ(f.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    }
+    for (int i = 0; i < 300; ++i) {
+      backend::WriteOp op;
+      backend::Report& r = op.report;
+      r.app_id = kGameApp;
+      r.device_key = "batch-" + std::to_string(i % 50);
+      r.order_no = round * 10 + i / 50 % 3;  // each key twice in a round of 300
+      r.kind = "PROGRESSION";
+      r.type = "start";
+      r.level = "1";
+      r.day = "2026-01-05";
+      r.body = "{}";
+      if (round == 2 && i == 150) r.detail = "\xff\xfe";  // not UTF-8: PostgreSQL refuses the row
+      keys.push_back(r.device_key + "/" + std::to_string(r.order_no) + (r.detail.empty() ? "" : "/refused"));
+      auto promise = std::make_shared<std::promise<backend::WriteResult>>();
+      results.push_back(promise->get_future());
+      store->WriteAsync(std::move(op), [promise](backend::WriteResult w) { promise->set_value(std::move(w)); });
+    }
+  }
+  std::map<std::string, int> stored, answered;
+  int refused = 0;
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    ASSERT_EQ(results[k].wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    backend::WriteResult w = results[k].get();
+    if (keys[k].find("/refused") != std::string::npos) {
+      EXPECT_FALSE(w.ok);
+      EXPECT_FALSE(w.error.empty());
+      ++refused;
+      continue;
+    }
+    EXPECT_TRUE(w.ok) << keys[k] << ": " << w.error;
+    ++answered[keys[k]];
+    stored[keys[k]] += w.ok && !w.duplicate;
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(stored.size(), 450u);  // 50 devices, 3 orders a round, 3 rounds
+  for (const auto& [key, n] : stored) EXPECT_EQ(n, 1) << key << " answered " << answered[key] << " times";
+  auto rows = store->Read("SELECT COUNT(*) FROM reports WHERE device_key LIKE 'batch-%'");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "450");
+  EXPECT_GT(store->Writes(), store->Batches());  // they did share batches
 }
 
 TEST(Postgres, StallsAndLostConnectionsAreAnsweredWithinBoundsAndLoseNothingAnswered) {
