@@ -202,6 +202,12 @@ struct TriangleBox {
     b.y1 = std::min(height, std::max({b.ys[0], b.ys[1], b.ys[2]}) + 2);
     return b;
   }
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  // Whether the target's edge cuts it, so that it would spill beyond its own pixels elsewhere.
+  bool CutBy(int width, int height) const {
+    return std::min({xs[0], xs[1], xs[2]}) < 0 || std::min({ys[0], ys[1], ys[2]}) < 0 ||
+           std::max({xs[0], xs[1], xs[2]}) + 2 > width || std::max({ys[0], ys[1], ys[2]}) + 2 > height;
+  }
 };
 }  // namespace
 
@@ -415,22 +421,17 @@ bool SceneRenderer::BlendTriangleList(const SDL_Vertex* tris, int n) {
   for (int t = 0; t < n; ++t) {
     const SDL_Vertex* v = tris + 3 * t;
     const TriangleBox box = TriangleBox::Of(v, width_, height_);
-    const int(&xs)[3] = box.xs;
-    const int(&ys)[3] = box.ys;
-    const int x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
-    if (x0 >= x1 || y0 >= y1) continue;  // off the screen
+    if (box.Empty()) continue;  // off the screen
     // One cut by the screen's edge would spill over its neighbours' places: one by one.
-    if (std::min({xs[0], xs[1], xs[2]}) < 0 || std::min({ys[0], ys[1], ys[2]}) < 0 ||
-        std::max({xs[0], xs[1], xs[2]}) + 2 > width_ || std::max({ys[0], ys[1], ys[2]}) + 2 > height_)
-      return BlendTrianglesOneByOne(tris, n);
-    const Area area{x0, y0, x1 - x0, y1 - y0};
+    if (box.CutBy(width_, height_)) return BlendTrianglesOneByOne(tris, n);
+    const Area area{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
     if (clipping_ && !Overlap(area, clip_)) continue;  // every pixel of it would be clipped away
     if (px > 0 && px + area.w > width_) py += rowH, px = 0, rowH = 0;
     if (py + area.h > height_) return BlendTrianglesOneByOne(tris, n);  // no room
     triangleSlots_.push_back({area, Area{px, py, area.w, area.h}});
     const int first = static_cast<int>(vertices_.size());
     for (int k = 0; k < 3; ++k)
-      vertices_.push_back({{static_cast<float>(xs[k] - x0 + px), static_cast<float>(ys[k] - y0 + py)}, v[k].color, {0, 0}});
+      vertices_.push_back({{static_cast<float>(box.xs[k] - box.x0 + px), static_cast<float>(box.ys[k] - box.y0 + py)}, v[k].color, {0, 0}});
     for (int k = 0; k < 3; ++k) indices_.push_back(first + k);
     px += area.w;
     usedW = std::max(usedW, px);
@@ -463,15 +464,12 @@ bool SceneRenderer::BlendTrianglesOneByOne(const SDL_Vertex* tris, int n) {
   for (int t = 0; t < n; ++t) {
     const SDL_Vertex* v = tris + 3 * t;
     const TriangleBox box = TriangleBox::Of(v, width_, height_);
-    const int(&xs)[3] = box.xs;
-    const int(&ys)[3] = box.ys;
-    const int x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
-    if (x0 >= x1 || y0 >= y1) continue;  // off the screen
+    if (box.Empty()) continue;  // off the screen
     SDL_Vertex local[3];
     for (int k = 0; k < 3; ++k)
-      local[k] = {{static_cast<float>(xs[k] - x0), static_cast<float>(ys[k] - y0)}, v[k].color, {0, 0}};
+      local[k] = {{static_cast<float>(box.xs[k] - box.x0), static_cast<float>(box.ys[k] - box.y0)}, v[k].color, {0, 0}};
     const int idx[3] = {0, 1, 2};
-    if (!BlendThroughScratch(SDL_Rect{x0, y0, x1 - x0, y1 - y0}, local, 3, idx, 3)) return false;
+    if (!BlendThroughScratch(SDL_Rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0}, local, 3, idx, 3)) return false;
   }
   return true;
 }
