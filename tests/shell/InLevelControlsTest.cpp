@@ -112,19 +112,7 @@ TEST_F(InLevelControlsTest, TheRestartButtonPlaysTheSameLevelAgainFromItsStart) 
   ASSERT_EQ(ActiveScene(), "GameScene_Grid");
   // A node placed by the pointer, then restart: the board is as it was at the start.
   ASSERT_EQ(OccupiedShelves(), 0);
-  auto* shelf = engine::GameObject::Find(content::kShelfManagerName)->transform()->Find("Shelf5");
-  auto* holder = engine::GameObject::Find("BookHolder2");
-  ASSERT_TRUE(shelf && holder);
-  engine::Camera* cam = engine::Camera::main();
-  glm::vec3 to = shelf->position();
-  to.y = 0;
-  engine::ScriptedPointer p;
-  p.PressAt(cam->WorldToScreenPoint(holder->transform()->position() + glm::vec3(0, 0.3f, 0)))
-      .DragTo(cam->WorldToScreenPoint(to), 18)
-      .Wait(2)
-      .Release()
-      .Wait(2);
-  p.Play();
+  DragOnto("BookHolder2", "Shelf5");
   ASSERT_EQ(OccupiedShelves(), 1);
   auto* marker = engine::GameObject::Create("Left from before");
   engine::Ref<engine::GameObject> before(marker);
