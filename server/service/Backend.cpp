@@ -408,10 +408,14 @@ Answer Backend::FiguresAnswer(const HttpRequest& req) {
   if (req.path == "/api/apps") return Answer{200, Dump(AppsJson(apps_))};
   std::string appId = req.Param("app");
   const AppConfig* app = appId.empty() ? &apps_.apps().front() : apps_.Find(appId);
-  if (!app) return Refused(400, "unknown app");
+  auto refuse = [&](const std::string& error) {
+    if (req.path == "/dashboard") return Answer{400, DashboardErrorHtml(error), "text/html; charset=utf-8"};
+    return Refused(400, error);
+  };
+  if (!app) return refuse("unknown app");
   std::string error;
   auto range = ParseRange(store_, *app, req.Param("from"), req.Param("to"), error);
-  if (!range) return Refused(400, error);
+  if (!range) return refuse(error);
   FigureQuery q{store_, *app, *range, DayNumber(UtcDay(NowMs()))};
   if (req.path == "/dashboard") return Answer{200, DashboardHtml(q, apps_), "text/html; charset=utf-8"};
   std::string name;

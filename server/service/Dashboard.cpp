@@ -546,6 +546,13 @@ std::string DashboardHtml(const FigureQuery& q, const AppsConfig& apps) {
   return h;
 }
 
+std::string DashboardErrorHtml(const std::string& message) {
+  std::string h = Head("shelfsort telemetry: cannot show that");
+  h += "<h1>Telemetry dashboard</h1><p class=\"none\" id=\"error\">" + HtmlEscape(message) +
+       "</p><p><a href=\"/dashboard\">The dashboard with its default app and range</a></p></body></html>";
+  return h;
+}
+
 std::string LoginHtml(const std::string& message) {
   std::string h = Head("shelfsort telemetry: log in");
   h += "<h1>Telemetry dashboard</h1>";

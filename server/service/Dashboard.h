@@ -54,6 +54,9 @@ nlohmann::ordered_json TableJson(const FigureTable& t);
 std::string TableCsv(const FigureTable& t);
 
 std::string DashboardHtml(const FigureQuery& q, const AppsConfig& apps);
+// The page's answer to a query it cannot show (an unknown app, a day that is no day): the reason and
+// a way back, instead of the bare JSON error the figures' API gives.
+std::string DashboardErrorHtml(const std::string& message);
 std::string LoginHtml(const std::string& message);
 
 // Text made safe inside HTML.

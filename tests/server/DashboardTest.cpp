@@ -218,6 +218,13 @@ TEST_F(Figures, RangesAreCheckedAndBounded) {
     Reply r = Get(std::string("/api/daily") + bad);
     EXPECT_EQ(r.status, 400) << r.body;
     EXPECT_TRUE(r.json().contains("error"));
+    // The page itself says the same reason as a page, with a way back, not as bare JSON.
+    Reply page = Get(std::string("/dashboard") + bad);
+    EXPECT_EQ(page.status, 400);
+    const std::string reason = r.json().value("error", "");
+    EXPECT_NE(page.body.find("<!DOCTYPE html>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find(reason), std::string::npos) << reason << "\n" << page.body;
+    EXPECT_NE(page.body.find("href=\"/dashboard\""), std::string::npos);
   }
   EXPECT_EQ(Get("/api/daily?from=2026-02-28&to=2026-03-01").status, 200);
 }
