@@ -324,6 +324,12 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "shelfsort: --telemetry-url takes an http:// or https:// address\n");
       return 2;
     }
+    // "http://" alone, or "http:///x", would send every report nowhere and keep them waiting.
+    const std::string rest = telemetryUrl.substr(telemetryUrl.find("://") + 3);
+    if (rest.empty() || rest[0] == '/' || rest[0] == ':' || rest[0] == '?' || rest[0] == '#') {
+      std::fprintf(stderr, "shelfsort: --telemetry-url: \"%s\" names no host\n", telemetryUrl.c_str());
+      return 2;
+    }
     OrvoSDK::OrvoBase::baseUrl = telemetryUrl;
   }
 

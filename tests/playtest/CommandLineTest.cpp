@@ -86,6 +86,27 @@ TEST_F(CommandLineTest, AnEmptyNameOrAddressIsAUsageError) {
 
 namespace {
 
+// A telemetry address without a host ("http://") was taken, and every report waited for ever.
+TEST_F(CommandLineTest, ATelemetryAddressMustNameAHost) {
+  struct Case {
+    std::string url, says;
+  };
+  const std::vector<Case> cases = {
+      {"http://", "names no host"},
+      {"https:///new", "names no host"},
+      {"http://:8787", "names no host"},
+      {"ftp://example.org", "takes an http:// or https:// address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const Outcome out = Game("--headless --frames 1 --telemetry-url '" + c.url + "'");
+    EXPECT_EQ(out.code, 2) << out.said;
+    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
+    EXPECT_NE(out.said.find(c.says), std::string::npos) << out.said;
+  }
+  EXPECT_EQ(Game("--headless --frames 1 --telemetry-url http://127.0.0.1:9").code, 0);
+}
+
 // An output that cannot be written was found only after the work: balance played every run, generate
 // simulated every level and the offscreen run drew its frames, then the last write failed with exit 1.
 // Refused at once now, with the path named; the work never starts, so nothing is written.
