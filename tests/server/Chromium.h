@@ -38,10 +38,10 @@ inline std::string FindChromium() {
   return {};
 }
 
-// Runs Chromium on `url` with `extra` arguments; gives its standard output, or nothing when it did
-// not end well within `seconds`.
-inline std::optional<std::string> RunChromium(const std::string& exe, const std::vector<std::string>& extra,
-                                              const std::string& url, int seconds = 60) {
+// One run of Chromium on `url` with `extra` arguments; its standard output, or nothing when it did not
+// end well within `seconds`.
+inline std::optional<std::string> RunChromiumOnce(const std::string& exe, const std::vector<std::string>& extra,
+                                                  const std::string& url, int seconds) {
   testsupport::TempDir profile;
   std::vector<std::string> args = {exe,
                                    "--headless",
@@ -95,6 +95,15 @@ inline std::optional<std::string> RunChromium(const std::string& exe, const std:
   kill(-pid, SIGKILL);  // helpers that outlived it
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
+}
+
+// The same, with one more try when the first gives nothing: on a loaded machine a headless Chromium
+// now and then hangs before it loads anything (seen once in many full runs, the page being sound:
+// it loaded in about a second alone). A page that never loads still fails, twice.
+inline std::optional<std::string> RunChromium(const std::string& exe, const std::vector<std::string>& extra,
+                                              const std::string& url, int seconds = 60) {
+  if (auto text = RunChromiumOnce(exe, extra, url, seconds)) return text;
+  return RunChromiumOnce(exe, extra, url, seconds);
 }
 
 // The browser as a logged-in studio member sees the dashboard: a proxy on 127.0.0.1 that passes
