@@ -21,17 +21,7 @@ using Q = OrvoSDK::RequestQueueSystem;
 
 namespace {
 
-// A native side that keeps what it was handed; the test answers for it.
-class HeldController : public engine::NativeObject {
- public:
-  std::vector<std::string> auths;
-  HeldController() : NativeObject("com.quarn.orvosdk.OrvoController") {
-    Define("OrvoPost", [this](const engine::NativeArgs& a) -> engine::NativeResult {
-      auths.push_back(std::get<std::string>(a[3]));
-      return {};
-    });
-  }
-};
+using telemetrytest::HeldController;
 
 class QueueJournalTest : public telemetrytest::TelemetryTest {
  protected:
@@ -135,10 +125,10 @@ TEST_F(QueueJournalTest, ADeliveredReportNeverComesBackAfterACrash) {
   Started(controller);
   for (int i = 0; i < 6; ++i) Q::AddToQueue(Report("r" + std::to_string(i)));
   Q::ForceProcessQueue();
-  ASSERT_EQ(controller->auths.size(), 6u);
+  ASSERT_EQ(controller->posts.size(), 6u);
   RunFrames(1);
   // Three answers arrive; the game dies before the frame ends.
-  for (int i = 0; i < 3; ++i) Q::HandleDeliveredNotice(controller->auths[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 3; ++i) Q::HandleDeliveredNotice(controller->posts[static_cast<std::size_t>(i)].auth);
   Q::Reset_();
   EXPECT_EQ(Types(Q::ReadQueueFile()), (std::multiset<std::string>{"r3", "r4", "r5"}));
   // A second launch sends the rest once; their deliveries end them for good.
@@ -147,8 +137,8 @@ TEST_F(QueueJournalTest, ADeliveredReportNeverComesBackAfterACrash) {
   Q::RebuildQueue();
   Q::ProcessQueues(true);  // due again: back to the queue
   Q::ProcessQueues(true);  // and handed over
-  ASSERT_EQ(controller->auths.size(), 3u);
-  for (const auto& auth : controller->auths) Q::HandleDeliveredNotice(auth);
+  ASSERT_EQ(controller->posts.size(), 3u);
+  for (const auto& post : controller->posts) Q::HandleDeliveredNotice(post.auth);
   RunFrames(1);
   Q::Reset_();
   Q::RebuildQueue();
@@ -216,12 +206,12 @@ TEST_F(QueueJournalTest, TheFileStaysSmallWhileReportsComeAndGo) {
   // Ten reports stay in flight throughout; three thousand more are made and delivered.
   for (int i = 0; i < 10; ++i) Q::AddToQueue(Report("kept" + std::to_string(i)));
   Q::ForceProcessQueue();
-  controller->auths.clear();
+  controller->posts.clear();
   std::size_t largest = 0;
   for (int i = 0; i < 3000; ++i) {
     Q::AddToQueue(Report("passing" + std::to_string(i)));
     Q::ForceProcessQueue();
-    Q::HandleDeliveredNotice(controller->auths.back());
+    Q::HandleDeliveredNotice(controller->posts.back().auth);
     Q::WriteFileIfChanged();
     largest = std::max(largest, static_cast<std::size_t>(std::filesystem::file_size(Path())));
   }

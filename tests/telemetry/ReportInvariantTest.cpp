@@ -24,23 +24,7 @@ using Q = OrvoSDK::RequestQueueSystem;
 
 namespace {
 
-// A native side that keeps what it was handed; the test answers for it.
-class HeldController : public engine::NativeObject {
- public:
-  struct Post {
-    std::string body, auth;
-    int32_t tryCount;
-  };
-  std::vector<Post> posts;
-  HeldController() : NativeObject("com.quarn.orvosdk.OrvoController") {
-    Define("OrvoPost", [this](const engine::NativeArgs& a) -> engine::NativeResult {
-      posts.push_back({std::get<std::string>(a[1]), std::get<std::string>(a[3]), std::get<int32_t>(a[4])});
-      return {};
-    });
-    Define("FetchAdId", [](const engine::NativeArgs&) -> engine::NativeResult { return {std::string("ad"), {}}; });
-    Define("getBuildNumber", [](const engine::NativeArgs&) -> engine::NativeResult { return {std::string("1"), {}}; });
-  }
-};
+using telemetrytest::HeldController;
 
 class ReportInvariant : public telemetrytest::TelemetryTest {};
 
