@@ -64,6 +64,16 @@ class GameSoundsTest : public testsupport::HeadlessTest {
     content::RegisterSoundEffects();
     scoped = std::make_unique<engine::ScopedAudioSink>(&sink);
   }
+  // One level played through by the bot, which must win it; `placements`, when given, gets its count.
+  static void WinOneLevel(int* placements = nullptr) {
+    content::AutoPlayOptions o;
+    o.levels = 1;
+    std::ostringstream out;
+    auto results = content::AutoPlay(o, out);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].won) << out.str();
+    if (placements) *placements = results[0].placements;
+  }
   void TearDown() override {
     scoped.reset();
     HeadlessTest::TearDown();
@@ -164,12 +174,7 @@ TEST_F(GameSoundsTest, AHeadlessLevelRendersNoSoundAndALaterOutputGetsThemAll) {
   engine::Audio::Reset_();
   engine::Engine::Reset();
   testsupport::ResetBoardStatics();
-  content::AutoPlayOptions o;
-  o.levels = 1;
-  std::ostringstream out;
-  auto results = content::AutoPlay(o, out);
-  ASSERT_EQ(results.size(), 1u);
-  ASSERT_TRUE(results[0].won) << out.str();
+  ASSERT_NO_FATAL_FAILURE(WinOneLevel());
   EXPECT_EQ(engine::Audio::pendingCount(), GameSounds::EffectCount);
   for (const std::string& name : AllEffects()) EXPECT_TRUE(engine::Audio::Has(name)) << name;
 
@@ -186,18 +191,14 @@ TEST_F(GameSoundsTest, AWonLevelSoundsItsPlayAndTheSwitchSilencesAllOfIt) {
     engine::PlayerPrefs::DeleteAll();
     PlayerPrefKeys::SetSoundState(soundOn);
     sink.played.clear();
-    content::AutoPlayOptions o;
-    o.levels = 1;
-    std::ostringstream out;
-    auto results = content::AutoPlay(o, out);
-    ASSERT_EQ(results.size(), 1u);
-    ASSERT_TRUE(results[0].won) << out.str();
+    int placements = 0;
+    ASSERT_NO_FATAL_FAILURE(WinOneLevel(&placements));
     if (!soundOn) {
       EXPECT_EQ(sink.played.size(), 0u);
       continue;
     }
-    EXPECT_EQ(sink.Count(GameSounds::PickUp), results[0].placements);
-    EXPECT_EQ(sink.Count(GameSounds::Drop), results[0].placements);
+    EXPECT_EQ(sink.Count(GameSounds::PickUp), placements);
+    EXPECT_EQ(sink.Count(GameSounds::Drop), placements);
     EXPECT_GT(sink.Count(GameSounds::BookLand), 0);
     EXPECT_GT(sink.Count(GameSounds::Clear), 0);
     EXPECT_GT(sink.Count(GameSounds::GoalFill), 0);
