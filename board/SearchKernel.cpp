@@ -107,18 +107,20 @@ bool SearchKernel::Build(const std::vector<engine::Ref<Node>>& order) {
   for (auto& entry : table_) entry = {nullptr, 0};
   if (table_.empty()) table_.assign(64, {nullptr, 0});
 
+  // A node's place in the mirror, mirroring it first when it is not there yet; false for a node
+  // too large for the masks.
+  auto placeOf = [this](Node* node, std::int32_t& index) {
+    index = IndexOf(node);
+    if (index >= 0) return true;
+    if (node->nodeSlots.size() > MaxSlots) return false;
+    index = static_cast<std::int32_t>(nodes_.size());
+    Add(node);
+    return true;
+  };
   for (const auto& ref : order) {
     Node* node = ref.Get();
-    if (!node) {
-      order_.push_back(-1);
-      continue;
-    }
-    std::int32_t index = IndexOf(node);
-    if (index < 0) {
-      if (node->nodeSlots.size() > MaxSlots) return false;
-      index = static_cast<std::int32_t>(nodes_.size());
-      Add(node);
-    }
+    std::int32_t index = -1;
+    if (node && !placeOf(node, index)) return false;
     order_.push_back(index);
   }
   // The neighbours and their neighbours are read by the scans and the scores: every node reached
@@ -130,16 +132,8 @@ bool SearchKernel::Build(const std::vector<engine::Ref<Node>>& order) {
     for (const auto& ref : node->neighbourNodeList) {
       Node* neighbour = ref.Get();
       nbPtrs_.push_back(neighbour);
-      if (!neighbour) {
-        nb_.push_back(-1);
-        continue;
-      }
-      std::int32_t index = IndexOf(neighbour);
-      if (index < 0) {
-        if (neighbour->nodeSlots.size() > MaxSlots) return false;
-        index = static_cast<std::int32_t>(nodes_.size());
-        Add(neighbour);
-      }
+      std::int32_t index = -1;
+      if (neighbour && !placeOf(neighbour, index)) return false;
       nb_.push_back(index);
     }
   }
