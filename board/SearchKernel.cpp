@@ -223,93 +223,129 @@ std::int32_t SearchKernel::Score(const KNode& receiver, int colour, bool fromEls
   return match ? SubPathScore::FullMatchPoint : SubPathScore::TransferPoint;
 }
 
-bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined) {
+void SearchKernel::Offer(const KNode& sel, std::int32_t selected, std::int32_t slotId, int colour, std::int32_t m,
+                         const KNode& nb, int first, std::int32_t& intoScore, Loop& loop) const {
+  std::int32_t from, target, score;
+  if (sel.open != 0 && !(nb.open == 0 && nb.matched != 0)) {
+    if (intoScore < 0) intoScore = Score(sel, colour, m != selected, MultipleNeighbours(sel, colour));
+    from = nb.slotBegin + first;
+    target = sel.slotBegin + Lowest(sel.open);
+    score = intoScore;
+  } else {
+    from = slotId;
+    target = nb.slotBegin + Lowest(nb.open);
+    score = Score(nb, colour, m != selected, MultipleNeighbours(nb, colour));
+  }
+  // The highest score; ties go to the candidate found last.
+  if (score >= loop.bestScore) {
+    loop.have = true;
+    loop.bestFrom = from;
+    loop.bestTarget = target;
+    loop.bestScore = score;
+  }
+  loop.lastMove = true;
+}
+
+bool SearchKernel::GoOnAfterMeeting(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined) {
+  // The scan that met a tired item goes on after it, with what the board says now: the loop holds
+  // the neighbour (its list is not asked again) and asks nothing before going on.
   const KNode& sel = nodes_[static_cast<std::size_t>(selected)];
   const std::int32_t slotId = sel.slotBegin + slot;
-  const int colour = colourAt_[static_cast<std::size_t>(slotId)];  // -1: emptied by a re-entry
+  const int colour = colourAt_[static_cast<std::size_t>(slotId)];  // -1: emptied meanwhile
+  const KNode& nb = nodes_[static_cast<std::size_t>(scanNode_)];
+  const std::int32_t j0 = loop.nextSlot;
+  const std::uint64_t same =
+      colour < 0 || j0 >= MaxSlots ? 0 : nb.colour[static_cast<std::size_t>(colour)] & (~std::uint64_t{0} << j0);
+  const bool selOpen = sel.open != 0, nbOpen = nb.open != 0;
+  const bool selTired = ((sel.tired >> slot) & 1) != 0;
+  const bool decides = selOpen || nbOpen;
+  const bool canMove = (selOpen && !(nbOpen == 0 && nb.matched != 0)) || (nbOpen && !(!selOpen && sel.matched != 0));
+  // The first slot of the colour decides where a move is possible; else each is a decision for
+  // none, until a tired item is met.
+  const std::uint64_t stop = canMove || selTired ? (same & (~same + 1)) : (nb.tired & same);
+  loop.nextSlot = 0;
+  if (stop == 0) {
+    if (same != 0 && decides) loop.lastMove = false;
+    examined += std::max(0, nb.size - j0);
+    ++loop.neighbour;
+    return true;
+  }
+  const int at = Lowest(stop);
+  examined += at + 1 - j0;
+  if (selTired || ((nb.tired >> at) & 1) != 0) {
+    if (decides && at != Lowest(same)) loop.lastMove = false;
+    loop.nextSlot = at + 1;
+    return false;
+  }
+  std::int32_t intoScore = -1;
+  Offer(sel, selected, slotId, colour, scanNode_, nb, at, intoScore, loop);
+  ++loop.neighbour;
+  return true;
+}
+
+bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined) {
+  if (loop.nextSlot > 0 && !GoOnAfterMeeting(selected, slot, loop, examined)) return false;
+  const KNode& sel = nodes_[static_cast<std::size_t>(selected)];
+  const std::int32_t slotId = sel.slotBegin + slot;
+  const int colour = colourAt_[static_cast<std::size_t>(slotId)];
+  // A selected slot emptied by a re-entry matches no slot.
+  if (colour < 0) {
+    for (std::int32_t i = loop.neighbour, limit = std::min(loop.limit, sel.nbCount); i < limit; ++i) {
+      const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + i)];
+      if (m < 0) continue;
+      const KNode& nb = nodes_[static_cast<std::size_t>(m)];
+      if ((nb.open == 0 && nb.matched != 0) || (sel.open == 0 && nb.open == 0)) continue;
+      examined += nb.size;
+    }
+    return true;
+  }
   const bool selOpen = sel.open != 0;
   const bool selFullMatch = !selOpen && sel.matched != 0;
   const bool selTired = ((sel.tired >> slot) & 1) != 0;
   std::int32_t intoScore = -1;  // every move into the selected node scores the same
-  std::int32_t i = loop.neighbour, j0 = loop.nextSlot;
+  Loop l = loop;
   const std::int32_t limit = std::min(loop.limit, sel.nbCount);
-  bool have = loop.have, lastMove = loop.lastMove;
-  std::int32_t bestFrom = loop.bestFrom, bestTarget = loop.bestTarget, bestScore = loop.bestScore;
   std::int64_t count = 0;
-  bool met = false;
-  for (; j0 > 0 || i < limit; ++i, j0 = 0) {
-    std::int32_t m = scanNode_;
-    if (j0 == 0) {
-      // The count was fixed when the loop began; a re-entry may have shortened the list since.
-      m = nb_[static_cast<std::size_t>(sel.nbBegin + i)];
-      if (m < 0) continue;
-      const KNode& nb = nodes_[static_cast<std::size_t>(m)];
-      if (nb.open == 0 && nb.matched != 0) continue;
-      if (!selOpen && nb.open == 0) continue;
-    }
-    // Else the scan of the neighbour met a tired item and goes on after it, with what the board
-    // says now (the list is not asked again: the loop holds the neighbour).
+  std::int32_t metAt = -1;  // the slot where a scan stopped at a tired item
+  for (; l.neighbour < limit; ++l.neighbour) {
+    const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + l.neighbour)];
+    if (m < 0) continue;
     const KNode& nb = nodes_[static_cast<std::size_t>(m)];
-    const std::uint64_t same = colour < 0 || j0 >= MaxSlots
-                                   ? 0
-                                   : nb.colour[static_cast<std::size_t>(colour)] & (~std::uint64_t{0} << j0);
+    const bool nbOpen = nb.open != 0;
+    if (!nbOpen && nb.matched != 0) continue;
+    if (!selOpen && !nbOpen) continue;
+    const std::uint64_t same = nb.colour[static_cast<std::size_t>(colour)];
     if (same == 0) {
-      count += std::max(0, nb.size - j0);
+      count += nb.size;
       continue;
     }
-    const bool nbOpen = nb.open != 0;
-    const bool nbFullMatch = !nbOpen && nb.matched != 0;
     const int first = Lowest(same);
-    int at = first;
-    if ((selOpen && !nbFullMatch) || (nbOpen && !selFullMatch)) {
-      // The first slot of the colour decides: a move, unless its item or the selected one is tired.
-      if (selTired || ((nb.tired >> first) & 1) != 0) {
-        met = true;
-      } else {
-        count += first + 1 - j0;
-        std::int32_t from, target, score;
-        if (selOpen && !nbFullMatch) {
-          if (intoScore < 0) intoScore = Score(sel, colour, m != selected, MultipleNeighbours(sel, colour));
-          from = nb.slotBegin + first;
-          target = sel.slotBegin + Lowest(sel.open);
-          score = intoScore;
-        } else {
-          from = slotId;
-          target = nb.slotBegin + Lowest(nb.open);
-          score = Score(nb, colour, m != selected, MultipleNeighbours(nb, colour));
-        }
-        // The highest score; ties go to the candidate found last.
-        if (score >= bestScore) {
-          have = true;
-          bestFrom = from;
-          bestTarget = target;
-          bestScore = score;
-        }
-        lastMove = true;
-        continue;
-      }
-    } else {
-      // No move is possible: every slot of the colour is examined, each a decision for none where
-      // either node has room, until a tired item is met.
-      const bool decides = selOpen || nbOpen;
+    if (selFullMatch) {
+      // No move is possible (the neighbour has room, the selected node none): every slot of the
+      // colour is a decision for none, until a tired item is met.
       const std::uint64_t tired = selTired ? (same & (~same + 1)) : (nb.tired & same);
       if (tired == 0) {
-        if (decides) lastMove = false;
-        count += std::max(0, nb.size - j0);
+        l.lastMove = false;
+        count += nb.size;
         continue;
       }
-      at = Lowest(tired);
-      if (decides && at != first) lastMove = false;
-      met = true;
+      metAt = Lowest(tired);
+      if (metAt != first) l.lastMove = false;
+    } else if (selTired || ((nb.tired >> first) & 1) != 0) {
+      metAt = first;
     }
-    count += at + 1 - j0;
-    scanNode_ = m;
-    j0 = at + 1;
-    break;
+    if (metAt >= 0) {
+      count += metAt + 1;
+      scanNode_ = m;
+      break;
+    }
+    count += first + 1;
+    Offer(sel, selected, slotId, colour, m, nb, first, intoScore, l);
   }
   examined += count;
-  loop = {i, met ? j0 : 0, loop.limit, have, lastMove, bestFrom, bestTarget, bestScore};
-  return !met;
+  l.nextSlot = metAt + 1;
+  loop = l;
+  return metAt < 0;
 }
 
 void SearchKernel::Flush(std::vector<Move>& moves) {

@@ -114,6 +114,13 @@ class SearchKernel {
   };
   // Runs the neighbour loop of `slot` on from `loop`; false: an item at its visit cap was met.
   bool LoopNeighbours(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined);
+  // The rest of the scan that met a tired item, after a re-entry; kept out of the loop above.
+  [[gnu::noinline]] bool GoOnAfterMeeting(std::int32_t selected, std::int32_t slot, Loop& loop,
+                                          std::int64_t& examined);
+  // The move of neighbour `m`'s first slot of the colour, kept when it is the loop's best so far.
+  [[gnu::always_inline]] inline void Offer(const KNode& sel, std::int32_t selected, std::int32_t slotId, int colour,
+                                           std::int32_t m,
+                                           const KNode& nb, int first, std::int32_t& intoScore, Loop& loop) const;
   // The mirrored slot of an object slot; -1 when it is not mirrored.
   std::int32_t SlotIdOf(const NodeSlot* slot);
   void Flush(std::vector<Move>& moves);
