@@ -246,9 +246,12 @@ void SearchKernel::Offer(const KNode& sel, std::int32_t selected, std::int32_t s
   loop.lastMove = true;
 }
 
-bool SearchKernel::GoOnAfterMeeting(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined) {
+std::int64_t SearchKernel::GoOnAfterMeeting(std::int32_t selected, std::int32_t slot) {
   // The scan that met a tired item goes on after it, with what the board says now: the loop holds
-  // the neighbour (its list is not asked again) and asks nothing before going on.
+  // the neighbour (its list is not asked again) and asks nothing before going on. Works on the
+  // cursor, so that the pass's own loop state never leaves its registers.
+  Loop loop{cur_.neighbour, cur_.nextSlot, cur_.limit, cur_.have, cur_.lastMove, bestFromId_, bestTargetId_,
+            cur_.bestScore};
   const KNode& sel = nodes_[static_cast<std::size_t>(selected)];
   const std::int32_t slotId = sel.slotBegin + slot;
   const int colour = colourAt_[static_cast<std::size_t>(slotId)];  // -1: emptied meanwhile
@@ -259,54 +262,55 @@ bool SearchKernel::GoOnAfterMeeting(std::int32_t selected, std::int32_t slot, Lo
   const bool selOpen = sel.open != 0, nbOpen = nb.open != 0;
   const bool selTired = ((sel.tired >> slot) & 1) != 0;
   const bool decides = selOpen || nbOpen;
-  const bool canMove = (selOpen && !(nbOpen == 0 && nb.matched != 0)) || (nbOpen && !(!selOpen && sel.matched != 0));
+  const bool canMove = (selOpen && !(!nbOpen && nb.matched != 0)) || (nbOpen && !(!selOpen && sel.matched != 0));
   // The first slot of the colour decides where a move is possible; else each is a decision for
   // none, until a tired item is met.
   const std::uint64_t stop = canMove || selTired ? (same & (~same + 1)) : (nb.tired & same);
+  std::int64_t examined = 0;
   loop.nextSlot = 0;
   if (stop == 0) {
     if (same != 0 && decides) loop.lastMove = false;
-    examined += std::max(0, nb.size - j0);
+    examined = std::max(0, nb.size - j0);
     ++loop.neighbour;
-    return true;
+  } else {
+    const int at = Lowest(stop);
+    examined = at + 1 - j0;
+    if (selTired || ((nb.tired >> at) & 1) != 0) {
+      if (decides && at != Lowest(same)) loop.lastMove = false;
+      loop.nextSlot = at + 1;
+    } else {
+      std::int32_t intoScore = -1;
+      Offer(sel, selected, slotId, colour, scanNode_, nb, at, intoScore, loop);
+      ++loop.neighbour;
+    }
   }
-  const int at = Lowest(stop);
-  examined += at + 1 - j0;
-  if (selTired || ((nb.tired >> at) & 1) != 0) {
-    if (decides && at != Lowest(same)) loop.lastMove = false;
-    loop.nextSlot = at + 1;
-    return false;
-  }
-  std::int32_t intoScore = -1;
-  Offer(sel, selected, slotId, colour, scanNode_, nb, at, intoScore, loop);
-  ++loop.neighbour;
-  return true;
+  cur_.neighbour = loop.neighbour;
+  cur_.nextSlot = loop.nextSlot;
+  cur_.have = loop.have;
+  cur_.lastMove = loop.lastMove;
+  cur_.bestScore = loop.bestScore;
+  bestFromId_ = loop.bestFrom;
+  bestTargetId_ = loop.bestTarget;
+  return examined;
 }
 
-bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined) {
-  if (loop.nextSlot > 0 && !GoOnAfterMeeting(selected, slot, loop, examined)) return false;
+bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, bool fromCursor,
+                                  std::int64_t& examined) {
   const KNode& sel = nodes_[static_cast<std::size_t>(selected)];
   const std::int32_t slotId = sel.slotBegin + slot;
-  const int colour = colourAt_[static_cast<std::size_t>(slotId)];
-  // A selected slot emptied by a re-entry matches no slot.
-  if (colour < 0) {
-    for (std::int32_t i = loop.neighbour, limit = std::min(loop.limit, sel.nbCount); i < limit; ++i) {
-      const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + i)];
-      if (m < 0) continue;
-      const KNode& nb = nodes_[static_cast<std::size_t>(m)];
-      if ((nb.open == 0 && nb.matched != 0) || (sel.open == 0 && nb.open == 0)) continue;
-      examined += nb.size;
-    }
-    return true;
-  }
+  // A selected slot emptied by a re-entry matches no slot: its masks read as empty.
+  const std::int8_t c = colourAt_[static_cast<std::size_t>(slotId)];
+  const int colour = c < 0 ? 0 : c;
+  const std::uint64_t any = c < 0 ? 0 : ~std::uint64_t{0};
   const bool selOpen = sel.open != 0;
+  // Full with a match: no move is possible, every slot of the colour decides for none.
   const bool selFullMatch = !selOpen && sel.matched != 0;
   const bool selTired = ((sel.tired >> slot) & 1) != 0;
+  Loop l{0, 0, sel.nbCount, false, false, 0, 0, 0};
+  if (fromCursor)
+    l = {cur_.neighbour, 0, cur_.limit, cur_.have, cur_.lastMove, bestFromId_, bestTargetId_, cur_.bestScore};
   std::int32_t intoScore = -1;  // every move into the selected node scores the same
-  Loop l = loop;
-  const std::int32_t limit = std::min(loop.limit, sel.nbCount);
-  std::int64_t count = 0;
-  std::int32_t metAt = -1;  // the slot where a scan stopped at a tired item
+  const std::int32_t limit = std::min(l.limit, sel.nbCount);
   for (; l.neighbour < limit; ++l.neighbour) {
     const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + l.neighbour)];
     if (m < 0) continue;
@@ -314,19 +318,18 @@ bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, Loop
     const bool nbOpen = nb.open != 0;
     if (!nbOpen && nb.matched != 0) continue;
     if (!selOpen && !nbOpen) continue;
-    const std::uint64_t same = nb.colour[static_cast<std::size_t>(colour)];
+    const std::uint64_t same = nb.colour[static_cast<std::size_t>(colour)] & any;
     if (same == 0) {
-      count += nb.size;
+      examined += nb.size;
       continue;
     }
     const int first = Lowest(same);
+    std::int32_t metAt = -1;
     if (selFullMatch) {
-      // No move is possible (the neighbour has room, the selected node none): every slot of the
-      // colour is a decision for none, until a tired item is met.
       const std::uint64_t tired = selTired ? (same & (~same + 1)) : (nb.tired & same);
       if (tired == 0) {
         l.lastMove = false;
-        count += nb.size;
+        examined += nb.size;
         continue;
       }
       metAt = Lowest(tired);
@@ -335,17 +338,30 @@ bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, Loop
       metAt = first;
     }
     if (metAt >= 0) {
-      count += metAt + 1;
+      examined += metAt + 1;
       scanNode_ = m;
-      break;
+      cur_.neighbour = l.neighbour;
+      cur_.nextSlot = metAt + 1;
+      cur_.limit = l.limit;
+      cur_.have = l.have;
+      cur_.lastMove = l.lastMove;
+      cur_.bestScore = l.bestScore;
+      bestFromId_ = l.bestFrom;
+      bestTargetId_ = l.bestTarget;
+      return false;
     }
-    count += first + 1;
+    examined += first + 1;
     Offer(sel, selected, slotId, colour, m, nb, first, intoScore, l);
   }
-  examined += count;
-  l.nextSlot = metAt + 1;
-  loop = l;
-  return metAt < 0;
+  // A move found before a re-entry may no longer fit the board: it would lose an item.
+  if (!l.have || !l.lastMove || l.bestFrom < 0 || l.bestTarget < 0 ||
+      colourAt_[static_cast<std::size_t>(l.bestFrom)] < 0 || colourAt_[static_cast<std::size_t>(l.bestTarget)] >= 0)
+    return true;
+  pass_.push_back(l.bestFrom);
+  pass_.push_back(l.bestTarget);
+  pass_.push_back(l.bestScore);
+  MakeMove(l.bestFrom, l.bestTarget);
+  return true;
 }
 
 void SearchKernel::Flush(std::vector<Move>& moves) {
@@ -362,66 +378,48 @@ void SearchKernel::BeginPass() {
 }
 
 SearchKernel::PassResult SearchKernel::RunPass(std::vector<Move>& moves, std::int64_t& examined, std::int64_t& work) {
-  std::int64_t passExamined = 0;
+  // Summed here and added at the end: the loop writes no memory it could be reading.
+  std::int64_t passExamined = 0, passWork = 0;
   const auto orderCount = static_cast<std::int32_t>(order_.size());
-  // Where the pass stood: inside a node's turn and a slot's loop after a meeting.
+  std::int32_t o = 0, s = 0;
+  auto met = [&](std::int32_t k) {
+    const KNode& node = nodes_[static_cast<std::size_t>(k)];
+    const KNode& nb = nodes_[static_cast<std::size_t>(scanNode_)];
+    cur_.order = o;
+    cur_.slot = s;
+    cur_.inLoop = true;
+    cur_.selectedNode = nodePtrs_[static_cast<std::size_t>(k)];
+    cur_.selectedSlot = slots_[static_cast<std::size_t>(node.slotBegin + s)];
+    cur_.neighbourNode = nodePtrs_[static_cast<std::size_t>(scanNode_)];
+    cur_.neighbourSlot = slots_[static_cast<std::size_t>(nb.slotBegin + cur_.nextSlot - 1)];
+    cur_.bestFrom = cur_.have && bestFromId_ >= 0 ? slots_[static_cast<std::size_t>(bestFromId_)] : nullptr;
+    cur_.bestTarget = cur_.have && bestTargetId_ >= 0 ? slots_[static_cast<std::size_t>(bestTargetId_)] : nullptr;
+    Flush(moves);
+    examined += passExamined;
+    work += passWork;
+    return PassResult::Met;
+  };
   bool resumed = cur_.inLoop;
-  Loop loop;
-  if (resumed)
-    loop = {cur_.neighbour, cur_.nextSlot, cur_.limit, cur_.have, cur_.lastMove, bestFromId_, bestTargetId_,
-            cur_.bestScore};
-  for (std::int32_t o = cur_.order; o < orderCount; ++o) {
+  if (resumed) {
+    // Inside a node's turn and a slot's loop, after a meeting.
+    o = cur_.order;
+    s = cur_.slot;
+    const std::int32_t k = order_[static_cast<std::size_t>(o)];
+    if (cur_.nextSlot > 0) passExamined += GoOnAfterMeeting(k, s);
+    if (cur_.nextSlot > 0 || !LoopNeighbours(k, s, true, passExamined)) return met(k);
+    ++s;
+  }
+  for (; o < orderCount; ++o, s = 0) {
     const std::int32_t k = order_[static_cast<std::size_t>(o)];
     if (k < 0) continue;
     const KNode& node = nodes_[static_cast<std::size_t>(k)];
-    std::int32_t s = 0;
-    if (resumed) {
-      s = cur_.slot;
-    } else if (node.open == 0 && (node.matched != 0 || AllNeighboursFull(node))) {
-      // Asked when the node's turn comes, on the board as this pass has left it so far.
-      continue;
-    }
+    // Asked when the node's turn comes, on the board as this pass has left it so far.
+    if (!resumed && node.open == 0 && (node.matched != 0 || AllNeighboursFull(node))) continue;
+    resumed = false;
     for (; s < node.size; ++s) {
-      if (resumed) {
-        resumed = false;
-      } else {
-        if (((node.full >> s) & 1) == 0) continue;
-        loop = Loop{0, 0, node.nbCount, false, false, 0, 0, 0};
-        work += node.nbCount;
-      }
-      if (!LoopNeighbours(k, s, loop, passExamined)) {
-        cur_.order = o;
-        cur_.slot = s;
-        cur_.inLoop = true;
-        cur_.neighbour = loop.neighbour;
-        cur_.nextSlot = loop.nextSlot;
-        cur_.limit = loop.limit;
-        cur_.have = loop.have;
-        cur_.lastMove = loop.lastMove;
-        cur_.bestScore = loop.bestScore;
-        bestFromId_ = loop.bestFrom;
-        bestTargetId_ = loop.bestTarget;
-        cur_.selectedNode = nodePtrs_[static_cast<std::size_t>(k)];
-        cur_.selectedSlot = slots_[static_cast<std::size_t>(node.slotBegin + s)];
-        const KNode& nb = nodes_[static_cast<std::size_t>(scanNode_)];
-        cur_.neighbourNode = nodePtrs_[static_cast<std::size_t>(scanNode_)];
-        cur_.neighbourSlot = slots_[static_cast<std::size_t>(nb.slotBegin + loop.nextSlot - 1)];
-        cur_.bestFrom = loop.have && loop.bestFrom >= 0 ? slots_[static_cast<std::size_t>(loop.bestFrom)] : nullptr;
-        cur_.bestTarget =
-            loop.have && loop.bestTarget >= 0 ? slots_[static_cast<std::size_t>(loop.bestTarget)] : nullptr;
-        Flush(moves);
-        examined += passExamined;
-        return PassResult::Met;
-      }
-      // A move found before a re-entry may no longer fit the board: it would lose an item.
-      if (loop.have && loop.lastMove && loop.bestFrom >= 0 && loop.bestTarget >= 0 &&
-          colourAt_[static_cast<std::size_t>(loop.bestFrom)] >= 0 &&
-          colourAt_[static_cast<std::size_t>(loop.bestTarget)] < 0) {
-        pass_.push_back(loop.bestFrom);
-        pass_.push_back(loop.bestTarget);
-        pass_.push_back(loop.bestScore);
-        MakeMove(loop.bestFrom, loop.bestTarget);
-      }
+      if (((node.full >> s) & 1) == 0) continue;
+      passWork += node.nbCount;
+      if (!LoopNeighbours(k, s, false, passExamined)) return met(k);
     }
   }
   // Back to the built board: a copy of the node records and colours is cheaper than undoing moves.
@@ -429,6 +427,7 @@ SearchKernel::PassResult SearchKernel::RunPass(std::vector<Move>& moves, std::in
   std::copy(builtColourAt_.begin(), builtColourAt_.end(), colourAt_.begin());
   Flush(moves);
   examined += passExamined;
+  work += passWork;
   return PassResult::Done;
 }
 

@@ -112,11 +112,12 @@ class SearchKernel {
     bool have, lastMove;
     std::int32_t bestFrom, bestTarget, bestScore;
   };
-  // Runs the neighbour loop of `slot` on from `loop`; false: an item at its visit cap was met.
-  bool LoopNeighbours(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined);
-  // The rest of the scan that met a tired item, after a re-entry; kept out of the loop above.
-  [[gnu::noinline]] bool GoOnAfterMeeting(std::int32_t selected, std::int32_t slot, Loop& loop,
-                                          std::int64_t& examined);
+  // The neighbour loop of `slot`, from its start or (`fromCursor`) from where cur_ stands; its
+  // best move is made at its end. False: an item at its visit cap was met (cur_ tells where).
+  bool LoopNeighbours(std::int32_t selected, std::int32_t slot, bool fromCursor, std::int64_t& examined);
+  // The rest of the scan that met a tired item, after a re-entry, on cur_ (kept out of the loop
+  // above); its examinations. cur_.nextSlot > 0: it met another.
+  [[gnu::noinline]] std::int64_t GoOnAfterMeeting(std::int32_t selected, std::int32_t slot);
   // The move of neighbour `m`'s first slot of the colour, kept when it is the loop's best so far.
   [[gnu::always_inline]] inline void Offer(const KNode& sel, std::int32_t selected, std::int32_t slotId, int colour,
                                            std::int32_t m,

@@ -422,52 +422,54 @@ TEST_F(SearchEquivalenceTest, AReentryThatChangesTheBoardIsFollowedAsOnTheObject
 TEST_F(SearchEquivalenceTest, AMoveFoundBeforeAReentryIsDroppedWhenTheSelectedShelfIsThenFullAndMatched) {
   // The first shelf's first book can go to A's room; then B's tired book re-enters the search,
   // and meanwhile a listener swaps the shelf's odd book for a red one unseen: the shelf is full
-  // and matched, B's next red slot decides for no move, and the loop's move is dropped, as the
-  // objects' loop drops it (its last decision was none).
-  std::vector<std::vector<std::vector<testsupport::flat::Move>>> results;
-  for (const bool mirror : {false, true}) {
-    SCOPED_TRACE(mirror ? "mirror" : "objects");
-    engine::Engine::Reset();
-    testsupport::ResetBoardStatics();
-    BoardBuilder b;
-    b.search->useSearchKernel = mirror;
-    Node* shelf = b.AddNode("RRRRG");
-    Node* a = b.AddNode("R....");
-    Node* tired = b.AddNode("RR...");
-    Node* spare = b.MakeNode("R");
-    BoardBuilder::SetNeighbours(shelf, {a, tired});
-    BoardBuilder::SetNeighbours(a, {shelf});
-    BoardBuilder::SetNeighbours(tired, {shelf});
-    for (int i = 0; i < NodeItem::MaxVisitedCap; ++i) BoardBuilder::Item(tired, 0)->IncreaseVisitedCount();
-    const testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b);
-    std::vector<std::vector<testsupport::flat::Move>> paths;
-    int reentries = 0;
-    engine::Subscriptions subs;
-    subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { paths.push_back(snap.Moves(*p)); });
-    subs.Add(AlgoManager::NodePlacedAction, [&](bool isNew) {
-      if (isNew || ++reentries != 1) return;
-      NodeSlot* odd = BoardBuilder::Slot(shelf, 4);
-      NodeSlot* red = BoardBuilder::Slot(spare, 0);
-      NodeItem* green = odd->GetItem();
-      odd->ChangeItem(red->GetItem());
-      red->ChangeItem(green);
-    });
-    AlgoManager::CurrentLoopCount = 0;
-    b.search->MainLoop(true);
-    ASSERT_EQ(reentries, 1);
-    // The outer search's path (the last) does not take the shelf's first book to A: the shelf is
-    // matched from the re-entry on. The inner search, before the swap, does.
-    const std::int32_t first = snap.slotIndex.at(BoardBuilder::Slot(shelf, 0));
-    const std::int32_t room = snap.slotIndex.at(BoardBuilder::Slot(a, 1));
-    auto takesItThere = [&](const std::vector<testsupport::flat::Move>& path) {
-      return std::any_of(path.begin(), path.end(), [&](const auto& m) { return m.from == first && m.target == room; });
-    };
-    ASSERT_EQ(paths.size(), 2u);
-    EXPECT_TRUE(takesItThere(paths[0]));
-    EXPECT_FALSE(takesItThere(paths[1]));
-    results.push_back(paths);
+  // and matched, the next red slot (B's second, or C's) decides for no move, and the loop's move
+  // is dropped, as the objects' loop drops it (its last decision was none).
+  for (const char* rest : {"RR...", "R...."}) {
+    SCOPED_TRACE(rest);
+    std::vector<std::vector<std::vector<testsupport::flat::Move>>> results;
+    for (const bool mirror : {false, true}) {
+      SCOPED_TRACE(mirror ? "mirror" : "objects");
+      engine::Engine::Reset();
+      testsupport::ResetBoardStatics();
+      BoardBuilder b;
+      b.search->useSearchKernel = mirror;
+      Node* shelf = b.AddNode("RRRRG");
+      Node* a = b.AddNode("R....");
+      Node* tired = b.AddNode(rest);
+      Node* c = b.AddNode("R....");
+      Node* spare = b.MakeNode("R");
+      BoardBuilder::SetNeighbours(shelf, {a, tired, c});
+      for (Node* n : {a, tired, c}) BoardBuilder::SetNeighbours(n, {shelf});
+      for (int i = 0; i < NodeItem::MaxVisitedCap; ++i) BoardBuilder::Item(tired, 0)->IncreaseVisitedCount();
+      const testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b);
+      std::vector<std::vector<testsupport::flat::Move>> paths;
+      int reentries = 0;
+      engine::Subscriptions subs;
+      subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> p) { paths.push_back(snap.Moves(*p)); });
+      subs.Add(AlgoManager::NodePlacedAction, [&](bool isNew) {
+        if (isNew || ++reentries != 1) return;
+        NodeSlot* odd = BoardBuilder::Slot(shelf, 4);
+        NodeSlot* red = BoardBuilder::Slot(spare, 0);
+        NodeItem* green = odd->GetItem();
+        odd->ChangeItem(red->GetItem());
+        red->ChangeItem(green);
+      });
+      AlgoManager::CurrentLoopCount = 0;
+      b.search->MainLoop(true);
+      ASSERT_EQ(reentries, 1);
+      // The outer search's path (the last) does not move the shelf's first book: the shelf is
+      // matched from the re-entry on. The inner search, before the swap, does.
+      const std::int32_t first = snap.slotIndex.at(BoardBuilder::Slot(shelf, 0));
+      auto movesIt = [&](const std::vector<testsupport::flat::Move>& path) {
+        return std::any_of(path.begin(), path.end(), [&](const auto& m) { return m.from == first; });
+      };
+      ASSERT_EQ(paths.size(), 2u);
+      EXPECT_TRUE(movesIt(paths[0]));
+      EXPECT_FALSE(movesIt(paths[1]));
+      results.push_back(paths);
+    }
+    EXPECT_EQ(results[1], results[0]);
   }
-  EXPECT_EQ(results[1], results[0]);
 }
 
 TEST_F(SearchEquivalenceTest, LargeBoardsFindTheFlatSearchsPathInOneCall) {
