@@ -424,8 +424,9 @@ TEST_F(SearchEquivalenceTest, AMoveFoundBeforeAReentryIsDroppedWhenTheSelectedSh
   // and meanwhile a listener swaps the shelf's odd book for a red one unseen: the shelf is full
   // and matched, the next red slot (B's second, or C's) decides for no move, and the loop's move
   // is dropped, as the objects' loop drops it (its last decision was none).
-  for (const char* rest : {"RR...", "R...."}) {
-    SCOPED_TRACE(rest);
+  // B's second red slot decides, or B has no other and C, after it, decides.
+  for (const bool third : {false, true}) {
+    SCOPED_TRACE(third ? "C" : "B");
     std::vector<std::vector<std::vector<testsupport::flat::Move>>> results;
     for (const bool mirror : {false, true}) {
       SCOPED_TRACE(mirror ? "mirror" : "objects");
@@ -435,10 +436,10 @@ TEST_F(SearchEquivalenceTest, AMoveFoundBeforeAReentryIsDroppedWhenTheSelectedSh
       b.search->useSearchKernel = mirror;
       Node* shelf = b.AddNode("RRRRG");
       Node* a = b.AddNode("R....");
-      Node* tired = b.AddNode(rest);
+      Node* tired = b.AddNode(third ? "R...." : "RR...");
       Node* c = b.AddNode("R....");
       Node* spare = b.MakeNode("R");
-      BoardBuilder::SetNeighbours(shelf, {a, tired, c});
+      BoardBuilder::SetNeighbours(shelf, third ? std::vector<Node*>{a, tired, c} : std::vector<Node*>{a, tired});
       for (Node* n : {a, tired, c}) BoardBuilder::SetNeighbours(n, {shelf});
       for (int i = 0; i < NodeItem::MaxVisitedCap; ++i) BoardBuilder::Item(tired, 0)->IncreaseVisitedCount();
       const testsupport::flat::Snapshot snap = testsupport::flat::FromObjects(b);
