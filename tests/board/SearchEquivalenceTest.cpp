@@ -573,3 +573,78 @@ TEST_F(SpreadSearchTest, ANewSearchEndsTheOneUnderWayFirstAndDisablingDropsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchEquivalenceTest, TheRegistryDoesNotSearchWhileASearchIsSpreadOverFrames) {
+  // The registry looks every half second and, when nothing plays, searches. A search spread over
+  // frames (its passes meet tired books, the budget is one pass a frame) is under way when it
+  // looks: it must wait for its next look, and leave that search and its count alone.
+  //   P's red is tired and so is N's first: the first pass meets P's (it is asked first), the
+  //   second N's, the third none, so the search takes two frames after the call that starts it.
+  // The looks come at fixed frames: a first run without tired books finds them, a second starts
+  // the spread search on the frame before one.
+  struct Run {
+    std::unique_ptr<BoardBuilder> b;
+    Node* p = nullptr;
+    Node* n = nullptr;
+    std::vector<int> looks;  // frames in which the registry raised its search
+    int frame = 0;
+    engine::Subscriptions subs;
+    Run() {
+      engine::Engine::Reset();
+      testsupport::ResetBoardStatics();
+      b = std::make_unique<BoardBuilder>();
+      b->search->searchWorkPerFrame = 1;
+      // P is full: its red goes to N's room, so P never scans N for a red again in that pass.
+      p = b->AddNode("RG");
+      n = b->MakeNode("RR.");  // not placed: never selected, so its tired book is met from P only
+      BoardBuilder::Link(p, n);
+      // A search makes a pass per placed node: these two make room for a third.
+      for (int i = 0; i < 2; ++i) b->AddNode("B.");
+      NodeAnimationManager::IsTotalAnimationEnded = true;
+      // Re-entries raise the same event from inside a pass; the registry's looks from outside,
+      // and heard after the search they start (ending in the same call: no book is tired then).
+      subs.Add(AlgoManager::NodePlacedAction, [this](bool isNew) {
+        if (!isNew && !AlgoManager::IsSearching()) looks.push_back(frame);
+      });
+    }
+    void Tick() {
+      ++frame;
+      engine::Engine::Tick();
+    }
+  };
+  int second = 0;
+  {
+    Run dry;
+    while (dry.looks.size() < 2 && dry.frame < 600) dry.Tick();
+    ASSERT_EQ(dry.looks.size(), 2u);
+    second = dry.looks[1];
+  }
+  Run run;
+  while (run.frame < second - 1) run.Tick();
+  ASSERT_EQ(run.looks.size(), 1u);
+  for (NodeItem* item : {BoardBuilder::Item(run.p, 0), BoardBuilder::Item(run.n, 0)})
+    for (int i = 0; i < NodeItem::MaxVisitedCap; ++i) item->IncreaseVisitedCount();
+  // Re-entries at the loop cap search nothing, so they leave the other tired book to a later pass.
+  AlgoManager::CurrentLoopCount = AlgoManager::MaxLoopCount - 1;
+  std::vector<std::shared_ptr<Path>> found;
+  run.subs.Add(AlgoManager::FoundPath, [&](std::shared_ptr<Path> path) { found.push_back(std::move(path)); });
+  run.b->search->MainLoop(true);
+  ASSERT_TRUE(AlgoManager::IsSearching());
+  run.Tick();  // the registry's look: it waits
+
+  EXPECT_EQ(run.looks.size(), 1u);
+  EXPECT_TRUE(AlgoManager::IsSearching());
+  EXPECT_GE(AlgoManager::CurrentLoopCount, AlgoManager::MaxLoopCount) << "the count is the search's";
+  EXPECT_TRUE(found.empty());
+  run.Tick();
+  EXPECT_FALSE(AlgoManager::IsSearching());
+  ASSERT_EQ(found.size(), 1u);
+  // It looks again half a second later, and then searches.
+  while (run.looks.size() < 2 && run.frame < second + 120) run.Tick();
+  ASSERT_EQ(run.looks.size(), 2u);
+  EXPECT_EQ(run.looks[1] - second, 30);
+}
+
+}  // namespace
