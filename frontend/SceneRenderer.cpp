@@ -986,14 +986,14 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   worldChanged_.count = 0;
   worldChanged_.Add(Area{0, 0, width_, height_});
   auto direct = [&] {
-    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, screen_);
     worldValid_ = firstLayerValid_ = false;
     DrawBackdrop(bg);
     Run(commands_, 0, n);
     return false;
   };
   if (!keepPictures) {
-    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, screen_);
     DrawBackdrop(bg);
     Run(commands_, 0, n);
     return false;
@@ -1048,7 +1048,7 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
           RunWithin(commands_, 0, n, a, &bg);
         }
       }
-      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_SetRenderTarget(renderer_, screen_);
       drawn_ = commands_;
       drawnSplit_ = firstLayerEnd_;
       worldValid_ = true;
@@ -1076,7 +1076,7 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
     DrawBackdrop(bg);
     Run(commands_, 0, n);
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderTarget(renderer_, screen_);
   drawn_ = commands_;
   drawnSplit_ = firstLayerEnd_;
   drawnBackground_ = bg;

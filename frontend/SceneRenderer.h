@@ -47,6 +47,8 @@ class SceneRenderer {
   void Draw();
   // Forgets what is kept in textures between frames (the renderer lost their contents).
   void DropCaches();
+  // Where a frame ends up: the window (null), or a picture that is then scaled into it.
+  void SetScreen(SDL_Texture* picture) { screen_ = picture; }
 
   // With this off every frame is drawn whole, straight to the screen (what kept pictures must
   // never differ from); the kept pictures stay as they are for when it is back on.
@@ -237,6 +239,7 @@ class SceneRenderer {
   void SetBlend(bool opaque);
 
   SDL_Renderer* renderer_;
+  SDL_Texture* screen_ = nullptr;
   std::map<int, TTF_Font*> fonts_;
   bool fontMissing_ = false;
   std::map<TextKey, TextTexture, TextKeyLess> texts_;
