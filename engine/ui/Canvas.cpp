@@ -100,11 +100,11 @@ void Canvas::OnEnable() {
 
 void Canvas::Fit_() {
   if (!isScreenSpace() || !isRootCanvas()) return;
-  RectTransform* rt = rectTransform();
-  if (!rt) return;
   glm::vec2 screen(static_cast<float>(std::max(Screen::width, 1)), static_cast<float>(std::max(Screen::height, 1)));
   float s = RootScale_();  // this is the root
-  if (screen == fittedScreen_ && s == fittedScale_) return;
+  if (screen == fittedScreen_ && s == fittedScale_) return;  // fitted before, so it has its rectangle
+  RectTransform* rt = rectTransform();
+  if (!rt) return;
   fittedScreen_ = screen;
   fittedScale_ = s;
   glm::vec3 parentScale(1.0f);
