@@ -40,6 +40,22 @@ struct Launch {
   }
 };
 
+// The bot's levels from the game as it stands (seed 1); answers how many it won.
+int PlayLevels(int levels) {
+  content::AutoPlayOptions options;
+  options.levels = levels;
+  options.seed = 1;
+  std::ostringstream quiet;
+  const auto results = content::AutoPlay(options, quiet);
+  return static_cast<int>(std::count_if(results.begin(), results.end(), [](const auto& r) { return r.won; }));
+}
+
+void Report(benchmark::State& state, double gameSeconds, int won) {
+  state.counters["game_s"] = benchmark::Counter(gameSeconds / static_cast<double>(state.iterations()));
+  state.counters["won"] = won;
+  state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+}
+
 void BM_HeadlessAutoplay(benchmark::State& state) {
   double gameSeconds = 0;
   int won = 0;
@@ -47,21 +63,14 @@ void BM_HeadlessAutoplay(benchmark::State& state) {
     state.PauseTiming();
     auto launch = std::make_unique<Launch>();
     state.ResumeTiming();
-    content::AutoPlayOptions options;
-    options.levels = kLevels;
-    options.seed = 1;
-    std::ostringstream quiet;
     const double start = engine::Time::timeAsDouble();
-    const auto results = content::AutoPlay(options, quiet);
+    won = PlayLevels(kLevels);
     gameSeconds += engine::Time::timeAsDouble() - start;
-    won = static_cast<int>(std::count_if(results.begin(), results.end(), [](const auto& r) { return r.won; }));
     state.PauseTiming();
     launch.reset();
     state.ResumeTiming();
   }
-  state.counters["game_s"] = benchmark::Counter(gameSeconds / static_cast<double>(state.iterations()));
-  state.counters["won"] = won;
-  state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  Report(state, gameSeconds, won);
 }
 BENCHMARK(BM_HeadlessAutoplay)
     ->Unit(benchmark::kMillisecond)
@@ -82,22 +91,15 @@ void BM_HeadlessAutoplayTelemetry(benchmark::State& state) {
     state.ResumeTiming();
     tools::RegisterScenes();
     content::ui::RunStartup();
-    content::AutoPlayOptions options;
-    options.levels = kTelemetryLevels;
-    options.seed = 1;
-    std::ostringstream quiet;
-    const auto results = content::AutoPlay(options, quiet);
+    won = PlayLevels(kTelemetryLevels);
     gameSeconds += engine::Time::timeAsDouble();
     content::ui::QuitGame();
-    won = static_cast<int>(std::count_if(results.begin(), results.end(), [](const auto& r) { return r.won; }));
     state.PauseTiming();
     fresh.reset();
     OrvoSDK::OrvoBase::baseUrl = url;
     state.ResumeTiming();
   }
-  state.counters["game_s"] = benchmark::Counter(gameSeconds / static_cast<double>(state.iterations()));
-  state.counters["won"] = won;
-  state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  Report(state, gameSeconds, won);
 }
 BENCHMARK(BM_HeadlessAutoplayTelemetry)
     ->Unit(benchmark::kMillisecond)
