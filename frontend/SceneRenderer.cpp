@@ -24,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "frontend/PixelBlend.h"
 
 namespace frontend {
 
@@ -301,6 +302,7 @@ bool SceneRenderer::Keep(SDL_Texture*& texture) {
 }
 
 void SceneRenderer::DropCaches() {
+  screenChecked_ = nullptr;
   backdropRows_.clear();
   backdropW_ = backdropH_ = 0;
   for (SDL_Texture** t : {&firstLayer_, &world_})
@@ -412,6 +414,7 @@ bool SceneRenderer::BlendTriangleList(const SDL_Vertex* tris, int n) {
   if (!software_ || !blendOnce_) return false;
   for (int i = 0; i < n * 3; ++i)  // far off or not a number: SDL's own way
     if (!(std::abs(tris[i].position.x) < 1e6f && std::abs(tris[i].position.y) < 1e6f)) return false;
+  if (BlendDirect(tris, n)) return true;
   // Each triangle gets a place of its own on the canvas (side by side, in rows): all are drawn
   // there at once, then copied over one by one in their order, as SDL blends them.
   triangleSlots_.clear();
@@ -461,6 +464,7 @@ bool SceneRenderer::BlendTriangleList(const SDL_Vertex* tris, int n) {
 }
 
 bool SceneRenderer::BlendTrianglesOneByOne(const SDL_Vertex* tris, int n) {
+  if (BlendDirect(tris, n)) return true;
   for (int t = 0; t < n; ++t) {
     const SDL_Vertex* v = tris + 3 * t;
     const TriangleBox box = TriangleBox::Of(v, width_, height_);
@@ -471,6 +475,93 @@ bool SceneRenderer::BlendTrianglesOneByOne(const SDL_Vertex* tris, int n) {
     const int idx[3] = {0, 1, 2};
     if (!BlendThroughScratch(SDL_Rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0}, local, 3, idx, 3)) return false;
   }
+  return true;
+}
+
+namespace {
+// Whether SDL, given this fan (triangles 0, i, i + 1 sharing their vertices), would take two
+// neighbouring triangles for an axis-aligned rectangle and fill that instead (blended, on the
+// canvas too): its own test, on every neighbouring pair.
+bool SdlFillsAsRectangle(const glm::vec2* p, int count) {
+  for (int i = 1; i + 2 < count; ++i) {
+    const int prev[3] = {0, i, i + 1}, k[3] = {0, i + 1, i + 2};
+    const float x0 = p[k[0]].x, y0 = p[k[0]].y, x1 = p[k[1]].x, y1 = p[k[1]].y, x2 = p[k[2]].x, y2 = p[k[2]].y;
+    const int a = (x0 <= x1 && y0 <= y1) ? ((x0 <= x2 && y0 <= y2) ? k[0] : k[2]) : ((x1 <= x2 && y1 <= y2) ? k[1] : k[2]);
+    const int b = (x0 >= x1 && y0 >= y1) ? ((x0 >= x2 && y0 >= y2) ? k[0] : k[2]) : ((x1 >= x2 && y1 >= y2) ? k[1] : k[2]);
+    auto other = [&](const int* t) { return t[0] != a && t[0] != b ? t[0] : (t[1] != a && t[1] != b ? t[1] : t[2]); };
+    auto corner = [&](int c) {
+      return (p[a].x == p[c].x && p[b].y == p[c].y) || (p[a].y == p[c].y && p[b].x == p[c].x);
+    };
+    if (corner(other(k)) && corner(other(prev))) return true;
+  }
+  return false;
+}
+}  // namespace
+
+SDL_Surface* SceneRenderer::ScreenSurface() {
+  // The window's own surface is what a software renderer draws its screen into.
+  SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
+  SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!s || s->w != width_ || s->h != height_ || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || s->pitch % 4 != 0 ||
+      s->format->Rmask != 0xFF0000u || s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu ||
+      (s->format->Amask != 0 && s->format->Amask != 0xFF000000u))
+    return nullptr;
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  SDL_Rect view{};
+  SDL_RenderGetViewport(renderer_, &view);
+  if (sx != 1.0f || sy != 1.0f || view.x != 0 || view.y != 0 || view.w != width_ || view.h != height_) return nullptr;
+  if (screenChecked_ != s) {
+    // Once per surface: a pixel written there must be what the renderer reads back from its screen.
+    screenChecked_ = nullptr;
+    if (SDL_GetRenderTarget(renderer_) != nullptr) return nullptr;
+    SDL_RenderFlush(renderer_);
+    auto* first = static_cast<Uint32*>(s->pixels);
+    const Uint32 kept = *first, mark = 0x00A5C3E1u;
+    *first = mark;
+    Uint32 read = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    const bool same = SDL_RenderReadPixels(renderer_, &one, s->format->format, &read, 4) == 0 && read == mark;
+    *first = kept;
+    if (!same) {
+      directOff_ = true;
+      return nullptr;
+    }
+    screenChecked_ = s;
+  }
+  return s;
+}
+
+bool SceneRenderer::DirectTarget(PixelTarget& t) {
+  if (!heapFree || directOff_ || SDL_GetRenderTarget(renderer_) != nullptr) return false;
+  SDL_Surface* s = ScreenSurface();
+  if (!s) return false;
+  SDL_RenderFlush(renderer_);  // what SDL has queued lands first
+  t.pixels = static_cast<std::uint32_t*>(s->pixels);
+  t.pitch = s->pitch / 4;
+  t.width = s->w;
+  t.height = s->h;
+  t.clipX0 = clipping_ ? std::max(0, clip_.x) : 0;
+  t.clipY0 = clipping_ ? std::max(0, clip_.y) : 0;
+  t.clipX1 = clipping_ ? std::min(s->w, clip_.x + clip_.w) : s->w;
+  t.clipY1 = clipping_ ? std::min(s->h, clip_.y + clip_.h) : s->h;
+  return true;
+}
+
+bool SceneRenderer::BlendDirect(const SDL_Vertex* tris, int n) {
+  for (int i = 0; i < n * 3; ++i)
+    if (!(std::abs(tris[i].position.x) < static_cast<float>(kPixelBlendReach) &&
+          std::abs(tris[i].position.y) < static_cast<float>(kPixelBlendReach)))
+      return false;
+  PixelTarget t;
+  if (!DirectTarget(t)) return false;
+  directVertices_.resize(static_cast<std::size_t>(n) * 3);
+  for (int i = 0; i < n * 3; ++i) {
+    const SDL_Vertex& v = tris[i];
+    directVertices_[static_cast<std::size_t>(i)] = {static_cast<int>(v.position.x), static_cast<int>(v.position.y),
+                                                    v.color.r, v.color.g, v.color.b, v.color.a};
+  }
+  frontend::BlendTriangles(t, directVertices_.data(), n);
   return true;
 }
 
@@ -493,6 +584,15 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
   if (count == 3 || (x1 - x0) * (y1 - y0) < kBlendOnceArea) return false;
   const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
   const SDL_Color c = ToSdl(color);
+  PixelTarget direct;
+  if (maxX < static_cast<float>(kPixelBlendReach) && maxY < static_cast<float>(kPixelBlendReach) &&
+      !SdlFillsAsRectangle(pts, count) && DirectTarget(direct)) {
+    PixelVertex fan[16];
+    for (int i = 0; i < count; ++i)
+      fan[i] = {static_cast<int>(pts[i].x), static_cast<int>(pts[i].y), c.r, c.g, c.b, c.a};
+    frontend::BlendFanOnce(direct, fan, count);
+    return true;
+  }
   const float dx = static_cast<float>(x0), dy = static_cast<float>(y0);
   vertices_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x - dx, pts[i].y - dy}, c, {0, 0}};

@@ -10,12 +10,15 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "frontend/PixelBlend.h"
+
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_Color;
 struct SDL_Rect;
 struct SDL_FPoint;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -183,6 +186,13 @@ class SceneRenderer {
   // way (as rectangles) or there is no canvas.
   bool BlendTriangles(const glm::vec2* points, int count, const SDL_Color& color);
   bool BlendTrianglesOneByOne(const SDL_Vertex* triangles, int count);
+  // The screen's surface when the renderer draws into it and its pixels can be blended into here
+  // (32-bit, no scaling); null otherwise.
+  SDL_Surface* ScreenSurface();
+  // The pixels to blend into when the current target is that screen (and heapFree is on).
+  bool DirectTarget(PixelTarget& target);
+  // Triangles blended straight into those pixels; false where that cannot be done.
+  bool BlendDirect(const SDL_Vertex* triangles, int count);
   // The current target's canvas, at least w x h; null without render targets.
   SDL_Texture* ScratchFor(int w, int h);
   // Draws the triangles (vertices in the area's own pixels) into the canvas cleared over the
@@ -306,6 +316,9 @@ class SceneRenderer {
   };
   Scratch scratches_[4];
   std::vector<std::pair<Area, Area>> triangleSlots_;
+  std::vector<PixelVertex> directVertices_;
+  SDL_Surface* screenChecked_ = nullptr;  // the screen surface found to be the renderer's own
+  bool directOff_ = false;                // it was not: SDL's ways only
   std::vector<SDL_Vertex> triangleList_, softTriangles_;  // where on the target, where on the canvas
   // The world's drawing, this frame's and the one its kept pictures show.
   std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
