@@ -283,34 +283,40 @@ std::uint32_t SceneRenderer::ScreenFormat() {
   return screenFormat_;
 }
 
-bool SceneRenderer::Keep(SDL_Texture*& texture) {
+bool SceneRenderer::Keep(Picture& picture) {
   if (keptW_ != width_ || keptH_ != height_) {
-    for (SDL_Texture** t : {&firstLayer_, &world_})
-      if (*t) {
-        SDL_DestroyTexture(*t);
-        *t = nullptr;
-      }
-    firstLayerValid_ = worldValid_ = false;
+    for (Picture* p : {&firstLayer_, &world_}) *p = Picture{};
     keptW_ = width_;
     keptH_ = height_;
   }
-  if (!texture) {
-    texture = SDL_CreateTexture(renderer_, ScreenFormat(), SDL_TEXTUREACCESS_TARGET, width_, height_);
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  if (!ScreenSurface()) return false;
+  picture.pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+  return true;
+}
+
+void SceneRenderer::Copy(Picture& picture, const Area& a, bool save) {
+  SDL_Surface* s = ScreenSurface();
+  if (!s || picture.pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) return;
+  SDL_RenderFlush(renderer_);  // what SDL has queued lands first
+  const int x0 = std::max(0, a.x), y0 = std::max(0, a.y);
+  const int x1 = std::min(width_, a.x + a.w), y1 = std::min(height_, a.y + a.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  auto* screen = static_cast<std::uint8_t*>(s->pixels);
+  const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* kept = picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x0;
+    std::uint8_t* shown = screen + static_cast<std::ptrdiff_t>(y) * s->pitch + static_cast<std::ptrdiff_t>(x0) * 4;
+    if (save) std::memcpy(kept, shown, bytes);
+    else std::memcpy(shown, kept, bytes);
   }
-  return texture != nullptr;
 }
 
 void SceneRenderer::DropCaches() {
   screenChecked_ = nullptr;
   backdropRows_.clear();
   backdropW_ = backdropH_ = 0;
-  for (SDL_Texture** t : {&firstLayer_, &world_})
-    if (*t) {
-      SDL_DestroyTexture(*t);
-      *t = nullptr;
-    }
-  firstLayerValid_ = worldValid_ = screenValid_ = false;
+  for (Picture* p : {&firstLayer_, &world_}) *p = Picture{};
+  screenValid_ = false;
   screenFormat_ = 0;
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   backdrop_ = nullptr;
@@ -683,7 +689,7 @@ void SceneRenderer::Draw() {
   engine::Camera* cam = engine::Camera::main();
   glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
   if (antialias != drawnSoft_) {  // the kept pictures were drawn the other way
-    worldValid_ = firstLayerValid_ = screenValid_ = false;
+    world_.valid = firstLayer_.valid = screenValid_ = false;
     drawnSoft_ = antialias;
   }
   commands_.clear();
@@ -715,22 +721,30 @@ void SceneRenderer::Draw() {
       // world's picture copied and the UI drawn again.
       Region changed = worldChanged_;
       if (screenWas && Clips()) AddChanged(drawnUi_, 0, drawnUi_.size(), uiCommands_, 0, uiCommands_.size(), changed);
+      // Where the world was just drawn the screen shows it already.
+      auto shown = [&](const Area& a) {
+        for (int i = 0; i < worldShown_.count; ++i) {
+          const Area& w = worldShown_.areas[i];
+          if (a.x >= w.x && a.y >= w.y && a.x + a.w <= w.x + w.w && a.y + a.h <= w.y + w.h) return true;
+        }
+        return false;
+      };
       if (screenWas && Clips() && changed.Pixels() < 1LL * width_ * height_ / 2) {
         for (int i = 0; i < changed.count; ++i) {
           const Area& a = changed.areas[i];
-          const SDL_Rect r{a.x, a.y, a.w, a.h};
-          SDL_RenderCopy(renderer_, world_, &r, &r);
+          if (!shown(a)) Copy(world_, a, false);
           RunWithin(uiCommands_, 0, uiCommands_.size(), a);
         }
       } else {
-        SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+        const Area all{0, 0, width_, height_};
+        if (!shown(all)) Copy(world_, all, false);
         Run(uiCommands_, 0, uiCommands_.size());
       }
     } else {
       Run(uiCommands_, 0, uiCommands_.size());
     }
     drawnUi_ = uiCommands_;
-    screenValid_ = keepPictures && software_ && worldValid_;
+    screenValid_ = keepPictures && software_ && world_.valid;
   }
   // Text textures not drawn for a while go, so changing labels do not pile up.
   if (frame_ % 120 == 0) {
@@ -1078,43 +1092,49 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   // and while something moves so is the backdrop with the first layer (the board's furniture);
   // each frame starts from the last kept picture whose drawing has not changed, and redraws only
   // where the drawing changed when that is a small part. Replayed from a kept picture, the drawing
-  // is the same operations on the same pixels, so the frame is the same.
+  // is the same operations on the same pixels, so the frame is the same. Everything is drawn on
+  // the screen (where translucent drawing blends straight into the pixels); the kept pictures are
+  // copies of parts of it.
   const std::size_t n = commands_.size();
   auto same = [&](std::size_t b, std::size_t e) {
     return e <= drawn_.size() && (e == b || std::memcmp(commands_.data() + b, drawn_.data() + b, (e - b) * sizeof(Command)) == 0);
   };
+  const Area all{0, 0, width_, height_};
   worldChanged_.count = 0;
-  worldChanged_.Add(Area{0, 0, width_, height_});
+  worldChanged_.Add(all);
+  worldShown_ = worldChanged_;
+  SDL_SetRenderTarget(renderer_, nullptr);
   auto direct = [&] {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    worldValid_ = firstLayerValid_ = false;
+    world_.valid = firstLayer_.valid = false;
     DrawBackdrop(bg);
     Run(commands_, 0, n);
     return false;
   };
   if (!keepPictures) {
-    SDL_SetRenderTarget(renderer_, nullptr);
     DrawBackdrop(bg);
     Run(commands_, 0, n);
     return false;
   }
-  if (!software_ || !SDL_RenderTargetSupported(renderer_) || !Keep(world_)) return direct();
+  if (!software_ || !Keep(world_)) return direct();
   if (WorldUnchanged(bg)) {
     ++reuse.world;
     Resting();
     worldChanged_.count = 0;
+    worldShown_.count = 0;
     return true;
   }
   restingFrames_ = 0;
   const bool moving = ++changedFrames_ >= 2;
-  bool firstKept = firstLayerValid_ && firstLayer_ && bg == drawnBackground_;
+  const bool firstKept = firstLayer_.valid && bg == drawnBackground_;
   const bool firstSame = firstKept && firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
-  const bool worldWas = worldValid_;
-  worldValid_ = false;
+  const bool worldWas = world_.valid;
+  world_.valid = false;
   // The backdrop is redrawn clipped only from what was kept of it (a clear ignores the clip).
   const bool backdropKept = backdropW_ == width_ && backdropH_ == height_ && backdropColor_ == bg &&
                             (!backdropRows_.empty() || backdrop_);
-  if (worldWas && Clips() && bg == drawnBackground_ && backdropKept) {
+  // Things keep moving and the first layer is not kept: it is drawn whole (below), then kept.
+  const bool firstDue = !firstKept && moving;
+  if (worldWas && Clips() && bg == drawnBackground_ && backdropKept && !firstDue) {
     Region first, changed;
     AddChanged(drawn_, 0, drawnSplit_, commands_, 0, firstLayerEnd_, first);
     for (int i = 0; i < first.count; ++i) changed.Add(first.areas[i]);
@@ -1122,81 +1142,68 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
     if (changed.Pixels() < 1LL * width_ * height_ / 2) {
       ++reuse.part;
       worldChanged_ = changed;
-      if (!firstKept && moving && Keep(firstLayer_)) {
-        // Things keep moving: the first layer is kept from now on, drawn whole once.
-        if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
-        DrawBackdrop(bg);
-        Run(commands_, 0, firstLayerEnd_);
-        firstLayerValid_ = firstKept = true;
-        drawnFirstLayerEnd_ = firstLayerEnd_;
-        first.count = 0;
-      }
+      worldShown_ = changed;
       if (firstKept && first.count > 0) {
-        // The first layer's picture mended where it changed.
-        if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
-        for (int i = 0; i < first.count; ++i) RunWithin(commands_, 0, firstLayerEnd_, first.areas[i], &bg);
+        // The first layer's picture mended where it changed (each of those areas lies in one
+        // that is redrawn next).
+        for (int i = 0; i < first.count; ++i) {
+          RunWithin(commands_, 0, firstLayerEnd_, first.areas[i], &bg);
+          Copy(firstLayer_, first.areas[i], true);
+        }
         drawnFirstLayerEnd_ = firstLayerEnd_;
       }
-      if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
       for (int i = 0; i < changed.count; ++i) {
         const Area& a = changed.areas[i];
         if (firstKept) {
-          const SDL_Rect r{a.x, a.y, a.w, a.h};
-          SDL_RenderCopy(renderer_, firstLayer_, &r, &r);
+          Copy(firstLayer_, a, false);
           RunWithin(commands_, firstLayerEnd_, n, a);
         } else {
           RunWithin(commands_, 0, n, a, &bg);
         }
+        Copy(world_, a, true);
       }
-      SDL_SetRenderTarget(renderer_, nullptr);
       drawn_ = commands_;
       drawnSplit_ = firstLayerEnd_;
-      worldValid_ = true;
+      world_.valid = true;
       return true;
     }
   }
   ++(firstSame ? reuse.firstLayer : reuse.none);
   if (firstSame) {
-    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
-    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
+    Copy(firstLayer_, all, false);
     Run(commands_, firstLayerEnd_, n);
   } else if (moving && Keep(firstLayer_)) {
-    firstLayerValid_ = false;
-    if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
+    firstLayer_.valid = false;
     DrawBackdrop(bg);
     Run(commands_, 0, firstLayerEnd_);
-    firstLayerValid_ = true;
+    Copy(firstLayer_, all, true);
+    firstLayer_.valid = true;
     drawnFirstLayerEnd_ = firstLayerEnd_;
-    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
-    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
     Run(commands_, firstLayerEnd_, n);
   } else {
-    firstLayerValid_ = false;  // it no longer matches what is drawn
-    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
+    firstLayer_.valid = false;  // it no longer matches what is drawn
     DrawBackdrop(bg);
     Run(commands_, 0, n);
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
+  Copy(world_, all, true);
   drawn_ = commands_;
   drawnSplit_ = firstLayerEnd_;
   drawnBackground_ = bg;
-  worldValid_ = true;
+  world_.valid = true;
   return true;
 }
 
 bool SceneRenderer::WorldUnchanged(const glm::vec4& bg) const {
   const std::size_t n = commands_.size();
-  return worldValid_ && bg == drawnBackground_ && n == drawn_.size() &&
+  return world_.valid && bg == drawnBackground_ && n == drawn_.size() &&
          (n == 0 || std::memcmp(commands_.data(), drawn_.data(), n * sizeof(Command)) == 0);
 }
 
 void SceneRenderer::Resting() {
   changedFrames_ = 0;
   // At rest for a while: the first layer's picture goes until something moves again.
-  if (++restingFrames_ > 120 && firstLayer_) {
-    SDL_DestroyTexture(firstLayer_);
-    firstLayer_ = nullptr;
-    firstLayerValid_ = false;
+  if (++restingFrames_ > 120 && !firstLayer_.pixels.empty()) {
+    firstLayer_ = Picture{};
   }
 }
 

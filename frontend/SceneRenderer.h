@@ -166,7 +166,15 @@ class SceneRenderer {
   void Run(const std::vector<Command>& commands, std::size_t begin, std::size_t end);
   bool WorldUnchanged(const glm::vec4& background) const;
   void Resting();  // a frame whose world did not change
-  bool Keep(SDL_Texture*& texture);
+  // A picture of the screen kept between frames, in its own format.
+  struct Picture {
+    std::vector<std::uint32_t> pixels;
+    bool valid = false;
+  };
+  // Makes room for a picture of the whole screen; false when the screen's pixels cannot be read.
+  bool Keep(Picture& picture);
+  // Copies an area of the screen into the picture (save) or back.
+  void Copy(Picture& picture, const Area& area, bool save);
   void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color, std::size_t slot);
   void CollectBoxFaces(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color,
                        const glm::mat4& localToWorld);
@@ -328,9 +336,8 @@ class SceneRenderer {
   std::size_t firstLayerEnd_ = 0, drawnFirstLayerEnd_ = 0;
   std::size_t drawnSplit_ = 0;  // drawn_'s first layer ends here
   // Kept pictures: the backdrop with the first layer, and the whole world.
-  SDL_Texture* firstLayer_ = nullptr;
-  SDL_Texture* world_ = nullptr;
-  bool firstLayerValid_ = false, worldValid_ = false;
+  Picture firstLayer_, world_;
+  Region worldShown_;  // where the screen shows this frame's world (without the UI) once it is drawn
   int changedFrames_ = 0, restingFrames_ = 0;  // frames running in which the world changed, or not
   glm::vec4 drawnBackground_{-1.0f};
   int keptW_ = 0, keptH_ = 0;
