@@ -125,7 +125,11 @@ void BlendTriangles(const PixelTarget& t, const PixelVertex* v, int triangles) {
   }
 }
 
-void BlendFanOnce(const PixelTarget& t, const PixelVertex* p, int count) {
+namespace {
+// Calls span(row pixels, from, to) for each run of pixels of each row that any triangle of the fan
+// covers, once per pixel (overlapping or touching runs merged).
+template <class Span>
+void ForFanSpans(const PixelTarget& t, const PixelVertex* p, int count, const Span& span) {
   constexpr int kMost = 32;
   if (count < 3 || count - 2 > kMost) return;
   Triangle tris[kMost];
@@ -136,9 +140,7 @@ void BlendFanOnce(const PixelTarget& t, const PixelVertex* p, int count) {
       y1 = std::max(y1, tris[n].y1);
       ++n;
     }
-  const Blender one(p[0].r, p[0].g, p[0].b, p[0].a);
   for (int y = y0; y < y1; ++y) {
-    // The row's spans, merged where they overlap or touch, each blended once.
     int from[kMost], to[kMost], spans = 0;
     for (int i = 0; i < n; ++i) {
       if (y < tris[i].y0 || y >= tris[i].y1) continue;
@@ -153,10 +155,20 @@ void BlendFanOnce(const PixelTarget& t, const PixelVertex* p, int count) {
     for (int i = 0; i < spans;) {
       int end = to[i], j = i + 1;
       for (; j < spans && from[j] <= end + 1; ++j) end = std::max(end, to[j]);
-      one.Span(row, from[i], end);
+      span(row, from[i], end);
       i = j;
     }
   }
+}
+}  // namespace
+
+void BlendFanOnce(const PixelTarget& t, const PixelVertex* p, int count) {
+  const Blender one(p[0].r, p[0].g, p[0].b, p[0].a);
+  ForFanSpans(t, p, count, [&](std::uint32_t* row, int from, int to) { one.Span(row, from, to); });
+}
+
+void FillFan(const PixelTarget& t, const PixelVertex* p, int count, std::uint32_t pixel) {
+  ForFanSpans(t, p, count, [&](std::uint32_t* row, int from, int to) { std::fill(row + from, row + to + 1, pixel); });
 }
 
 }  // namespace frontend

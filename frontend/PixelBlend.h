@@ -32,4 +32,8 @@ void BlendTriangles(const PixelTarget& target, const PixelVertex* vertices, int 
 // of its triangles covers blended once: as when the fan is drawn on one canvas, then blended.
 void BlendFanOnce(const PixelTarget& target, const PixelVertex* points, int count);
 
+// The same fan written over the target in one pixel value, as SDL draws triangles without
+// blending (the value as the target's format has it).
+void FillFan(const PixelTarget& target, const PixelVertex* points, int count, std::uint32_t pixel);
+
 }  // namespace frontend

@@ -169,6 +169,10 @@ void SceneRenderer::FillNow(const glm::vec2* pts, int count, const glm::vec4& co
     SoftEdges(pts, count, c, softEdges);
     return;
   }
+  if (c.a == 255 && FillDirect(pts, count, c)) {
+    SoftEdges(pts, count, c, softEdges);
+    return;
+  }
   SetBlend(c.a == 255);
   vertices_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x, pts[i].y}, c, {0, 0}};
@@ -551,6 +555,23 @@ bool SceneRenderer::DirectTarget(PixelTarget& t) {
   t.clipY0 = clipping_ ? std::max(0, clip_.y) : 0;
   t.clipX1 = clipping_ ? std::min(s->w, clip_.x + clip_.w) : s->w;
   t.clipY1 = clipping_ ? std::min(s->h, clip_.y + clip_.h) : s->h;
+  return true;
+}
+
+bool SceneRenderer::FillDirect(const glm::vec2* pts, int count, const SDL_Color& c) {
+  // SDL fills an opaque polygon's fan triangle by triangle without blending, one colour over
+  // another: each pixel any of them covers takes the colour.
+  if (!software_ || count > 16) return false;
+  for (int i = 0; i < count; ++i)
+    if (!(std::abs(pts[i].x) < static_cast<float>(kPixelBlendReach) && std::abs(pts[i].y) < static_cast<float>(kPixelBlendReach)))
+      return false;
+  if (SdlFillsAsRectangle(pts, count)) return false;
+  PixelTarget t;
+  if (!DirectTarget(t)) return false;
+  SDL_Surface* s = ScreenSurface();
+  PixelVertex fan[16];
+  for (int i = 0; i < count; ++i) fan[i] = {static_cast<int>(pts[i].x), static_cast<int>(pts[i].y), c.r, c.g, c.b, c.a};
+  frontend::FillFan(t, fan, count, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
   return true;
 }
 

@@ -199,6 +199,9 @@ class SceneRenderer {
   SDL_Surface* ScreenSurface();
   // The pixels to blend into when the current target is that screen (and heapFree is on).
   bool DirectTarget(PixelTarget& target);
+  // An opaque polygon (a fan from its first point) written straight into those pixels; false
+  // where that cannot be done.
+  bool FillDirect(const glm::vec2* points, int count, const SDL_Color& color);
   // Triangles blended straight into those pixels; false where that cannot be done.
   bool BlendDirect(const SDL_Vertex* triangles, int count);
   // The current target's canvas, at least w x h; null without render targets.

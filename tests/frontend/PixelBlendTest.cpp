@@ -161,6 +161,45 @@ TEST_P(PixelBlendTest, AFanBlendedOnceIsTheFanDrawnOnACanvasThenBlended) {
   SDL_FreeSurface(canvas);
 }
 
+TEST_P(PixelBlendTest, AFanFilledIsTheFanDrawnWithoutBlending) {
+  Surfaces sdl(GetParam());
+  ASSERT_NE(sdl.renderer, nullptr) << SDL_GetError();
+  SDL_SetRenderDrawBlendMode(sdl.renderer, SDL_BLENDMODE_NONE);
+  Maker make(13);
+  std::vector<std::uint32_t> own(kW * kH);
+  int failures = 0, changed = 0;
+  for (int trial = 0; trial < 1500 && failures < 3; ++trial) {
+    make.Fill(sdl);
+    frontend::PixelTarget target;
+    make.Clip(sdl, target);
+    const int count = make.Int(3, 9);
+    const SDL_Color c = make.Color();
+    std::vector<SDL_Vertex> v(static_cast<std::size_t>(count)), fan;
+    frontend::PixelVertex p[16];
+    for (int i = 0; i < count; ++i) {
+      v[static_cast<std::size_t>(i)] = {{make.Coordinate(kW), make.Coordinate(kH)}, c, {0, 0}};
+      p[i] = Snapped(v[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 1; i + 1 < count; ++i)
+      for (int k : {0, i, i + 1}) fan.push_back(v[static_cast<std::size_t>(k)]);
+    std::memcpy(own.data(), sdl.Pixels(), own.size() * 4);
+    const std::vector<std::uint32_t> before = own;
+    target.pixels = own.data();
+    target.pitch = kW;
+    SDL_RenderGeometry(sdl.renderer, nullptr, fan.data(), static_cast<int>(fan.size()), nullptr, 0);
+    SDL_RenderFlush(sdl.renderer);
+    frontend::FillFan(target, p, count, SDL_MapRGBA(sdl.screen->format, c.r, c.g, c.b, c.a));
+    const int differing = Differing(own, sdl.Pixels());
+    changed += own != before;
+    if (differing != 0) {
+      ++failures;
+      ADD_FAILURE() << differing << " pixels differ, trial " << trial << ", " << count << " points";
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(changed, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PixelBlendTest, ::testing::Values(SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888),
                          [](const auto& info) { return info.param == SDL_PIXELFORMAT_RGB888 ? "Rgb888" : "Argb8888"; });
 
