@@ -108,12 +108,15 @@ void BlendTriangles(const PixelTarget& t, const PixelVertex* v, int triangles) {
         one.Span(row, from, to);
         continue;
       }
-      // Each channel interpolated as SDL does: the weights times the vertices' values, over the area.
+      // Each channel interpolated as SDL does: the weights times the vertices' values, over the
+      // area. The weights add up to the area everywhere, so a channel the three share is theirs
+      // (a soft edge fades only in alpha).
       long long w[3] = {tri.Weight(0, from, y), tri.Weight(1, from, y), tri.Weight(2, from, y)};
+      auto channel = [&](std::uint8_t PixelVertex::*c) {
+        if (v[0].*c == v[1].*c && v[1].*c == v[2].*c) return static_cast<std::uint32_t>(v[0].*c);
+        return static_cast<std::uint32_t>((w[0] * v[0].*c + w[1] * v[1].*c + w[2] * v[2].*c) / tri.area);
+      };
       for (int x = from; x <= to; ++x) {
-        auto channel = [&](std::uint8_t PixelVertex::*c) {
-          return static_cast<std::uint32_t>((w[0] * v[0].*c + w[1] * v[1].*c + w[2] * v[2].*c) / tri.area);
-        };
         const std::uint32_t a = channel(&PixelVertex::a);
         if (a != 0) {
           const Blender pixel(channel(&PixelVertex::r), channel(&PixelVertex::g), channel(&PixelVertex::b), a);

@@ -1100,8 +1100,16 @@ void SceneRenderer::RunWithin(const std::vector<Command>& commands, std::size_t 
   const SDL_Rect clip{area.x, area.y, area.w, area.h};
   SDL_RenderSetClipRect(renderer_, &clip);
   if (backdrop) DrawBackdrop(*backdrop);
+  // Each list's bounds are found once a frame (the lists do not change once made).
+  BoundsCache& cache = &commands == &uiCommands_ ? uiBounds_ : worldBounds_;
+  if (cache.list != &commands || cache.frame != frame_ || cache.areas.size() != commands.size()) {
+    cache.list = &commands;
+    cache.frame = frame_;
+    cache.areas.resize(commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) cache.areas[i] = Bounds(commands[i]);
+  }
   for (std::size_t i = begin; i < end; ++i) {
-    const Area r = Bounds(commands[i]);
+    const Area& r = cache.areas[i];
     if (!r.Empty() && Overlap(r, area)) Run(commands, i, i + 1);
   }
   clipping_ = false;

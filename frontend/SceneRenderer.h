@@ -335,6 +335,12 @@ class SceneRenderer {
   std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
   std::vector<Command> commands_, drawn_;
   std::vector<Command> uiCommands_, drawnUi_;  // the UI's, drawn over the world
+  struct BoundsCache {
+    const std::vector<Command>* list = nullptr;
+    int frame = -1;
+    std::vector<Area> areas;  // each command's Bounds
+  };
+  BoundsCache worldBounds_, uiBounds_;
   bool screenValid_ = false;                   // the screen shows drawn_ and drawnUi_
   std::size_t firstLayerEnd_ = 0, drawnFirstLayerEnd_ = 0;
   std::size_t drawnSplit_ = 0;  // drawn_'s first layer ends here
