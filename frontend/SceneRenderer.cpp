@@ -83,6 +83,40 @@ SceneRenderer::Area Union(const SceneRenderer::Area& a, const SceneRenderer::Are
 }
 }  // namespace
 
+std::uint8_t SceneRenderer::KindsOf(std::size_t i, const engine::Component* c) {
+  KindMemo& m = kinds_[i];
+  if (m.component == c && m.id == c->GetInstanceID() && m.kinds != 0) return m.kinds;
+  std::uint8_t k = kKnownKind;
+  if (auto* r = dynamic_cast<const engine::Renderer*>(c)) {
+    k |= kRendererKind;
+    if (dynamic_cast<const engine::BoxRenderer*>(r)) k |= kBoxKind;
+    else if (dynamic_cast<const engine::QuadRenderer*>(r)) k |= kQuadKind;
+  }
+  if (dynamic_cast<const engine::ParticleSystem*>(c)) k |= kParticlesKind;
+  if (dynamic_cast<const engine::TextMesh*>(c)) k |= kTextMeshKind;
+  if (dynamic_cast<const engine::ui::Selectable*>(c)) k |= kSelectableKind;
+  m = {c, c->GetInstanceID(), k};
+  return k;
+}
+
+template <class T>
+void SceneRenderer::Gather(std::vector<T*>& out, std::uint8_t kind, std::vector<std::uint8_t>* kinds) {
+  // As FindObjectsOfType finds them (not destroyed, on an active object, in the scene's order),
+  // with each component's kinds kept instead of asked of the type system every frame.
+  out.clear();
+  if (kinds) kinds->clear();
+  const std::vector<engine::Component*>& all = engine::detail::AllComponents_();
+  if (kinds_.size() < all.size()) kinds_.resize(all.size() + all.size() / 2 + 64);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    engine::Component* c = all[i];
+    if (c->IsDestroyed()) continue;
+    const std::uint8_t k = KindsOf(i, c);
+    if (!(k & kind) || !c->gameObject()->activeInHierarchy()) continue;
+    out.push_back(static_cast<T*>(c));
+    if (kinds) kinds->push_back(k);
+  }
+}
+
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -715,7 +749,7 @@ void SceneRenderer::Draw() {
   }
   commands_.clear();
   firstLayerEnd_ = 0;
-  engine::FindObjectsOfType(particleSystems_);  // once: the world's and the canvases' are drawn apart
+  Gather(particleSystems_, kParticlesKind);  // once: the world's and the canvases' are drawn apart
   if (cam) {
     viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
     record_ = &commands_;
@@ -957,7 +991,13 @@ void SceneRenderer::CollectQuad(const engine::Camera& cam, const engine::QuadRen
 void SceneRenderer::ListWorld(const engine::Camera& cam) {
   faces_.clear();
   shadows_.clear();
-  engine::Renderer::AllVisible(renderers_);
+  // Every enabled renderer on an active object, in creation order (with what kind each is).
+  Gather(renderers_, kRendererKind, &rendererKinds_);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < renderers_.size(); ++i)
+    if (renderers_[i]->enabled()) renderers_[kept] = renderers_[i], rendererKinds_[kept++] = rendererKinds_[i];
+  renderers_.resize(kept);
+  rendererKinds_.resize(kept);
   // What the kept faces were made for: another view, and none of them holds.
   ViewKey view;
   view.viewProj = viewProj_;
@@ -980,8 +1020,8 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
     const BoxMemo& memo = boxMemos_[i];
     if (memo.box && static_cast<const engine::Renderer*>(memo.box) == r && memo.id == r->GetInstanceID())
       CollectBox(cam, *memo.box, color, i);
-    else if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) CollectBox(cam, *box, color, i);
-    else if (auto* quad = dynamic_cast<engine::QuadRenderer*>(r)) CollectQuad(cam, *quad, color);
+    else if (rendererKinds_[i] & kBoxKind) CollectBox(cam, *static_cast<engine::BoxRenderer*>(r), color, i);
+    else if (rendererKinds_[i] & kQuadKind) CollectQuad(cam, *static_cast<engine::QuadRenderer*>(r), color);
   }
   // Lower layers first; within a layer, far faces first; ties as collected (a sort that needs no
   // buffer, unlike a stable one).
@@ -995,7 +1035,7 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
   });
   float focal = cam.orthographic ? static_cast<float>(height_) / (2.0f * cam.orthographicSize)
                                  : static_cast<float>(height_) / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
-  engine::FindObjectsOfType(textMeshes_);
+  Gather(textMeshes_, kTextMeshKind);
   // A label goes over the layers up to its own order, under the ones above.
   int labelsFrom = std::numeric_limits<int>::min();
   std::size_t nextShadow = 0;
@@ -1453,7 +1493,7 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
   Canvas::ForceUpdateCanvases();
   // Control states tint their target graphics (the last control naming a graphic wins).
   tints_.clear();
-  engine::FindObjectsOfType(selectables_);
+  Gather(selectables_, kSelectableKind);
   for (auto* s : selectables_) {
     Graphic* g = s->targetGraphic ? s->targetGraphic : s->GetComponent<Graphic>();
     if (!g) continue;

@@ -22,6 +22,7 @@ struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
+class Component;
 class BoxRenderer;
 class Camera;
 class ParticleSystem;
@@ -301,6 +302,28 @@ class SceneRenderer {
   std::vector<int> indices_;
   std::vector<glm::vec2> polygon_;
   std::vector<std::pair<const void*, glm::vec4>> tints_;
+  // What each component of the scene is, kept by its place in the scene's list of components
+  // (checked by address and instance id): the drawing looks for a few kinds every frame.
+  enum Kind : std::uint8_t {
+    kKnownKind = 1,
+    kRendererKind = 2,
+    kBoxKind = 4,
+    kQuadKind = 8,
+    kParticlesKind = 16,
+    kTextMeshKind = 32,
+    kSelectableKind = 64,
+  };
+  struct KindMemo {
+    const engine::Component* component = nullptr;
+    int id = 0;
+    std::uint8_t kinds = 0;
+  };
+  std::vector<KindMemo> kinds_;
+  std::uint8_t KindsOf(std::size_t place, const engine::Component* component);
+  // The components of a kind on active objects, as FindObjectsOfType finds them (and their kinds).
+  template <class T>
+  void Gather(std::vector<T*>& out, std::uint8_t kind, std::vector<std::uint8_t>* kinds = nullptr);
+  std::vector<std::uint8_t> rendererKinds_;
   // What the scene holds, looked up each frame into kept lists.
   std::vector<engine::Renderer*> renderers_;
   std::vector<engine::ParticleSystem*> particleSystems_;
