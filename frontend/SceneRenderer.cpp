@@ -1508,7 +1508,17 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
   };
   const float H = static_cast<float>(height_);
   Canvas::GraphicsInDrawOrder(graphics_);
-  for (Graphic* g : graphics_) {
+  // What kind of graphic each is, kept by its place in the list (checked by address and id).
+  if (graphicKinds_.size() < graphics_.size()) graphicKinds_.resize(graphics_.size() + graphics_.size() / 2 + 64);
+  for (std::size_t place = 0; place < graphics_.size(); ++place) {
+    Graphic* g = graphics_[place];
+    KindMemo& kind = graphicKinds_[place];
+    if (kind.component != g || kind.id != g->GetInstanceID() || kind.kinds == 0) {
+      kind = {g, g->GetInstanceID(),
+              static_cast<std::uint8_t>(kKnownKind | (dynamic_cast<Text*>(g) ? kTextKind : 0) |
+                                        (dynamic_cast<Image*>(g) ? kImageKind : 0) |
+                                        (dynamic_cast<RawImage*>(g) ? kRawImageKind : 0))};
+    }
     Canvas* canvas = g->canvas();
     if (!canvas) continue;
     glm::vec4 color = g->EffectiveColor();
@@ -1533,7 +1543,8 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
     float x = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), y = std::min({q[0].y, q[1].y, q[2].y, q[3].y});
     float w = std::max({q[0].x, q[1].x, q[2].x, q[3].x}) - x, h = std::max({q[0].y, q[1].y, q[2].y, q[3].y}) - y;
 
-    if (auto* text = dynamic_cast<Text*>(g)) {
+    if (kind.kinds & kTextKind) {
+      auto* text = static_cast<Text*>(g);
       float scale = canvas->isScreenSpace() ? canvas->rootCanvas()->scaleFactor()
                                             : (g->rectTransform()->rect().height > 0 ? h / g->rectTransform()->rect().height : 1.0f);
       const std::string* s = &text->text;
@@ -1560,9 +1571,9 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
         glm::vec2 seg[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
         FillPolygon(seg, 4, ringColor, 0b1010u);  // the arcs soft, not the joins between pieces
       }
-    } else if (auto* img = dynamic_cast<Image*>(g); img && img->sprite == "book") {
+    } else if (auto* img = kind.kinds & kImageKind ? static_cast<Image*>(g) : nullptr; img && img->sprite == "book") {
       DrawBookSpine(x, y, w, h, color);
-    } else if (auto* img = dynamic_cast<Image*>(g)) {
+    } else if (img) {
       bool round = img->sprite.find("circle") != std::string::npos || img->sprite.find("ring") != std::string::npos;
       float fill = img->type == Image::Type::Filled ? img->fillAmount() : 1.0f;
       if (fill <= 0.0f) continue;
@@ -1602,7 +1613,7 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
       } else {
         FillQuad(q, color);
       }
-    } else if (dynamic_cast<RawImage*>(g)) {
+    } else if (kind.kinds & kRawImageKind) {
       FillQuad(q, color);
     }
   }

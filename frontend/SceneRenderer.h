@@ -313,6 +313,7 @@ class SceneRenderer {
     kTextMeshKind = 32,
     kSelectableKind = 64,
   };
+  enum GraphicKind : std::uint8_t { kTextKind = 2, kImageKind = 4, kRawImageKind = 8 };
   struct KindMemo {
     const engine::Component* component = nullptr;
     int id = 0;
@@ -324,6 +325,7 @@ class SceneRenderer {
   template <class T>
   void Gather(std::vector<T*>& out, std::uint8_t kind, std::vector<std::uint8_t>* kinds = nullptr);
   std::vector<std::uint8_t> rendererKinds_;
+  std::vector<KindMemo> graphicKinds_;  // by place in graphics_
   // What the scene holds, looked up each frame into kept lists.
   std::vector<engine::Renderer*> renderers_;
   std::vector<engine::ParticleSystem*> particleSystems_;
