@@ -49,14 +49,14 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   void Draw();
-  // Forgets what is kept in textures between frames (the renderer lost their contents).
+  // Forgets what is kept between frames (the renderer lost its textures' or the screen's contents).
   void DropCaches();
 
   // With this off every frame is drawn whole, straight to the screen (what kept pictures must
   // never differ from); the kept pictures stay as they are for when it is back on.
   bool keepPictures = true;
-  // With this off translucent polygons and outlines go through SDL's own calls (what the ways
-  // that need no heap must never differ from).
+  // With this off polygons and outlines go through SDL's own calls (what the ways that need no
+  // heap, and the pixels written straight into the screen, must never differ from).
   bool heapFree = true;
   // Slanted edges of fills and outlines drawn soft (a fringe fading out over about a pixel).
   bool antialias = true;
@@ -149,9 +149,10 @@ class SceneRenderer {
   // Lists the world's drawing (backdrop aside) into commands_; the first layer's part ends at
   // firstLayerEnd_.
   void ListWorld(const engine::Camera& cam);
-  // Draws the world: from pictures kept of its unchanged part where it can.
-  // True when it is in the kept picture of the world (to be copied to the screen), false when
-  // drawn straight to the screen; worldChanged_ says where it differs from the last kept one.
+  // Draws the world on the screen: from pictures kept of its unchanged part where it can.
+  // True when it is kept (world_ holds it; the screen shows it, without the UI, in worldShown_),
+  // false when drawn without keeping a picture; worldChanged_ says where it differs from the last
+  // kept one.
   bool DrawWorld(const glm::vec4& background);
   // Where a command may draw, within the screen.
   Area Bounds(const Command& c) const;
