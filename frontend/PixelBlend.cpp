@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace frontend {
 
 namespace {
@@ -27,7 +31,23 @@ struct Blender {
       std::fill(row + from, row + to + 1, opaque);
       return;
     }
-    for (int x = from; x <= to; ++x) row[x] = Over(row[x]);
+    int x = from;
+#if defined(__SSE2__)
+    // Four pixels at a time, each channel in 16 bits: the same sums, term by term.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(inverse));
+    const __m128i add = _mm_setr_epi16(static_cast<short>(b), static_cast<short>(g), static_cast<short>(r),
+                                       static_cast<short>(top), static_cast<short>(b), static_cast<short>(g),
+                                       static_cast<short>(r), static_cast<short>(top));
+    for (; x + 3 <= to; x += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+      lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(lo, keep), 8), add);
+      hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(hi, keep), 8), add);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x <= to; ++x) row[x] = Over(row[x]);
   }
 };
 
