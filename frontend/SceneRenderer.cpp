@@ -351,6 +351,7 @@ void SceneRenderer::Copy(Picture& picture, const Area& a, bool save) {
 
 void SceneRenderer::DropCaches() {
   screenChecked_ = nullptr;
+  screenFrame_ = -1;
   backdropRows_.clear();
   backdropW_ = backdropH_ = 0;
   for (Picture* p : {&firstLayer_, &world_}) *p = Picture{};
@@ -543,6 +544,14 @@ bool SdlFillsAsRectangle(const glm::vec2* p, int count) {
 }  // namespace
 
 SDL_Surface* SceneRenderer::ScreenSurface() {
+  // Found once a frame: asked for by every shape drawn.
+  if (screenFrame_ == frame_) return screen_;
+  screenFrame_ = frame_;
+  screen_ = FindScreenSurface();
+  return screen_;
+}
+
+SDL_Surface* SceneRenderer::FindScreenSurface() {
   // The window's own surface is what a software renderer draws its screen into.
   SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
   SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;

@@ -199,6 +199,7 @@ class SceneRenderer {
   // The screen's surface when the renderer draws into it and its pixels can be blended into here
   // (32-bit, no scaling); null otherwise.
   SDL_Surface* ScreenSurface();
+  SDL_Surface* FindScreenSurface();
   // The pixels to blend into when the current target is that screen (and heapFree is on).
   bool DirectTarget(PixelTarget& target);
   // An opaque polygon (a fan from its first point) written straight into those pixels; false
@@ -355,6 +356,8 @@ class SceneRenderer {
   std::vector<std::pair<Area, Area>> triangleSlots_;
   std::vector<PixelVertex> directVertices_;
   SDL_Surface* screenChecked_ = nullptr;  // the screen surface found to be the renderer's own
+  SDL_Surface* screen_ = nullptr;         // this frame's (screenFrame_)
+  int screenFrame_ = -1;
   bool directOff_ = false;                // it was not: SDL's ways only
   std::vector<SDL_Vertex> triangleList_, softTriangles_;  // where on the target, where on the canvas
   // The world's drawing, this frame's and the one its kept pictures show.
