@@ -578,6 +578,7 @@ SDL_Surface* SceneRenderer::FindScreenSurface() {
     *first = kept;
     if (!same) {
       directOff_ = true;
+      engine::Debug::LogWarning("The window's surface is not what the renderer draws: drawing through SDL's own calls");
       return nullptr;
     }
     screenChecked_ = s;
