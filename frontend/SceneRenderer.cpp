@@ -552,7 +552,9 @@ SDL_Surface* SceneRenderer::ScreenSurface() {
 }
 
 SDL_Surface* SceneRenderer::FindScreenSurface() {
-  // The window's own surface is what a software renderer draws its screen into.
+  // The window's own surface is what a software renderer draws its screen into (unless it was
+  // found not to be).
+  if (directOff_) return nullptr;
   SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
   SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
   if (!s || s->w != width_ || s->h != height_ || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || s->pitch % 4 != 0 ||
