@@ -312,7 +312,7 @@ void SceneRenderer::DrawSoftTriangles() {
 void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) { FillPolygon(p, 4, color); }
 
 std::uint32_t SceneRenderer::ScreenFormat() {
-  // Kept pictures use the screen's own format, so that copying them back changes no pixel.
+  // The backdrop's picture uses the screen's own format, so that copying it changes no pixel.
   if (!screenFormat_) {
     screenFormat_ = SDL_PIXELFORMAT_ARGB8888;
     if (SDL_Window* window = SDL_RenderGetWindow(renderer_); window && software_)

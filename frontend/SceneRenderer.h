@@ -345,8 +345,9 @@ class SceneRenderer {
   std::vector<SDL_FPoint> linePoints_;
   bool software_ = false;
   bool blendOnce_ = true;
-  // Canvases with alpha for blending through, one per drawing target (the screen, the kept
-  // pictures): a picture copied to another target than the last one makes SDL allocate.
+  // Canvases with alpha for blending through where the pixels cannot be blended into directly
+  // (SDL's own ways), one per drawing target: a picture copied to another target than the last one
+  // makes SDL allocate.
   struct Scratch {
     SDL_Texture* target = nullptr;
     SDL_Texture* texture = nullptr;
