@@ -553,8 +553,8 @@ SDL_Surface* SceneRenderer::ScreenSurface() {
 
 SDL_Surface* SceneRenderer::FindScreenSurface() {
   // The window's own surface is what a software renderer draws its screen into (unless it was
-  // found not to be).
-  if (directOff_) return nullptr;
+  // found not to be, or the screen is a picture scaled into the window).
+  if (directOff_ || screenPicture_) return nullptr;
   SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
   SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
   if (!s || s->w != width_ || s->h != height_ || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || s->pitch % 4 != 0 ||
@@ -1184,7 +1184,7 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   worldChanged_.count = 0;
   worldChanged_.Add(all);
   worldShown_ = worldChanged_;
-  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderTarget(renderer_, screenPicture_);
   auto direct = [&] {
     world_.valid = firstLayer_.valid = false;
     DrawBackdrop(bg);
