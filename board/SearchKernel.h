@@ -71,9 +71,10 @@ class SearchKernel {
   // that slot is counted), and the mirror holds the pass's moves so far.
   PassResult RunPass(std::vector<Move>& moves, std::int64_t& examined, std::int64_t& work);
   // After a meeting, once the objects carry the pass's moves so far and the re-entry has run: the
-  // mirror is built again from the objects, and the pass stands where it stopped. False when the
-  // mirror cannot take it on from there (a board it does not model, or a node or slot the loop
-  // holds is no longer mirrored where it was); Position() stays valid for the objects.
+  // mirror reads the board again (Refresh, or Build where more than the counts changed), and the
+  // pass stands where it stopped. False when the mirror cannot take it on from there (a board it
+  // does not model, or a node or slot the loop holds is no longer mirrored where it was);
+  // Position() stays valid for the objects.
   bool Resume(const std::vector<engine::Ref<Node>>& order);
   // The objects hold what the mirror holds now but for the items' identities and visit counts:
   // those are read again (the tired items, and, with `asBuilt`, the items and the built board the
@@ -120,8 +121,8 @@ class SearchKernel {
   [[gnu::noinline]] std::int64_t GoOnAfterMeeting(std::int32_t selected, std::int32_t slot);
   // The move of neighbour `m`'s first slot of the colour, kept when it is the loop's best so far.
   [[gnu::always_inline]] inline void Offer(const KNode& sel, std::int32_t selected, std::int32_t slotId, int colour,
-                                           std::int32_t m,
-                                           const KNode& nb, int first, std::int32_t& intoScore, Loop& loop) const;
+                                           std::int32_t m, const KNode& nb, int first, std::int32_t& intoScore,
+                                           Loop& loop) const;
   // The mirrored slot of an object slot; -1 when it is not mirrored.
   std::int32_t SlotIdOf(const NodeSlot* slot);
   void Flush(std::vector<Move>& moves);
