@@ -13,6 +13,7 @@
 #include "board/ParticleColorDataSo.h"
 #include "board/Shelf.h"
 #include "board/ShelfLinks.h"
+#include "common/GenericObjectPool.h"
 #include "common/ParticlePool.h"
 #include "common/WaiterHelpers.h"
 #include "engine/core/GameObject.h"
@@ -38,6 +39,7 @@ constexpr float kSamePositionSqr = 9.9999994e-11f;
 
 constexpr const char* kCompletedTag = "Completed";
 constexpr const char* kPutTheBookTag = "PutTheBook";
+constexpr const char* kNodeSlotTag = "NodeSlot";
 
 // Rate-limited, and silent while the stored vibration setting is off.
 void HapticRigidImpact() { Shelf::ShelfLinks::RigidImpactHaptic(); }
@@ -266,6 +268,7 @@ engine::Routine Node::DestroyRoutine() {
     StartCheckUpdateAction();
     co_return;
   }
+  RecycleSlots();
   engine::Destroy(gameObject());
 }
 
@@ -276,8 +279,8 @@ void Node::RemoveItems() {
 
 void Node::CheckNotMineItems() {
   // Storage kept between sweeps; a sweep started by a destroy's callbacks finds none and makes its own.
-  static std::vector<engine::GameObject*> spare;
-  std::vector<engine::GameObject*> strays = std::move(spare);
+  static std::vector<NodeItem*> spare;
+  std::vector<NodeItem*> strays = std::move(spare);
   strays.clear();
   for (const auto& ref : nodeSlots) {
     const NodeSlot* slot = ref.Get();
@@ -285,11 +288,12 @@ void Node::CheckNotMineItems() {
     const NodeItem* mine = slot->GetItem();
     for (engine::Transform* child : slot->transform()->Children_()) {
       if (child->IsDestroyed()) continue;
-      const NodeItem* item = child->gameObject()->GetComponent<NodeItem>();
-      if (item && item != mine) strays.push_back(child->gameObject());
+      NodeItem* item = child->gameObject()->GetComponent<NodeItem>();
+      if (item && item != mine) strays.push_back(item);
     }
   }
-  for (engine::GameObject* go : strays) engine::Destroy(go);
+  // Back to their pools rather than destroyed: the next nodes' books are these.
+  for (NodeItem* item : strays) NodeItemCreator::Recycle(item);
   strays.clear();
   spare = std::move(strays);
 }
@@ -297,7 +301,29 @@ void Node::CheckNotMineItems() {
 void Node::DestroyNodeImmediately() {
   if (IsDestroyed() || !NodeHelper::IsAllSlotsEmptyBool(*this)) return;
   AllNodes::RemovePlacedNodeAction.Raise(this);
+  RecycleSlots();
   engine::Destroy(gameObject());
+}
+
+void Node::RecycleSlots() {
+  // Only empty nodes go, so every book still under a slot is a cleared one.
+  auto* pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance();
+  for (std::size_t i = 0; i < nodeSlots.size(); ++i) {
+    NodeSlot* slot = nodeSlots[i].Get();
+    if (!slot || slot->IsDestroyed()) continue;
+    const auto& children = slot->transform()->Children_();
+    // Each recycled book leaves the list.
+    for (std::size_t k = children.size(); k-- > 0;) {
+      if (k >= children.size()) continue;
+      engine::GameObject* child = children[k]->gameObject();
+      if (child->IsDestroyed()) continue;
+      if (NodeItem* item = child->GetComponent<NodeItem>()) NodeItemCreator::Recycle(item);
+      else engine::Destroy(child);  // nothing else belongs under a slot; a new one has no children
+    }
+    slot->Recycled_();
+    if (pool) pool->RecyclePooledObject(kNodeSlotTag, slot);
+    else engine::Destroy(slot->gameObject());
+  }
 }
 
 void Node::DestroyNodeSlotItems(const std::vector<NodeSlot*>& destroyNodeSlots) {

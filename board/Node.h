@@ -141,6 +141,8 @@ class Node : public engine::Component {
   engine::Routine CheckUpdateRoutine();
   engine::Routine SortItemsRoutine();
   engine::Routine DestroyRoutine();
+  // Before the node's object goes: its slots, and the books left under them, back to their pools.
+  void RecycleSlots();
 
   static constexpr std::size_t kSlotRoom = 10;
   // Kept storage of SortItemsRoutine: the items, their sorted order, the glides still to start.

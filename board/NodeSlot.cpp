@@ -21,6 +21,12 @@ void NodeSlot::Destroyed_() {
 
 NodeSlot::~NodeSlot() { Unlink(); }
 
+void NodeSlot::Recycled_() {
+  OnDestroy();
+  Unlink();
+  parentNode = nullptr;
+}
+
 Node* NodeSlot::GetParentNode() const { return parentNode.Get(); }
 
 void NodeSlot::DestroyItem() {

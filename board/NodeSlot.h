@@ -35,6 +35,10 @@ class NodeSlot : public engine::Component {
 
   bool isFull() const { return nodeItem != nullptr; }
 
+  // Going back to its pool in place of a destroy: it leaves its node's list and lets go of its item,
+  // as a destroyed slot does, and belongs to no node, as a new one.
+  void Recycled_();
+
   // The held item's colour as a small code: its NodeItemType value when that is one of the
   // enumeration's, OtherColour for any other value, NoItem when the slot is empty. Two slots hold
   // the same colour when SameColour says so.

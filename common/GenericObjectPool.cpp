@@ -99,4 +99,25 @@ void GenericObjectPool::ReleasePooledObject(std::string_view poolTag, engine::Co
   pool->Release(pooledObject);
 }
 
+bool GenericObjectPool::RecyclePooledObject(std::string_view poolTag, engine::Component* pooledObject) {
+  if (!pooledObject || pooledObject->IsDestroyed()) return false;
+  engine::GameObject* go = pooledObject->gameObject();
+  auto* pool = ScriptPoolOf(poolTag);
+  if (!pool || !pool->Made(pooledObject)) {
+    engine::Destroy(go);
+    return false;
+  }
+  go->SetActive(false);
+  go->ReissueHandles_();
+  pool->Reissued(pooledObject);
+  // As the factory leaves a new one: a root at the origin (the spawn then parents and places it).
+  engine::Transform* t = go->transform();
+  t->SetParent(nullptr, false);
+  t->SetLocalPosition(glm::vec3(0.0f));
+  t->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  t->SetLocalScale(glm::vec3(1.0f));
+  pool->Release(pooledObject);
+  return true;
+}
+
 }  // namespace Main::Scripts::CairnSortAlgorithm::Utilities

@@ -96,6 +96,13 @@ class GenericObjectPool : public Singleton<GenericObjectPool> {
     });
   }
   void ReleasePooledObject(std::string_view poolTag, engine::Component* pooledObject);
+  // Gives back an object that the next spawn must hand out as a new one, in place of destroying
+  // it: it is deactivated (its routines stop), every handle made to its tree reads empty from here
+  // on as after a destroy (tweens linked to it end, lists of weak handles drop it), it leaves its
+  // parent, and its root's placement is a new one's (at the origin, unturned, scale 1). The
+  // components' own state is the caller's to put back. One the pool of that tag did not make is
+  // destroyed instead (false), so nothing given back lingers; so is one beyond the pool's bound.
+  bool RecyclePooledObject(std::string_view poolTag, engine::Component* pooledObject);
 
   // The containers, for inspection.
   engine::ObjectPool<engine::GameObject>* ObjectPoolOf(std::string_view tag) const { return _objectPoolDictionary.Find(tag); }
