@@ -1,6 +1,7 @@
 #include "board/Node.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -8,6 +9,9 @@
 #include "board/AllNodes.h"
 #include "board/NodeAnimationHelper.h"
 #include "board/NodeAnimationManager.h"
+#include "board/NodeColliderSizeHandler.h"
+#include "board/NodeRaycaster.h"
+#include "board/NodeShelfHover.h"
 #include "board/NodeHelper.h"
 #include "board/NodeItemCreator.h"
 #include "board/ParticleColorDataSo.h"
@@ -40,6 +44,7 @@ constexpr float kSamePositionSqr = 9.9999994e-11f;
 constexpr const char* kCompletedTag = "Completed";
 constexpr const char* kPutTheBookTag = "PutTheBook";
 constexpr const char* kNodeSlotTag = "NodeSlot";
+constexpr const char* kNodeTag = "Node";
 
 // Rate-limited, and silent while the stored vibration setting is off.
 void HapticRigidImpact() { Shelf::ShelfLinks::RigidImpactHaptic(); }
@@ -70,6 +75,13 @@ std::int32_t Node::ItemCount() const {
 }
 
 std::vector<NodeItem*> Node::GetAllItem() const { return NodeHelper::GetAllNodeItems(*this); }
+
+void Node::Awake() {
+  nodeSlots.reserve(kSlotRoom);
+  neighbourNodeList.reserve(kNeighbourRoom);
+  // Its holder listens to Placed while it waits; the pin handler and a tool may too.
+  Placed.Reserve(4);
+}
 
 void Node::OnEnable() {
   _subscriptions.Add(NodePlacedAction, [this] { GetNeighbours(); });
@@ -269,7 +281,7 @@ engine::Routine Node::DestroyRoutine() {
     co_return;
   }
   RecycleSlots();
-  engine::Destroy(gameObject());
+  Recycle();
 }
 
 void Node::RemoveItems() {
@@ -302,7 +314,38 @@ void Node::DestroyNodeImmediately() {
   if (IsDestroyed() || !NodeHelper::IsAllSlotsEmptyBool(*this)) return;
   AllNodes::RemovePlacedNodeAction.Raise(this);
   RecycleSlots();
-  engine::Destroy(gameObject());
+  Recycle();
+}
+
+void Node::Recycle() {
+  auto* pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance();
+  if (!pool) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  if (!pool->RecyclePooledObject(kNodeTag, this)) return;  // not the pool's: destroyed
+  // Inactive and unreachable now: the state of a new node, for the next spawn.
+  nodeStatus.Renew_();
+  if (Input::NodeStatus* status = Status()) status->nodeStatus = Input::NodeStatus::Status::None;
+  shelf = nullptr;
+  nodeSlots.clear();
+  neighbourNodeList.clear();
+  _sortItems.clear();
+  _sortOrder.clear();
+  _glides.clear();
+  _checkUpdateActionRoutine = {};
+  _sortItemsRoutine = {};
+  _checkPhase = CheckPhase::Idle;
+  _destroying = false;
+  // Whoever listened to this node listened to the one that went.
+  Placed.Clear();
+  InitDone.Clear();
+  ShelfNodeCreateAction.Clear();
+  OnPin.Clear();
+  OnDrag.Clear();
+  if (auto* r = GetComponent<Input::NodeRaycaster>()) r->Recycled_();
+  if (auto* c = GetComponent<Input::NodeColliderSizeHandler>()) c->Recycled_();
+  if (auto* h = GetComponent<Input::NodeShelfHover>()) h->Recycled_();
 }
 
 void Node::RecycleSlots() {
@@ -376,14 +419,20 @@ glm::vec3 Node::GetSpritePos(const std::vector<NodeSlot*>& slots) const {
 engine::Routine Node::PinItemAnimation() {
   // The routine may belong to another component (the pin handler): after the first wait it touches
   // only the items, through weak handles, never the node.
-  std::vector<engine::Ref<NodeItem>> items;
-  items.reserve(nodeSlots.size());
+  // In the routine's own frame (kept storage) for the shelves of play; a list beyond that.
+  std::array<engine::Ref<NodeItem>, kPinRoom> kept;
+  std::vector<engine::Ref<NodeItem>> more;
+  std::size_t n = 0;
   for (const auto& ref : nodeSlots)
     if (const NodeSlot* slot = ref.Get())
-      if (NodeItem* item = slot->GetItem()) items.emplace_back(item);
+      if (NodeItem* item = slot->GetItem()) {
+        if (n < kPinRoom) kept[n] = item;
+        else more.emplace_back(item);
+        ++n;
+      }
   const engine::WaitForSeconds gap = Main::Scripts::Utilities::WaiterHelpers::GetWait(kPinItemGap);
-  for (const auto& ref : items) {
-    NodeItem* item = ref.Get();
+  for (std::size_t i = 0; i < n; ++i) {
+    NodeItem* item = i < kPinRoom ? kept[i].Get() : more[i - kPinRoom].Get();
     if (!item) continue;
     engine::ScaleTo(item->transform(), glm::vec3(1.0f), kPinScaleDuration)
         .From(glm::vec3(1.15f))

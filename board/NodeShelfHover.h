@@ -23,6 +23,8 @@ class NodeShelfHover : public engine::Component {
   void Hover();
   void SetShelfNormal();
   void SetLastShelf(Sort::Shelf::Shelf* shelf);
+  // Its node goes back to the pool: no shelf lit, as for a new one.
+  void Recycled_() { _lastHitShelf = nullptr; }
 
  private:
   engine::Ref<NodeRaycaster> _raycaster;

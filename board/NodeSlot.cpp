@@ -2,9 +2,12 @@
 
 #include "board/Node.h"
 #include "board/NodeAnimationHelper.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/Ease.h"
 
 namespace Main::Scripts::Sort {
+
+void NodeSlot::Awake() { transform()->ReserveChildren(4); }
 
 void NodeSlot::Initialize(Node* node) { parentNode = node; }
 

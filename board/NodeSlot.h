@@ -19,6 +19,8 @@ class NodeSlot : public engine::Component {
   static constexpr std::int8_t NoItem = -1;
   static constexpr std::int8_t OtherColour = 7;
 
+  // Room for its book and a cleared one or two waiting for the sweep, made with the slot (before play).
+  void Awake() override;
   void Initialize(Node* node);
   // Leaves its node's list of slots, so the node never holds a destroyed slot.
   void OnDestroy() override;

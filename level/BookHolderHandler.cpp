@@ -40,18 +40,17 @@ void BookHolderHandler::SetBookHoldersData(bool isRandom) {
     engine::Debug::LogError("BookHolderHandler: no level record to fill the holders from", this);
     return;
   }
-  std::vector<NodeItemData> chosen;
   if (isRandom) {
-    chosen.reserve(bookHolders.size());
+    // Drawn into the kept contents (the draws read the board, never these): one per holder, in order.
     static const std::vector<engine::Ref<Node>> kNone;
     auto* registry = AllNodes::Instance();
     const auto& board = registry ? registry->allPlacedNodeList : kNone;
+    stationaryData.resize(bookHolders.size());
     for (std::size_t i = 0; i < bookHolders.size(); ++i)
-      chosen.push_back(Randomizer::RandomItem::GetRandomNodeItemData(board, *_levelData));
+      Randomizer::RandomItem::GetRandomNodeItemDataInto(board, *_levelData, stationaryData[i]);
   } else {
-    chosen = _levelData->stationaryData;
+    stationaryData = _levelData->stationaryData;
   }
-  stationaryData = std::move(chosen);
   if (stationaryData.size() < bookHolders.size()) {
     engine::Debug::LogError("BookHolderHandler: " + std::to_string(stationaryData.size()) + " contents for " +
                                 std::to_string(bookHolders.size()) + " holders; the holders are not filled",

@@ -39,6 +39,10 @@ class Event {
   }
   void Remove(EventToken token) { core_->Remove(token); }
   void Clear() { core_->RemoveAll(); }
+  // Room for n handlers made now (for objects made before play whose events are subscribed in play).
+  void Reserve(std::size_t n) {
+    if (core_->depth == 0) core_->list.reserve(n);
+  }
 
   void Raise(Args... args) const {
     const Pass pass(core_);
