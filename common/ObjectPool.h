@@ -127,6 +127,12 @@ class ObjectPool {
     return n;
   }
   int maxSize() const { return maxSize_; }
+  // Calls visit(T*) for each idle element, the next to be handed out last (for inspection).
+  template <class Visit>
+  void ForEachIdle(Visit&& visit) const {
+    for (const auto& slot : idle_)
+      if (T* e = Unwrap(slot)) visit(e);
+  }
   // Made by this pool and not yet destroyed (what Release takes back, idle ones aside).
   bool Made(const T* element) const {
     if (!element) return false;

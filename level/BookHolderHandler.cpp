@@ -1,5 +1,6 @@
 #include "level/BookHolderHandler.h"
 
+#include <algorithm>
 #include <string>
 
 #include "board/AllNodes.h"
@@ -57,8 +58,16 @@ void BookHolderHandler::SetBookHoldersData(bool isRandom) {
                             this);
     return;
   }
-  for (std::size_t i = 0; i < bookHolders.size(); ++i)
-    if (auto* holder = bookHolders[i].Get()) holder->SetData(stationaryData[i]);
+  // Room for the largest node the level draws (its count is exclusive), so that the refills'
+  // draws and copies stay in kept storage; the first fill makes it.
+  const auto room = static_cast<std::size_t>(std::max(_levelData->maxItemCount, 0));
+  for (std::size_t i = 0; i < bookHolders.size(); ++i) {
+    stationaryData[i].items.reserve(room);
+    if (auto* holder = bookHolders[i].Get()) {
+      holder->data.items.reserve(room);
+      holder->SetData(stationaryData[i]);
+    }
+  }
 }
 
 BookHolder* BookHolderHandler::GetBookHolder(int i) const {
