@@ -40,8 +40,8 @@ struct PathPlayFrames {
   struct Frame {
     Kind kind;
     std::size_t allocations;
-    // Objects the scene's component pools (nodes, slots, books, score sprites) made anew in the frame:
-    // none when everything it built came out of the pools again.
+    // In a refill frame: objects the scene's component pools (nodes, slots, books, score sprites)
+    // made anew in it; none when everything it built came out of the pools again.
     int made = 0;
   };
   std::vector<Frame> frames;
@@ -143,11 +143,12 @@ inline PathPlayFrames PlayPlacements(int placements, int maxFrames = 20000) {
     const bool playing = !sort::NodeAnimationManager::IsTotalAnimationEnded;
     placedThisFrame = false;
     refillAsked = false;
-    const int pooledBefore = pathplay::PooledObjects();
+    // Looked at in the refill frames alone (a walk over the pools' idle lists).
+    const int pooledBefore = refillNext ? pathplay::PooledObjects() : 0;
     const std::size_t before = counter.Count();
     engine::Engine::Tick();
     const std::size_t n = counter.Count() - before;
-    const int made = std::max(0, pathplay::PooledObjects() - pooledBefore);
+    const int made = refillNext ? std::max(0, pathplay::PooledObjects() - pooledBefore) : 0;
     Kind kind = Kind::Other;
     if (placedThisFrame) kind = Kind::Placement;
     else if (refillNext) kind = Kind::Refill;
