@@ -351,9 +351,7 @@ void Node::Recycle() {
 void Node::RecycleSlots() {
   // Only empty nodes go, so every book still under a slot is a cleared one.
   auto* pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance();
-  for (std::size_t i = 0; i < nodeSlots.size(); ++i) {
-    NodeSlot* slot = nodeSlots[i].Get();
-    if (!slot || slot->IsDestroyed()) continue;
+  const auto recycle = [pool](NodeSlot* slot) {
     const auto& children = slot->transform()->Children_();
     // Each recycled book leaves the list.
     for (std::size_t k = children.size(); k-- > 0;) {
@@ -366,6 +364,16 @@ void Node::RecycleSlots() {
     slot->Recycled_();
     if (pool) pool->RecyclePooledObject(kNodeSlotTag, slot);
     else engine::Destroy(slot->gameObject());
+  };
+  for (std::size_t i = 0; i < nodeSlots.size(); ++i)
+    if (NodeSlot* slot = nodeSlots[i].Get(); slot && !slot->IsDestroyed()) recycle(slot);
+  // A slot under the node that its list does not name (none in play) would otherwise stay on the
+  // recycled node.
+  const auto& children = transform()->Children_();
+  for (std::size_t k = children.size(); k-- > 0;) {
+    if (k >= children.size()) continue;
+    engine::GameObject* child = children[k]->gameObject();
+    if (NodeSlot* slot = child->IsDestroyed() ? nullptr : child->GetComponent<NodeSlot>()) recycle(slot);
   }
 }
 
