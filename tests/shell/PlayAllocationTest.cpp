@@ -19,14 +19,17 @@ using Kind = testsupport::PathPlayFrames::Kind;
 // slots of emptied nodes and the nodes themselves go back to their pools and come out again as new
 // ones, so a refill that finds everything it needs there makes (almost) nothing. While the board
 // still fills up, a pool may run dry and make an object; such a refill pays for that object alone.
+// The books' pools are warmed with the colours the level plays: on levels of three or four colours
+// no pool runs dry.
 struct Case {
   int level;
   int measured;  // placements after the warm-up (fewer when the level ends first)
   double perPlacement;  // mean bound, where the level benchmark measures (level 2)
+  bool everyRefillFromPools;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << "level " << c.level; }
 
-const Case kCases[] = {{2, 6, 4.0}, {5, 10, -1}, {15, 30, -1}, {20, 20, -1}};
+const Case kCases[] = {{2, 6, 4.0, true}, {5, 10, -1, true}, {15, 30, -1, false}, {20, 20, -1, false}};
 
 constexpr std::size_t kPerReusedRefill = 20;
 // What a pool pays for one object it has to make (a book with its parts and names: about 40).
@@ -56,6 +59,7 @@ TEST_P(PlayAllocationTest, PlacementsAndRefillsStayWithinTheirBounds) {
       ++reused;
       EXPECT_LE(f.allocations, kPerReusedRefill) << "refill frame " << i << ": everything came out of the pools";
     } else {
+      EXPECT_FALSE(c.everyRefillFromPools) << "refill frame " << i << ": " << f.made << " objects made anew";
       EXPECT_LE(f.allocations, kPerReusedRefill + kPerMadeObject * static_cast<std::size_t>(f.made))
           << "refill frame " << i << ": " << f.made << " objects made anew";
     }
