@@ -323,8 +323,12 @@ void Node::Recycle() {
     engine::Destroy(gameObject());
     return;
   }
-  if (!pool->RecyclePooledObject(kNodeTag, this)) return;  // not the pool's: destroyed
-  // Inactive and unreachable now: the state of a new node, for the next spawn.
+  pool->RecyclePooledObject(kNodeTag, this, [](engine::Component* c) { static_cast<Node*>(c)->ResetAsNew(); });
+}
+
+void Node::ResetAsNew() {
+  // Unreachable since the frame it went (code of that frame may still have touched it, as it may a
+  // destroyed node): the state of a new node, for the next spawn.
   nodeStatus.Renew_();
   if (Input::NodeStatus* status = Status()) status->nodeStatus = Input::NodeStatus::Status::None;
   shelf = nullptr;

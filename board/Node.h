@@ -148,6 +148,7 @@ class Node : public engine::Component {
   // In place of destroying its object: back to the node pool as a new node (see
   // GenericObjectPool::RecyclePooledObject); destroyed when no pool made it.
   void Recycle();
+  void ResetAsNew();
 
   static constexpr std::size_t kSlotRoom = 10;
   static constexpr std::size_t kNeighbourRoom = 8;

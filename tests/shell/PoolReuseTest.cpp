@@ -124,72 +124,79 @@ class PoolReuseTest : public shelltest::ShellTest, public ::testing::WithParamIn
 // from a new one made by the pool's own template, every handle taken to it before it went reads
 // empty (as after a destroy), no book is lost, and reuse really happened.
 TEST_P(PoolReuseTest, ReusedNodesSlotsAndBooksAreLikeNewOnesAndOldHandlesReadEmpty) {
-  ASSERT_TRUE(testsupport::StartLevelAtRest(15));
-  engine::Random::InitState(static_cast<std::uint32_t>(GetParam()));
-  testsupport::BookLedger ledger;
-  ledger.CountBoardAsPlaced();
-  Pools* pools = Pools::Instance();
-  ASSERT_NE(pools, nullptr);
+  int checked = 0, wentBack = 0, reused = 0, placements = 0;
+  // Levels played one after another (each its own scene and pools) until enough play was seen.
+  for (int level : {15, 12, 20, 9}) {
+    if (placements >= 30) break;
+    ASSERT_TRUE(testsupport::StartLevelAtRest(level));
+    engine::Random::InitState(static_cast<std::uint32_t>(GetParam() * 100 + level));
+    testsupport::BookLedger ledger;
+    ledger.CountBoardAsPlaced();
+    Pools* pools = Pools::Instance();
+    ASSERT_NE(pools, nullptr);
 
-  // One new object per pool tag, made by its template and parked as the pool parks it.
-  std::map<std::string, std::string> fresh;
-  std::vector<engine::GameObject*> made;
-  for (const auto& entry : pools->scriptPools) {
-    const bool tracked = entry.tag == "Node" || entry.tag == "NodeSlot" ||
-                         (entry.tag.size() > 4 && entry.tag.compare(entry.tag.size() - 4, 4, "Item") == 0);
-    if (!tracked) continue;
-    engine::Component* c = entry.prefab.Instantiate(nullptr);
-    ASSERT_NE(c, nullptr) << entry.tag;
-    c->gameObject()->SetActive(false);
-    fresh[entry.tag] = Describe(c->gameObject());
-    made.push_back(c->gameObject());
-  }
-  ASSERT_GE(fresh.size(), 8u);
-
-  // Handles taken while an object is in play, by the object they were taken to.
-  std::map<const engine::Object*, engine::Ref<engine::Object>> handles;
-  auto takeHandles = [&] {
-    for (sort::Node* node : testsupport::BookLedger::BoardNodes()) {
-      handles.emplace(node, engine::Ref<engine::Object>(node));
-      for (const auto& slot : node->nodeSlots) {
-        if (!slot) continue;
-        handles.emplace(slot.Get(), engine::Ref<engine::Object>(slot.Get()));
-        if (sort::NodeItem* item = slot->GetItem()) handles.emplace(item, engine::Ref<engine::Object>(item));
-      }
+    // One new object per pool tag, made by its template and parked as the pool parks it.
+    std::map<std::string, std::string> fresh;
+    std::vector<engine::GameObject*> made;
+    for (const auto& entry : pools->scriptPools) {
+      const bool tracked = entry.tag == "Node" || entry.tag == "NodeSlot" ||
+                           (entry.tag.size() > 4 && entry.tag.compare(entry.tag.size() - 4, 4, "Item") == 0);
+      if (!tracked) continue;
+      engine::Component* c = entry.prefab.Instantiate(nullptr);
+      ASSERT_NE(c, nullptr) << entry.tag;
+      c->gameObject()->SetActive(false);
+      fresh[entry.tag] = Describe(c->gameObject());
+      made.push_back(c->gameObject());
     }
-  };
-  std::set<const engine::Object*> wentBack;  // seen idle after play
-  std::set<const engine::Object*> reused;    // back in play after that
-  int checked = 0;
+    ASSERT_GE(fresh.size(), 8u);
 
-  for (int round = 0; round < 40; ++round) {
-    takeHandles();
-    const testsupport::PathPlayFrames play = testsupport::PlayPlacements(1);
-    for (const std::string& broken : ledger.Check()) ADD_FAILURE() << "round " << round << ": " << broken;
-    if (play.placements == 0) break;  // the level is over
-    for (const auto& [tag, want] : fresh) {
-      const auto* pool = pools->ScriptPoolOf(tag);
-      ASSERT_NE(pool, nullptr) << tag;
-      pool->ForEachIdle([&](engine::Component* c) {
-        ++checked;
-        EXPECT_EQ(Describe(c->gameObject()), want) << tag << " idle in its pool, round " << round;
-        if (auto it = handles.find(c); it != handles.end()) {
-          EXPECT_FALSE(it->second) << tag << ": a handle taken in play still reaches it in its pool";
-          wentBack.insert(c);
+    // Handles taken while an object is in play, by the object they were taken to.
+    std::map<const engine::Object*, engine::Ref<engine::Object>> handles;
+    auto takeHandles = [&] {
+      for (sort::Node* node : testsupport::BookLedger::BoardNodes()) {
+        handles.emplace(node, engine::Ref<engine::Object>(node));
+        for (const auto& slot : node->nodeSlots) {
+          if (!slot) continue;
+          handles.emplace(slot.Get(), engine::Ref<engine::Object>(slot.Get()));
+          if (sort::NodeItem* item = slot->GetItem()) handles.emplace(item, engine::Ref<engine::Object>(item));
         }
-      });
+      }
+    };
+    std::set<const engine::Object*> back;  // seen idle after play
+    std::set<const engine::Object*> again;  // back in play after that
+
+    for (int round = 0; round < 40; ++round) {
+      takeHandles();
+      const testsupport::PathPlayFrames play = testsupport::PlayPlacements(1);
+      for (const std::string& broken : ledger.Check()) ADD_FAILURE() << "level " << level << ", round " << round << ": " << broken;
+      if (play.placements == 0) break;  // the level is over
+      ++placements;
+      for (const auto& [tag, want] : fresh) {
+        const auto* pool = pools->ScriptPoolOf(tag);
+        ASSERT_NE(pool, nullptr) << tag;
+        pool->ForEachIdle([&](engine::Component* c) {
+          ++checked;
+          EXPECT_EQ(Describe(c->gameObject()), want) << tag << " idle in its pool, level " << level << ", round " << round;
+          if (auto it = handles.find(c); it != handles.end()) {
+            EXPECT_FALSE(it->second) << tag << ": a handle taken in play still reaches it in its pool";
+            back.insert(c);
+          }
+        });
+      }
+      for (sort::Node* node : testsupport::BookLedger::BoardNodes()) {
+        if (back.count(node)) again.insert(node);
+        for (const auto& slot : node->nodeSlots)
+          if (slot && back.count(slot.Get())) again.insert(slot.Get());
+      }
+      handles.clear();
     }
-    for (sort::Node* node : testsupport::BookLedger::BoardNodes()) {
-      if (wentBack.count(node)) reused.insert(node);
-      for (const auto& slot : node->nodeSlots)
-        if (slot && wentBack.count(slot.Get())) reused.insert(slot.Get());
-    }
-    handles.clear();
+    wentBack += static_cast<int>(back.size());
+    reused += static_cast<int>(again.size());
+    for (engine::GameObject* go : made) engine::Destroy(go);
   }
   EXPECT_GT(checked, 100);
-  EXPECT_GT(wentBack.size(), 20u) << "objects seen back in their pools after play";
-  EXPECT_GT(reused.size(), 5u) << "objects seen in play again after going back";
-  for (engine::GameObject* go : made) engine::Destroy(go);
+  EXPECT_GT(wentBack, 20) << "objects seen back in their pools after play";
+  EXPECT_GT(reused, 5) << "objects seen in play again after going back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PoolReuseTest, ::testing::Values(1, 2, 3),
