@@ -32,7 +32,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Random.h"
 #include "engine/net/WebRequest.h"
-#include "frontend/Window.h"
+#include "app/LoadedWindow.h"
 #include "telemetry/OrvoBase.h"
 #include "playtest/Balance.h"
 #include "playtest/Generator.h"
@@ -50,7 +50,7 @@ int Replay(const std::string& path, bool window) {
   // A replay checks a past session; it reports nothing again.
   content::ui::telemetryEnabled = false;
   if (!window) return tools::RunReplay(path, std::cout, std::cerr);
-  if (!frontend::Window::DisplayAvailable()) {
+  if (!app::DisplayAvailable()) {
     std::cerr << "shelfsort: no display to show the replay on; run --replay without --window\n";
     return 3;
   }
@@ -58,9 +58,9 @@ int Replay(const std::string& path, bool window) {
     frontend::WindowOptions options;
     std::tie(options.width, options.height) = replay.FirstScreen();
     options.ignoreInput = true;
-    options.fitDisplay = false;  // the recorded pointer positions need the recorded size
+    options.fixedScreen = true;  // the recorded pointer positions need the recorded size
     options.nextFrame = [&replay](float& dt) { return replay.Next(dt); };
-    return frontend::RunWindowed(options, -1, "");
+    return app::RunWindowed(options, -1, "");
   });
 }
 
@@ -390,7 +390,7 @@ int Run(int argc, char** argv) {
     std::cerr << "shelfsort: --record records the sort game, not the hex board\n";
     return 2;
   }
-  if (windowed && !frontend::Window::DisplayAvailable()) {
+  if (windowed && !app::DisplayAvailable()) {
     std::fprintf(stderr,
                  "shelfsort: no display to open a window on.\n"
                  "Run it headless instead, for example: shelfsort --headless --frames 600\n"
@@ -412,7 +412,7 @@ int Run(int argc, char** argv) {
   if (!screenshot.empty()) {
     frontend::WindowOptions options;
     options.offscreen = true;
-    int code = frontend::RunWindowed(options, frames < 0 ? 1 : frames, screenshot);
+    int code = app::RunWindowed(options, frames < 0 ? 1 : frames, screenshot);
     content::ui::QuitGame();
     return code;
   }
@@ -426,7 +426,7 @@ int Run(int argc, char** argv) {
     std::printf("ran %d frames, game time %.3f s\n", engine::Time::frameCount, static_cast<double>(engine::Time::time));
     return 0;
   }
-  int code = frontend::RunWindowed(frontend::WindowOptions{}, -1, "");
+  int code = app::RunWindowed(frontend::WindowOptions{}, -1, "");
   content::ui::QuitGame();
   return code;
 }

@@ -35,8 +35,13 @@ endfunction()
 # Links every library of ours into an executable. The board calls up into the level and the shell
 # through a few links (the goal's score, the holders, the loss), so the static libraries are linked
 # as one group that the linker rescans.
+# shelfsort_link_all(TARGET SCOPE [EXCEPT lib...]) leaves the named libraries out.
 function(shelfsort_link_all target scope)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
   get_property(libs GLOBAL PROPERTY SHELFSORT_LIBRARIES)
+  if(ARG_EXCEPT)
+    list(REMOVE_ITEM libs ${ARG_EXCEPT})
+  endif()
   if(EMSCRIPTEN)
     # The WebAssembly linker finds symbols in any archive whatever their order.
     target_link_libraries(${target} ${scope} ${libs})

@@ -2,6 +2,7 @@
 // The level-balancing report: every chosen level record played by one bot or several for a number
 // of seeds, each run in a worker process of its own (so no run sees another's state), summarised per
 // bot and record as balance.json, balance.csv and balance.html (with the bots side by side).
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -48,6 +49,11 @@ struct BalanceReport {
   std::vector<BalanceRun> runs;  // by bot (in `bots` order), then record, then seed
   std::vector<std::string> bots{"greedy"};
   BalanceUpgrades upgrades;
+  // Most runs one worker process plays one after another (each from a reset engine, statics and
+  // store, as a fresh process has them); 0: as many as keep every worker busy to the end.
+  int runsPerWorker = 0;
+  // Called in the worker before each run (tests make a run crash with it).
+  std::function<void(int record, unsigned seed)> beforeRun;
 };
 
 struct BalanceOptions {
@@ -59,6 +65,11 @@ struct BalanceOptions {
   bool progress = true;
   std::vector<std::string> bots{"greedy"};
   BalanceUpgrades upgrades;
+  // Most runs one worker process plays one after another (each from a reset engine, statics and
+  // store, as a fresh process has them); 0: as many as keep every worker busy to the end.
+  int runsPerWorker = 0;
+  // Called in the worker before each run (tests make a run crash with it).
+  std::function<void(int record, unsigned seed)> beforeRun;
 };
 
 // One run as the line a worker process answers with, and back (nothing when it does not read).

@@ -204,6 +204,10 @@ bool OrvoBase::HandleProgressionData(LevelEvent eventType, const DataModels::Cus
   if ((last == LevelEvent::Fail || last == LevelEvent::Complete) && eventType != LevelEvent::Start) return true;
   PT::LastPostedProgressionEvent = eventType;
 
+  // The counters one report moves (the level's tries or the player's level, the order block it
+  // takes) are stored together, with one wait for the disk; they are lasting when this returns,
+  // before the report reaches the queue's file at the end of the frame.
+  engine::PlayerPrefs::Batch stored;
   std::optional<DataModels::ProgressionData> data;
   if (eventType == LevelEvent::Start) {
     PT::IncrementLevelTryCount();

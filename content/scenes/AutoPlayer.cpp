@@ -235,7 +235,11 @@ class Bot {
 
   static std::vector<sort::Shelf::Shelf*> Shelves() {
     std::vector<sort::Shelf::Shelf*> out;
-    if (auto* m = engine::FindObjectOfType<sort::Shelf::ShelfManager>())
+    // A level's scene has one shelf manager: the one found stays the answer while it lives and is
+    // active (a search over every component was most of the bot's time).
+    static engine::Ref<sort::Shelf::ShelfManager> found;
+    if (!found || !found->gameObject()->activeInHierarchy()) found = engine::FindObjectOfType<sort::Shelf::ShelfManager>();
+    if (auto* m = found.Get())
       for (const auto& s : m->Shelves())
         if (s) out.push_back(s.Get());
     return out;
@@ -334,9 +338,12 @@ class Bot {
   static Choice ChooseGreedy(const Refused& refused) {
     Choice best{nullptr, nullptr};
     int bestScore = -1;
+    // One look-up for every waiting node: nothing changes while the bot weighs them, and the search
+    // over every object was most of the bot's time.
+    const auto shelves = Shelves();
     for (sort::Node* node : Waiting()) {
       auto colours = Colours(node);
-      for (sort::Shelf::Shelf* shelf : Shelves()) {
+      for (sort::Shelf::Shelf* shelf : shelves) {
         if (!shelf->CanNodePlace(node) || refused.count({node, shelf})) continue;
         int score = 0;
         for (sort::Node* n : shelf->GetNeighbourNodes())

@@ -439,6 +439,12 @@ bool KeepAside(std::optional<std::string_view> key) {
 
 bool Numeric(const Value& v) { return !std::holds_alternative<std::string>(v); }
 
+bool SameBits(const Value& a, const Value& b) {
+  if (a.index() != b.index()) return false;
+  if (const float* f = std::get_if<float>(&a)) return std::memcmp(f, &std::get<float>(b), sizeof(float)) == 0;
+  return a == b;
+}
+
 // Removes `key` from `keys`; whether it was there.
 bool Take(std::set<std::string, std::less<>>& keys, std::string_view key) {
   auto it = keys.find(key);
@@ -453,7 +459,12 @@ void Persist(std::string_view key, const Value& v) {
   // number goes, or the other way), is kept aside: no stored value is ever overwritten unseen.
   const bool unreadable = Take(s.unreadable, key), misread = Take(s.misread, key);
   bool keep = unreadable || misread;
-  if (auto it = s.values.find(key); it != s.values.end() && Numeric(it->second) != Numeric(v)) keep = true;
+  const auto it = s.values.find(key);
+  if (it != s.values.end() && Numeric(it->second) != Numeric(v)) keep = true;
+  // The value the store already holds: while the store is open every value in memory is in its row
+  // (a failed write leaves the run in memory or rewrites every value into a fresh store), so writing
+  // it again would only wait for the disk. A float is compared bit for bit (-0 is not 0).
+  if (!keep && it != s.values.end() && SameBits(it->second, v) && !s.memoryOnly && s.db) return;
   s.values[std::string(key)] = v;  // first, so that a fresh store made on a failure gets it too
   if (s.memoryOnly || !s.db) return;
   if (keep && !KeepAside(key)) return;

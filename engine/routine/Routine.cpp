@@ -231,8 +231,11 @@ void Routines::Stop(const Coroutine& handle) {
 void Routines::StopAllOf(const Component* owner) {
   auto& list = List();
   for (std::size_t i = 0; i < list.size(); ++i) {
+    // Held only when stopped (stopping may start routines that grow the list): every destroyed
+    // component asks, and a hold for each routine it passes cost more than the rest of the walk.
+    if (list[i]->owner != owner || list[i]->done) continue;
     auto s = list[i];
-    if (s->owner == owner && !s->done) Stop(Coroutine(s));
+    Stop(Coroutine(s));
   }
 }
 
@@ -244,6 +247,21 @@ void Routines::StopAll() {
   }
   Compact();
   WaiterTable().clear();
+}
+
+// A routine whose owner lives, waiting for a frame or a time not yet come: nothing of its own is
+// asked, so the frame's pass leaves it without holding it.
+bool Routines::WaitsUntested(const RoutineState& s) {
+  if (s.stopRequested || s.OwnerGone()) return false;
+  const auto& w = s.wait;
+  if (Time::frameCount <= w.frame) return true;
+  switch (w.kind) {
+    case WaitKind::Seconds: return !Time::Reached(Time::timeAsDouble(), w.until);
+    case WaitKind::Realtime: return !Time::Reached(Time::realtimeAsDouble(), w.until);
+    case WaitKind::EndOfFrame:
+    case WaitKind::Other: return true;  // resumed at the end of the frame, or when the awaited one ends
+    default: return false;
+  }
 }
 
 bool Routines::Due(RoutineState& s, bool endOfFrame) {
@@ -264,8 +282,8 @@ bool Routines::Due(RoutineState& s, bool endOfFrame) {
 void Routines::RunFrame() {
   auto& list = List();
   for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->done || list[i]->running || WaitsUntested(*list[i])) continue;
     auto s = list[i];
-    if (s->done || s->running) continue;
     if (s->OwnerGone()) {
       Finish(s);
       continue;
@@ -293,8 +311,10 @@ void Routines::RunEndOfFrame() {
   g_inEndOfFrame = true;
   auto& list = List();
   for (std::size_t i = 0; i < list.size(); ++i) {
+    // Due(..., true) runs no test of the routine's own, so only a routine due is held.
+    if (list[i]->done || list[i]->running || !Due(*list[i], true)) continue;
     auto s = list[i];
-    if (!s->done && !s->running && Due(*s, true)) Resume(s);
+    Resume(s);
   }
   g_inEndOfFrame = false;
   Compact();

@@ -236,6 +236,7 @@ class Routines {
   static void Resume(const std::shared_ptr<detail::RoutineState>& s);
   static void Finish(const std::shared_ptr<detail::RoutineState>& s);
   static bool Due(detail::RoutineState& s, bool endOfFrame);
+  static bool WaitsUntested(const detail::RoutineState& s);
   static void Compact();
   friend struct Routine::promise_type;
 };

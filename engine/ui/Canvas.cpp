@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "engine/core/Application.h"
@@ -47,18 +48,44 @@ int Canvas::effectiveSortingOrder() const {
   return transform()->parent()->gameObject()->GetComponentInParent<Canvas>(true)->effectiveSortingOrder();
 }
 
-float Canvas::scaleFactor() const {
-  const Canvas* root = rootCanvas();
-  if (!root->isScreenSpace()) return 1.0f;
-  glm::vec2 ref = root->referenceResolution;
-  if (ref.x > 0.0f && ref.y > 0.0f && Screen::width > 0 && Screen::height > 0) {
-    float logW = std::log2(static_cast<float>(Screen::width) / ref.x);
-    float logH = std::log2(static_cast<float>(Screen::height) / ref.y);
-    if (root->screenMatchMode == ScreenMatchMode::Expand) return std::exp2(std::min(logW, logH));
-    float m = std::clamp(root->matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * m);
+float Canvas::scaleFactor() const { return rootCanvas()->RootScale_(); }
+
+float Canvas::RootScale_() const {
+  ScaleFrom from;
+  from.width = Screen::width;
+  from.height = Screen::height;
+  from.reference = referenceResolution;
+  from.match = matchWidthOrHeight;
+  from.constant = constantScale;
+  from.mode = screenMatchMode;
+  from.screenSpace = isScreenSpace();
+  // Bit for bit, so that a value that compares equal but reads otherwise (-0, NaN) is worked out.
+  const auto same = [](const ScaleFrom& a, const ScaleFrom& b) {
+    return a.width == b.width && a.height == b.height && a.mode == b.mode && a.screenSpace == b.screenSpace &&
+           std::memcmp(&a.reference, &b.reference, sizeof a.reference) == 0 &&
+           std::memcmp(&a.match, &b.match, sizeof a.match) == 0 &&
+           std::memcmp(&a.constant, &b.constant, sizeof a.constant) == 0;
+  };
+  if (scaleKnown_ && same(from, scaleFrom_)) return scale_;
+  float s = 1.0f;
+  if (!from.screenSpace) {
+    // a world-space canvas is not scaled
+  } else if (from.reference.x > 0.0f && from.reference.y > 0.0f && from.width > 0 && from.height > 0) {
+    float logW = std::log2(static_cast<float>(from.width) / from.reference.x);
+    float logH = std::log2(static_cast<float>(from.height) / from.reference.y);
+    if (from.mode == ScreenMatchMode::Expand) {
+      s = std::exp2(std::min(logW, logH));
+    } else {
+      float m = std::clamp(from.match, 0.0f, 1.0f);
+      s = std::exp2(logW + (logH - logW) * m);
+    }
+  } else {
+    s = from.constant > 0.0f ? from.constant : 1.0f;
   }
-  return root->constantScale > 0.0f ? root->constantScale : 1.0f;
+  scaleFrom_ = from;
+  scale_ = s;
+  scaleKnown_ = true;
+  return s;
 }
 
 void Canvas::Awake() {
@@ -72,11 +99,12 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::Fit_() {
-  RectTransform* rt = rectTransform();
-  if (!rt || !isScreenSpace() || !isRootCanvas()) return;
+  if (!isScreenSpace() || !isRootCanvas()) return;
   glm::vec2 screen(static_cast<float>(std::max(Screen::width, 1)), static_cast<float>(std::max(Screen::height, 1)));
-  float s = scaleFactor();
-  if (screen == fittedScreen_ && s == fittedScale_) return;
+  float s = RootScale_();  // this is the root
+  if (screen == fittedScreen_ && s == fittedScale_) return;  // fitted before, so it has its rectangle
+  RectTransform* rt = rectTransform();
+  if (!rt) return;
   fittedScreen_ = screen;
   fittedScale_ = s;
   glm::vec3 parentScale(1.0f);
@@ -92,9 +120,7 @@ void Canvas::Fit_() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-  ForEachActive_([](Canvas* c) {
-    if (c->isRootCanvas()) c->Fit_();
-  });
+  ForEachActive_([](Canvas* c) { c->Fit_(); });  // it leaves every canvas but a screen-space root
 }
 
 namespace {

@@ -74,8 +74,23 @@ class Canvas : public Component {
   template <class F>
   static void ForEachActive_(F&& f);
 
+  // A root canvas's scale, worked out from its settings and the screen.
+  float RootScale_() const;
+
   glm::vec2 fittedScreen_{-1.0f};
   float fittedScale_ = -1.0f;
+  // The last scale worked out and what it was worked out from: the fit of every frame asks for it
+  // again with the same settings and screen, and would do the same arithmetic to the same value.
+  struct ScaleFrom {
+    int width = 0, height = 0;
+    glm::vec2 reference{0.0f};
+    float match = 0.0f, constant = 0.0f;
+    ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
+    bool screenSpace = false;
+  };
+  mutable ScaleFrom scaleFrom_;
+  mutable float scale_ = 1.0f;
+  mutable bool scaleKnown_ = false;
 };
 
 }  // namespace engine::ui

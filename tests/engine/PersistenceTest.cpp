@@ -96,6 +96,53 @@ TEST_F(PrefsTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {
   EXPECT_EQ(PlayerPrefs::GetInt("ReachedLevel"), 12);
 }
 
+// A value written again as the store already holds it is not written again (nothing grows in the
+// journal), and reads back after a reopen; another kind, or a float that differs only in its sign,
+// is a change and is written.
+TEST_F(PrefsTest, AValueWrittenAgainUnchangedIsNotWrittenAgain) {
+  struct Case {
+    const char* name;
+    void (*first)();
+    void (*second)();
+    bool written;
+  };
+  const Case cases[] = {
+      {"same integer", [] { PlayerPrefs::SetInt("k", 5); }, [] { PlayerPrefs::SetInt("k", 5); }, false},
+      {"same text", [] { PlayerPrefs::SetString("k", "a"); }, [] { PlayerPrefs::SetString("k", "a"); }, false},
+      {"same float", [] { PlayerPrefs::SetFloat("k", 0.5f); }, [] { PlayerPrefs::SetFloat("k", 0.5f); }, false},
+      {"other integer", [] { PlayerPrefs::SetInt("k", 5); }, [] { PlayerPrefs::SetInt("k", 6); }, true},
+      {"minus zero", [] { PlayerPrefs::SetFloat("k", 0.0f); }, [] { PlayerPrefs::SetFloat("k", -0.0f); }, true},
+      {"integer over float", [] { PlayerPrefs::SetFloat("k", 3.0f); }, [] { PlayerPrefs::SetInt("k", 3); }, true},
+      {"same inside a batch", [] { PlayerPrefs::SetInt("k", 5); },
+       [] {
+         PlayerPrefs::Batch batch;
+         PlayerPrefs::SetInt("k", 5);
+       },
+       false},
+  };
+  const std::string wal = dataDir + "/prefs.sqlite3-wal";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::DeleteAll();
+    c.first();
+    const auto before = std::filesystem::file_size(wal);
+    const std::vector<engine::PrefEntry> expected = [&] {
+      c.second();
+      return PlayerPrefs::All();
+    }();
+    const auto after = std::filesystem::file_size(wal);
+    EXPECT_EQ(after > before, c.written);
+    PlayerPrefs::Close_();
+    const auto reread = PlayerPrefs::All();
+    ASSERT_EQ(reread.size(), expected.size());
+    for (std::size_t i = 0; i < reread.size(); ++i) {
+      EXPECT_EQ(reread[i].key, expected[i].key);
+      EXPECT_EQ(reread[i].kind, expected[i].kind);
+      EXPECT_EQ(reread[i].text, expected[i].text);
+    }
+  }
+}
+
 // In a scratch folder (a simulation's) commits do not wait for the disk, yet they survive the process
 // being killed all the same, and what was stored reads back.
 TEST_F(PrefsTest, AScratchFolderStoreKeepsItsWritesThroughAKill) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -214,6 +215,51 @@ TEST_F(BalanceRunTest, SeveralBotsSideBySideMergeToTheWhole) {
   std::ostringstream so2, se2;
   EXPECT_EQ(tools::RunMerge({Dir("part1"), Dir("greedy")}, Dir("mixed"), so2, se2), 2);
   EXPECT_NE(se2.str().find("bots"), std::string::npos) << se2.str();
+}
+
+// A worker plays its share of runs one after another, each from a reset engine, statics and store:
+// the report is byte for byte the one of a process per run (the tutorial's record among them, which
+// stores more than the others). A run that crashes a worker is told as crashed, alone: the other
+// runs of its share are played again and keep their own figures.
+TEST_F(BalanceRunTest, RunsPlayedInSharesOfAWorkerEqualOneProcessPerRun) {
+  tools::BalanceOptions o;
+  o.records = {1, 2, 5};
+  o.seeds = 3;
+  o.jobs = 2;
+  o.bots = {"greedy", "random"};
+  o.runsPerWorker = 1;
+  ASSERT_EQ(Balance(o, Dir("single")), 0);
+  o.runsPerWorker = 7;
+  ASSERT_EQ(Balance(o, Dir("shared")), 0);
+  for (const char* name : {"/balance.json", "/balance.csv", "/balance.html"})
+    EXPECT_EQ(Read(Dir("shared") + name), Read(Dir("single") + name)) << name;
+
+  o.beforeRun = [](int record, unsigned seed) {
+    if (record == 2 && seed == 2) std::abort();
+  };
+  ASSERT_EQ(Balance(o, Dir("crashed")), 0);
+  std::string error;
+  const auto whole = tools::ReadReportJson(Read(Dir("single") + "/balance.json"), error);
+  const auto crashed = tools::ReadReportJson(Read(Dir("crashed") + "/balance.json"), error);
+  ASSERT_TRUE(whole && crashed) << error;
+  ASSERT_EQ(crashed->runs.size(), 18u);
+  ASSERT_EQ(whole->runs.size(), 18u);
+  int crashes = 0;
+  for (std::size_t i = 0; i < whole->runs.size(); ++i) {
+    const auto &a = whole->runs[i], &b = crashed->runs[i];
+    SCOPED_TRACE(a.bot + " record " + std::to_string(a.record) + " seed " + std::to_string(a.seed));
+    EXPECT_EQ(b.record, a.record);
+    EXPECT_EQ(b.seed, a.seed);
+    EXPECT_EQ(b.bot, a.bot);
+    if (a.record == 2 && a.seed == 2) {
+      ++crashes;
+      EXPECT_FALSE(b.won);
+      EXPECT_EQ(b.reason, "crashed (signal " + std::to_string(SIGABRT) + ")");
+      continue;
+    }
+    EXPECT_EQ(tools::RunLine(b), tools::RunLine(a));
+  }
+  EXPECT_EQ(crashes, 2);
 }
 
 TEST(BalanceArguments, UpgradeLevels) {

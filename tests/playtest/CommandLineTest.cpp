@@ -32,11 +32,14 @@ class CommandLineTest : public ::testing::Test {
 
   // Runs the game with HOME and XDG_DATA_HOME in the scratch folder and no display, so that a value
   // the game wrongly takes as "not given" lands nowhere a player keeps anything.
-  Outcome Game(const std::string& args) const {
+  Outcome Game(const std::string& args, const std::string& env = "") const {
+    return GameAt(SHELFSORT_GAME_BINARY, args, env);
+  }
+  Outcome GameAt(const std::string& binary, const std::string& args, const std::string& env = "") const {
     const std::string home = (dir_ / "home").string();
     const std::string err = (dir_ / "stderr.txt").string();
-    const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home +
-                            "' XDG_DATA_HOME='" + home + "' ASAN_OPTIONS=detect_leaks=0 timeout 120 '" SHELFSORT_GAME_BINARY
+    const std::string cmd = "cd '" + dir_.string() + "' && " + env + " env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home +
+                            "' XDG_DATA_HOME='" + home + "' ASAN_OPTIONS=detect_leaks=0 timeout 120 '" + binary +
                             "' " + args + " >/dev/null 2>'" + err + "'";
     const int status = std::system(cmd.c_str());
     Outcome out;
@@ -52,6 +55,32 @@ class CommandLineTest : public ::testing::Test {
 
   std::filesystem::path dir_;
 };
+
+// The window (drawing, text, sound) is a module beside the program, loaded when a picture or a
+// window is asked for: a screenshot is drawn through it. The program alone, without the module
+// beside it, still plays headless, and says plainly why it cannot draw.
+TEST_F(CommandLineTest, TheWindowIsLoadedBesideTheProgramOnlyForAPicture) {
+  const std::string data = (dir_ / "data").string();
+  const std::string shot = (dir_ / "shot.png").string();
+  const Outcome drawn = Game("--screenshot '" + shot + "' --frames 2 --no-telemetry --data-dir '" + data + "'");
+  EXPECT_EQ(drawn.code, 0) << drawn.said;
+  std::ifstream png(shot, std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+  const std::filesystem::path alone = dir_ / "alone" / "shelfsort";
+  std::filesystem::create_directories(alone.parent_path());
+  std::error_code ec;
+  std::filesystem::create_hard_link(SHELFSORT_GAME_BINARY, alone, ec);
+  if (ec) std::filesystem::copy_file(SHELFSORT_GAME_BINARY, alone);
+  const Outcome headless = GameAt(alone.string(), "--headless --frames 5 --no-telemetry --data-dir '" + data + "'");
+  EXPECT_EQ(headless.code, 0) << headless.said;
+  const Outcome refused =
+      GameAt(alone.string(), "--screenshot '" + shot + "' --frames 2 --no-telemetry --data-dir '" + data + "'");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.said.find("the window cannot be loaded"), std::string::npos) << refused.said;
+}
 
 // An empty name quietly meant "not given": --data-dir "" played on the player's own store, --record ""
 // recorded nothing, --replay "" tried to open a window, --screenshot "" ran headless with no picture.
@@ -182,6 +211,18 @@ TEST_F(CommandLineTest, AnUpgradeNamedTwiceIsRefused) {
     EXPECT_NE(out.said.find("each named at most once, levels 0 to 1000"), std::string::npos) << out.said;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "balance.json"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Telemetry turned off on purpose is not a missing telemetry object: the log stays free of errors.
+TEST_F(CommandLineTest, ARunWithoutTelemetryLogsNoError) {
+  const std::string data = (dir_ / "data").string();
+  const Outcome out = Game("--headless --autoplay --levels 2 --no-telemetry --data-dir '" + data + "'", "SHELFSORT_LOG=1");
+  ASSERT_EQ(out.code, 0) << out.said;
+  EXPECT_EQ(out.said.find("[error]"), std::string::npos) << out.said;
 }
 
 }  // namespace
