@@ -58,7 +58,7 @@ int Replay(const std::string& path, bool window) {
     frontend::WindowOptions options;
     std::tie(options.width, options.height) = replay.FirstScreen();
     options.ignoreInput = true;
-    options.fitDisplay = false;  // the recorded pointer positions need the recorded size
+    options.fixedScreen = true;  // the recorded pointer positions need the recorded size
     options.nextFrame = [&replay](float& dt) { return replay.Next(dt); };
     return app::RunWindowed(options, -1, "");
   });

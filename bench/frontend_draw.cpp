@@ -12,7 +12,8 @@
 // what earlier runs left; the first run's are those of a fresh process. In play, the shares of the
 // drawn frames by how they were made: not_drawn (nothing changed), ui_only (the world's picture
 // kept), in_part (redrawn only where the drawing changed), over_layer (whole, over the kept first
-// layer) and anew.
+// layer) and anew, and the milliseconds each of those ways takes (not_drawn_ms, ui_only_ms,
+// in_part_ms, whole_ms: over the layer or anew).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -72,18 +73,31 @@ struct Level {
   }
 };
 
-// Drawn frames measured one by one: time and heap allocations of the draw alone.
+// Drawn frames measured one by one: time and heap allocations of the draw alone, and the time by
+// the way each frame was made (see SceneRenderer::Reuse).
 struct DrawMeter {
   std::size_t allocations = 0;
   double seconds = 0;
   std::int64_t frames = 0;
+  enum Way { kNotDrawn, kUiOnly, kInPart, kWhole, kWays };
+  double waySeconds[kWays] = {};
   void Draw(frontend::Window& window) {
+    const frontend::SceneRenderer* scene = window.scene();
+    const frontend::SceneRenderer::Reuse before = scene ? scene->reuse : frontend::SceneRenderer::Reuse{};
     testsupport::AllocationCounter counter;
     const auto t0 = std::chrono::steady_clock::now();
     window.Render();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += s;
     allocations += counter.Count();
     ++frames;
+    if (!scene) return;
+    const auto& r = scene->reuse;
+    const Way way = r.screen != before.screen ? kNotDrawn
+                    : r.world != before.world ? kUiOnly
+                    : r.part != before.part   ? kInPart
+                                              : kWhole;
+    waySeconds[way] += s;
   }
   void Report(benchmark::State& state, double rssBefore) const {
     const double f = static_cast<double>(frames > 0 ? frames : 1);
@@ -136,6 +150,14 @@ void BM_LevelDrawInPlay(benchmark::State& state) {
     state.counters["in_part"] = benchmark::Counter(r.part / all);
     state.counters["over_layer"] = benchmark::Counter(r.firstLayer / all);
     state.counters["anew"] = benchmark::Counter(r.none / all);
+    // The milliseconds each way of making a frame takes, on average.
+    auto perFrame = [&](DrawMeter::Way way, int count) {
+      return benchmark::Counter(count > 0 ? meter.waySeconds[way] * 1000.0 / count : 0.0);
+    };
+    state.counters["not_drawn_ms"] = perFrame(DrawMeter::kNotDrawn, r.screen);
+    state.counters["ui_only_ms"] = perFrame(DrawMeter::kUiOnly, r.world);
+    state.counters["in_part_ms"] = perFrame(DrawMeter::kInPart, r.part);
+    state.counters["whole_ms"] = perFrame(DrawMeter::kWhole, r.firstLayer + r.none);
   }
 }
 BENCHMARK(BM_LevelDrawInPlay)->Unit(benchmark::kMillisecond)->Iterations(2);

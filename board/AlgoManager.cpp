@@ -151,10 +151,13 @@ bool AlgoManager::RunPasses(MainLoopScratch& scratch, std::int64_t budget) {
 void AlgoManager::RunPass(MainLoopScratch& scratch, std::int64_t& work) {
   PassRecord record;
   record.movesAtStart = NodeHelper::BoardMoveCount;
+  std::shared_ptr<Path> path;
   if (scratch.kernelReady) {
     record.begin = scratch.moves.size();
-    std::int64_t examined = 0;
-    if (scratch.kernel.RunPass(scratch.moves, examined, work) == SearchKernel::PassResult::Done) {
+    std::int64_t examined = 0, passWork = 0;
+    scratch.kernel.BeginPass();
+    if (scratch.kernel.RunPass(scratch.moves, examined, passWork) == SearchKernel::PassResult::Done) {
+      work += passWork;
       record.end = scratch.moves.size();
       for (std::size_t m = record.begin; m < record.end; ++m) record.score += scratch.moves[m].score;
       // Every pass left starts from this same board (a pass on the mirror changes nothing and
@@ -166,21 +169,73 @@ void AlgoManager::RunPass(MainLoopScratch& scratch, std::int64_t& work) {
       } while (scratch.passes.size() < scratch.nodes.size());
       return;
     }
-    // This pass meets an item at its visit cap and re-enters the search: it runs on the objects,
-    // which it may change (the mirror is built again after it).
+    // This pass meets an item at its visit cap and re-enters the search, which runs on the objects.
+    path = FreshPath();
+    record.restored = RunPassOverReentries(scratch, *path, record.begin, examined);
+  } else {
+    path = FreshPath();
+    InnerLoop(scratch.nodes, *path);
+    record.restored = ReverseAllSelectedPath(*path);
   }
-  std::shared_ptr<Path> path = FreshPath();
-  InnerLoop(scratch.nodes, *path);
   record.path = path;
-  record.restored = ReverseAllSelectedPath(*path);
   // Counted as a pass's neighbour visits at most, not by its examinations: those include the
   // searches it re-entered, and a board of a level must never be spread.
   work += scratch.kernel.PassWorkBound();
   scratch.passes.push_back(record);
   if (scratch.kernelReady) {
     scratch.moves.clear();
-    scratch.kernelReady = scratch.kernel.Build(scratch.nodes);
+    // The re-entries reset visit counts and may have changed the board.
+    scratch.kernelReady = scratch.kernel.Refresh(true) || scratch.kernel.Build(scratch.nodes);
   }
+}
+
+bool AlgoManager::RunPassOverReentries(MainLoopScratch& scratch, Path& path, std::size_t begin,
+                                       std::int64_t examined) {
+  SearchKernel& kernel = scratch.kernel;
+  // The moves of `path` made on the objects so far.
+  std::size_t applied = 0;
+  std::int64_t unusedWork = 0;
+  auto take = [&](bool apply) {
+    for (std::size_t m = begin; m < scratch.moves.size(); ++m) {
+      const SearchKernel::Move& move = scratch.moves[m];
+      path.AddSubPathToList(SubPath(move.from, move.target, SubPathType::TransferToEmptySlot, move.score));
+    }
+    scratch.moves.resize(begin);
+    AddExaminations(examined);
+    examined = 0;
+    if (!apply) return;
+    // As the objects' pass makes them: the re-entry searches the board with them.
+    const auto& moves = path.GetSubPathList();
+    for (; applied < moves.size(); ++applied) ApplySubPathStep(moves[applied]);
+  };
+  for (;;) {
+    take(true);
+    const SearchKernel::Cursor& at = kernel.Position();
+    NodeItem* selectedItem = at.selectedSlot->GetItem();
+    NodeItem* neighbourItem = at.neighbourSlot->GetItem();
+    // Asking resets the count (of the selected item first, as the objects' loop asks).
+    if (selectedItem->IsVisitedCountReachCap() || neighbourItem->IsVisitedCountReachCap())
+      ReenterAtVisitCap(*at.selectedNode, *at.neighbourNode);
+    else
+      engine::Debug::LogError("AlgoManager: the mirror met a tired item the board does not have", this);
+    if (!kernel.Resume(scratch.nodes)) {
+      // The mirror cannot take the pass on from here: the objects do, from the same place.
+      const SearchKernel::Cursor from = kernel.Position();
+      InnerLoop(scratch.nodes, path, &from);
+      applied = path.GetSubPathList().size();
+      break;
+    }
+    if (kernel.RunPass(scratch.moves, examined, unusedWork) == SearchKernel::PassResult::Done) {
+      // Found on the mirror after the last re-entry: made and undone on the objects, they would
+      // leave them as they are, so only the moves made there are undone.
+      take(false);
+      break;
+    }
+  }
+  const auto& moves = path.GetSubPathList();
+  bool all = true;
+  for (std::size_t m = applied; m-- > 0;) all = ApplyReverseSubPathStep(moves[m]) && all;
+  return all;
 }
 
 std::shared_ptr<Path> AlgoManager::Materialize(const MainLoopScratch& scratch, const PassRecord& record) {
@@ -261,9 +316,15 @@ std::shared_ptr<Path> AlgoManager::FreshPath() {
   return path;
 }
 
-void AlgoManager::InnerLoop(const NodeList& nodeList, Path& path) {
-  for (const auto& ref : nodeList) {
-    Node* node = ref.Get();
+void AlgoManager::InnerLoop(const NodeList& nodeList, Path& path, const SearchKernel::Cursor* at) {
+  for (std::size_t n = at ? static_cast<std::size_t>(at->order) : 0; n < nodeList.size(); ++n) {
+    if (at) {
+      // Inside this node's turn, with the node the pass holds.
+      SelectedNodeLoop(nodeList, at->selectedNode, path, at);
+      at = nullptr;
+      continue;
+    }
+    Node* node = nodeList[n].Get();
     // Asked when the node's turn comes, on the board as this pass has left it so far.
     if (!node) continue;
     if (NodeHelper::IsCapacityFullAndFullMatchBool(*node) && NodeHelper::IsCapacityFullAndHaveMatchBool(*node)) continue;
@@ -272,10 +333,17 @@ void AlgoManager::InnerLoop(const NodeList& nodeList, Path& path) {
   }
 }
 
-void AlgoManager::SelectedNodeLoop(const NodeList& nodeList, Node* selectedNode, Path& path) {
-  if (!selectedNode || selectedNode->IsDestroyed()) return;
+void AlgoManager::SelectedNodeLoop(const NodeList& nodeList, Node* selectedNode, Path& path,
+                                   const SearchKernel::Cursor* at) {
+  std::size_t s = 0;
+  if (at) {
+    NeighbourLoop(*selectedNode, *at->selectedSlot, at->limit, path, at);
+    s = static_cast<std::size_t>(at->slot) + 1;
+  } else if (!selectedNode || selectedNode->IsDestroyed()) {
+    return;
+  }
   // By index: an inner pass may change the node while we are in it.
-  for (std::size_t s = 0; s < selectedNode->nodeSlots.size(); ++s) {
+  for (; s < selectedNode->nodeSlots.size(); ++s) {
     NodeSlot* slot = selectedNode->nodeSlots[s].Get();
     if (!slot || !slot->isFull()) continue;
     LoopNeighbourList(nodeList, *selectedNode, *slot, static_cast<std::int32_t>(selectedNode->neighbourNodeList.size()),
@@ -364,6 +432,18 @@ std::pair<MatchType, bool> Decide(Node& selectedNode, NodeFacts& selected, Node&
 
 void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selectedNode, NodeSlot& selectedNodeSlot,
                                     std::int32_t neighbourListCount, Path& path) {
+  NeighbourLoop(selectedNode, selectedNodeSlot, neighbourListCount, path, nullptr);
+}
+
+void AlgoManager::ReenterAtVisitCap(Node& selectedNode, Node& neighbourNode) {
+  selectedNode.StartCheckUpdateAction();
+  neighbourNode.StartCheckUpdateAction();
+  // Runs an inner search at once, on the board with this pass's moves applied.
+  NodePlacedAction.Raise(false);
+}
+
+void AlgoManager::NeighbourLoop(Node& selectedNode, NodeSlot& selectedNodeSlot, std::int32_t neighbourListCount,
+                                Path& path, const SearchKernel::Cursor* at) {
   Path& neighbourPath = NeighbourPathAtDepth();
   DepthGuard guard(_depth);
 
@@ -371,22 +451,42 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
   selected.Read(selectedNode);
   IntoSelected into;
   std::pair<MatchType, bool> last{MatchType::None, false};
-  for (std::int32_t i = 0; i < neighbourListCount; ++i) {
-    // The count was fixed by the caller, the list is read afresh: an inner pass may replace it.
-    const auto& neighbours = selectedNode.neighbourNodeList;
-    if (static_cast<std::size_t>(i) >= neighbours.size()) break;
-    Node* neighbourNode = neighbours[static_cast<std::size_t>(i)].Get();
-    if (!neighbourNode) continue;
+  std::int32_t i = 0;
+  if (at) {
+    // Goes on where the mirror's loop stopped, right after a re-entry: its best move so far stands
+    // for all it found (the best of them wins again), slot or not.
+    if (at->have)
+      neighbourPath.GetSubPathList().emplace_back(at->bestFrom.Get(), at->bestTarget.Get(),
+                                                  SubPathType::TransferToEmptySlot, at->bestScore);
+    if (at->lastMove) last = {MatchType::ToFrom, true};
+    i = at->neighbour;
+  }
+  for (; i < neighbourListCount; ++i) {
+    Node* neighbourNode = nullptr;
     NodeFacts neighbour;
-    neighbour.Read(*neighbourNode);
-    if (neighbour.FullAndMatch(*neighbourNode)) continue;
-    if (!selected.HasEmpty() && !neighbour.HasEmpty()) continue;
+    std::size_t s = 0;
+    if (at) {
+      // The loop holds the neighbour it was scanning and goes on after the slot it stopped at.
+      neighbourNode = at->neighbourNode;
+      neighbour.Read(*neighbourNode);
+      s = static_cast<std::size_t>(at->nextSlot);
+      at = nullptr;
+    } else {
+      // The count was fixed by the caller, the list is read afresh: an inner pass may replace it.
+      const auto& neighbours = selectedNode.neighbourNodeList;
+      if (static_cast<std::size_t>(i) >= neighbours.size()) break;
+      neighbourNode = neighbours[static_cast<std::size_t>(i)].Get();
+      if (!neighbourNode) continue;
+      neighbour.Read(*neighbourNode);
+      if (neighbour.FullAndMatch(*neighbourNode)) continue;
+      if (!selected.HasEmpty() && !neighbour.HasEmpty()) continue;
+    }
 
     // The selected slot's colour and the examinations are kept here, not read and written per slot:
     // only an inner pass can change the first, and it is the only reader of the second meanwhile.
     std::int8_t selectedColour = selectedNodeSlot.ItemColour();
     std::int32_t examined = 0;
-    for (std::size_t s = 0; s < neighbourNode->nodeSlots.size(); ++s) {
+    for (; s < neighbourNode->nodeSlots.size(); ++s) {
       ++examined;
       NodeSlot* neighbourSlot = neighbourNode->nodeSlots[s].Get();
       if (!neighbourSlot || neighbourSlot->ItemColour() != selectedColour || selectedColour == NodeSlot::NoItem)
@@ -398,10 +498,7 @@ void AlgoManager::LoopNeighbourList(const NodeList& /*nodeList*/, Node& selected
       if (selectedItem->IsVisitedCountReachCap() || neighbourItem->IsVisitedCountReachCap()) {
         AddExaminations(examined);
         examined = 0;
-        selectedNode.StartCheckUpdateAction();
-        neighbourNode->StartCheckUpdateAction();
-        // Runs an inner search at once, on the board with this pass's moves applied.
-        NodePlacedAction.Raise(false);
+        ReenterAtVisitCap(selectedNode, *neighbourNode);
         selected.Read(selectedNode);
         into = IntoSelected();
         neighbour.Read(*neighbourNode);

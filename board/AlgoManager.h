@@ -63,8 +63,10 @@ class AlgoManager : public engine::Component {
   void Update() override;
 
   void MainLoop(bool isNewInput);
-  void InnerLoop(const NodeList& nodeList, Path& path);
-  void SelectedNodeLoop(const NodeList& nodeList, Node* selectedNode, Path& path);
+  // With `at`, the pass goes on from there (where the mirror stopped, right after a re-entry).
+  void InnerLoop(const NodeList& nodeList, Path& path, const SearchKernel::Cursor* at = nullptr);
+  void SelectedNodeLoop(const NodeList& nodeList, Node* selectedNode, Path& path,
+                        const SearchKernel::Cursor* at = nullptr);
   void LoopNeighbourList(const NodeList& nodeList, Node& selectedNode, NodeSlot& selectedNodeSlot,
                          std::int32_t neighbourListCount, Path& path);
   std::pair<MatchType, bool> MatchFound(Node& selectedNode, Node& selectedNeighbourNode, NodeSlot& selectedNodeSlot,
@@ -128,6 +130,17 @@ class AlgoManager : public engine::Component {
   // Runs passes until all are done (true) or, with a budget, until the work of this call reaches it.
   bool RunPasses(MainLoopScratch& scratch, std::int64_t budget);
   void RunPass(MainLoopScratch& scratch, std::int64_t& work);
+  // A pass on the mirror that has met an item at its visit cap (its moves from `begin` in the
+  // scratch, `examined` not counted yet): at each meeting its moves so far are made on the objects
+  // and the search re-enters there, then the pass goes on on the mirror built again (or, where the
+  // mirror cannot, on the objects). Its moves end in `path`; those made on the objects are undone.
+  // False when a move could not be undone.
+  bool RunPassOverReentries(MainLoopScratch& scratch, Path& path, std::size_t begin, std::int64_t examined);
+  void NeighbourLoop(Node& selectedNode, NodeSlot& selectedNodeSlot, std::int32_t neighbourListCount, Path& path,
+                     const SearchKernel::Cursor* at);
+  // Both nodes look at the board again, and an inner search runs at once on the board as this pass
+  // has left it.
+  static void ReenterAtVisitCap(Node& selectedNode, Node& neighbourNode);
   // A mirror's pass as a path of its own.
   std::shared_ptr<Path> Materialize(const MainLoopScratch& scratch, const PassRecord& record);
   // Steps 5 to 9: the best path, the counters, FoundPath.

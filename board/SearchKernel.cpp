@@ -93,6 +93,7 @@ void SearchKernel::MakeMove(std::int32_t from, std::int32_t target) {
 }
 
 bool SearchKernel::Build(const std::vector<engine::Ref<Node>>& order) {
+  built_ = false;
   matchCount_ = NodeHelper::MatchCount;
   nodes_.clear();
   nodeRefs_.clear();
@@ -162,6 +163,7 @@ bool SearchKernel::Build(const std::vector<engine::Ref<Node>>& order) {
   }
   builtNodes_.assign(nodes_.begin(), nodes_.end());
   builtColourAt_.assign(colourAt_.begin(), colourAt_.end());
+  built_ = true;
   return true;
 }
 
@@ -221,21 +223,92 @@ std::int32_t SearchKernel::Score(const KNode& receiver, int colour, bool fromEls
   return match ? SubPathScore::FullMatchPoint : SubPathScore::TransferPoint;
 }
 
-bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, std::vector<std::int32_t>& pass,
-                                  std::int64_t& examined, std::int64_t& work) {
+void SearchKernel::Offer(const KNode& sel, std::int32_t selected, std::int32_t slotId, int colour, std::int32_t m,
+                         const KNode& nb, int first, std::int32_t& intoScore, Loop& loop) const {
+  std::int32_t from, target, score;
+  if (sel.open != 0 && !(nb.open == 0 && nb.matched != 0)) {
+    if (intoScore < 0) intoScore = Score(sel, colour, m != selected, MultipleNeighbours(sel, colour));
+    from = nb.slotBegin + first;
+    target = sel.slotBegin + Lowest(sel.open);
+    score = intoScore;
+  } else {
+    from = slotId;
+    target = nb.slotBegin + Lowest(nb.open);
+    score = Score(nb, colour, m != selected, MultipleNeighbours(nb, colour));
+  }
+  // The highest score; ties go to the candidate found last.
+  if (score >= loop.bestScore) {
+    loop.have = true;
+    loop.bestFrom = from;
+    loop.bestTarget = target;
+    loop.bestScore = score;
+  }
+  loop.lastMove = true;
+}
+
+bool SearchKernel::GoOnAfterMeeting(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined) {
+  // The scan that met a tired item goes on after it, with what the board says now: the loop holds
+  // the neighbour (its list is not asked again) and asks nothing before going on.
+  const KNode& sel = nodes_[static_cast<std::size_t>(selected)];
+  const std::int32_t slotId = sel.slotBegin + slot;
+  const int colour = colourAt_[static_cast<std::size_t>(slotId)];  // -1: emptied meanwhile
+  const KNode& nb = nodes_[static_cast<std::size_t>(scanNode_)];
+  const std::int32_t j0 = loop.nextSlot;
+  const std::uint64_t same =
+      colour < 0 || j0 >= MaxSlots ? 0 : nb.colour[static_cast<std::size_t>(colour)] & (~std::uint64_t{0} << j0);
+  const bool selOpen = sel.open != 0, nbOpen = nb.open != 0;
+  const bool selTired = ((sel.tired >> slot) & 1) != 0;
+  const bool decides = selOpen || nbOpen;
+  const bool canMove = (selOpen && !(nbOpen == 0 && nb.matched != 0)) || (nbOpen && !(!selOpen && sel.matched != 0));
+  // The first slot of the colour decides where a move is possible; else each is a decision for
+  // none, until a tired item is met.
+  const std::uint64_t stop = canMove || selTired ? (same & (~same + 1)) : (nb.tired & same);
+  loop.nextSlot = 0;
+  if (stop == 0) {
+    if (same != 0 && decides) loop.lastMove = false;
+    examined += std::max(0, nb.size - j0);
+    ++loop.neighbour;
+    return true;
+  }
+  const int at = Lowest(stop);
+  examined += at + 1 - j0;
+  if (selTired || ((nb.tired >> at) & 1) != 0) {
+    if (decides && at != Lowest(same)) loop.lastMove = false;
+    loop.nextSlot = at + 1;
+    return false;
+  }
+  std::int32_t intoScore = -1;
+  Offer(sel, selected, slotId, colour, scanNode_, nb, at, intoScore, loop);
+  ++loop.neighbour;
+  return true;
+}
+
+bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, Loop& loop, std::int64_t& examined) {
+  if (loop.nextSlot > 0 && !GoOnAfterMeeting(selected, slot, loop, examined)) return false;
   const KNode& sel = nodes_[static_cast<std::size_t>(selected)];
   const std::int32_t slotId = sel.slotBegin + slot;
   const int colour = colourAt_[static_cast<std::size_t>(slotId)];
+  // A selected slot emptied by a re-entry matches no slot.
+  if (colour < 0) {
+    for (std::int32_t i = loop.neighbour, limit = std::min(loop.limit, sel.nbCount); i < limit; ++i) {
+      const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + i)];
+      if (m < 0) continue;
+      const KNode& nb = nodes_[static_cast<std::size_t>(m)];
+      if ((nb.open == 0 && nb.matched != 0) || (sel.open == 0 && nb.open == 0)) continue;
+      examined += nb.size;
+    }
+    return true;
+  }
   const bool selOpen = sel.open != 0;
-  // Full with a match: every scan runs through and no move is possible.
   const bool selFullMatch = !selOpen && sel.matched != 0;
   const bool selTired = ((sel.tired >> slot) & 1) != 0;
-  bool have = false;
-  std::int32_t bestFrom = 0, bestTarget = 0, bestScore = 0;
   std::int32_t intoScore = -1;  // every move into the selected node scores the same
-  work += sel.nbCount;
-  for (std::int32_t i = 0; i < sel.nbCount; ++i) {
-    const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + i)];
+  Loop l = loop;
+  const std::int32_t limit = std::min(loop.limit, sel.nbCount);
+  std::int64_t count = 0;
+  std::int32_t metAt = -1;  // the slot where a scan stopped at a tired item
+  for (; l.neighbour < limit; ++l.neighbour) {
+    const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + l.neighbour)];
     if (m < 0) continue;
     const KNode& nb = nodes_[static_cast<std::size_t>(m)];
     const bool nbOpen = nb.open != 0;
@@ -243,67 +316,184 @@ bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, std:
     if (!selOpen && !nbOpen) continue;
     const std::uint64_t same = nb.colour[static_cast<std::size_t>(colour)];
     if (same == 0) {
-      examined += nb.size;
-      continue;
-    }
-    if (selFullMatch) {
-      examined += nb.size;
-      if (selTired || (nb.tired & same) != 0) return false;
+      count += nb.size;
       continue;
     }
     const int first = Lowest(same);
-    examined += first + 1;
-    if (selTired || ((nb.tired >> first) & 1) != 0) return false;
-    std::int32_t from, target, score;
-    if (selOpen) {
-      if (intoScore < 0) intoScore = Score(sel, colour, m != selected, MultipleNeighbours(sel, colour));
-      from = nb.slotBegin + first;
-      target = sel.slotBegin + Lowest(sel.open);
-      score = intoScore;
-    } else {
-      from = slotId;
-      target = nb.slotBegin + Lowest(nb.open);
-      score = Score(nb, colour, m != selected, MultipleNeighbours(nb, colour));
+    if (selFullMatch) {
+      // No move is possible (the neighbour has room, the selected node none): every slot of the
+      // colour is a decision for none, until a tired item is met.
+      const std::uint64_t tired = selTired ? (same & (~same + 1)) : (nb.tired & same);
+      if (tired == 0) {
+        l.lastMove = false;
+        count += nb.size;
+        continue;
+      }
+      metAt = Lowest(tired);
+      if (metAt != first) l.lastMove = false;
+    } else if (selTired || ((nb.tired >> first) & 1) != 0) {
+      metAt = first;
     }
-    // The highest score; ties go to the candidate found last.
-    if (score >= bestScore) {
-      have = true;
-      bestFrom = from;
-      bestTarget = target;
-      bestScore = score;
+    if (metAt >= 0) {
+      count += metAt + 1;
+      scanNode_ = m;
+      break;
     }
+    count += first + 1;
+    Offer(sel, selected, slotId, colour, m, nb, first, intoScore, l);
   }
-  if (!have) return true;
-  pass.push_back(bestFrom);
-  pass.push_back(bestTarget);
-  pass.push_back(bestScore);
-  MakeMove(bestFrom, bestTarget);
-  return true;
+  examined += count;
+  l.nextSlot = metAt + 1;
+  loop = l;
+  return metAt < 0;
+}
+
+void SearchKernel::Flush(std::vector<Move>& moves) {
+  for (std::size_t i = 0; i + 2 < pass_.size(); i += 3)
+    moves.push_back({slots_[static_cast<std::size_t>(pass_[i])], slots_[static_cast<std::size_t>(pass_[i + 1])],
+                     pass_[i + 2]});
+  pass_.clear();
+}
+
+void SearchKernel::BeginPass() {
+  pass_.clear();
+  cur_ = Cursor();
+  scanNode_ = -1;
 }
 
 SearchKernel::PassResult SearchKernel::RunPass(std::vector<Move>& moves, std::int64_t& examined, std::int64_t& work) {
-  pass_.clear();
-  std::int64_t passExamined = 0, passWork = 0;
-  bool complete = true;
-  for (const std::int32_t k : order_) {
+  std::int64_t passExamined = 0;
+  const auto orderCount = static_cast<std::int32_t>(order_.size());
+  // Where the pass stood: inside a node's turn and a slot's loop after a meeting.
+  bool resumed = cur_.inLoop;
+  Loop loop;
+  if (resumed)
+    loop = {cur_.neighbour, cur_.nextSlot, cur_.limit, cur_.have, cur_.lastMove, bestFromId_, bestTargetId_,
+            cur_.bestScore};
+  for (std::int32_t o = cur_.order; o < orderCount; ++o) {
+    const std::int32_t k = order_[static_cast<std::size_t>(o)];
     if (k < 0) continue;
     const KNode& node = nodes_[static_cast<std::size_t>(k)];
-    // Asked when the node's turn comes, on the board as this pass has left it so far.
-    if (node.open == 0 && (node.matched != 0 || AllNeighboursFull(node))) continue;
-    for (std::int32_t s = 0; s < node.size && complete; ++s)
-      if ((node.full >> s) & 1) complete = LoopNeighbours(k, s, pass_, passExamined, passWork);
-    if (!complete) break;
+    std::int32_t s = 0;
+    if (resumed) {
+      s = cur_.slot;
+    } else if (node.open == 0 && (node.matched != 0 || AllNeighboursFull(node))) {
+      // Asked when the node's turn comes, on the board as this pass has left it so far.
+      continue;
+    }
+    for (; s < node.size; ++s) {
+      if (resumed) {
+        resumed = false;
+      } else {
+        if (((node.full >> s) & 1) == 0) continue;
+        loop = Loop{0, 0, node.nbCount, false, false, 0, 0, 0};
+        work += node.nbCount;
+      }
+      if (!LoopNeighbours(k, s, loop, passExamined)) {
+        cur_.order = o;
+        cur_.slot = s;
+        cur_.inLoop = true;
+        cur_.neighbour = loop.neighbour;
+        cur_.nextSlot = loop.nextSlot;
+        cur_.limit = loop.limit;
+        cur_.have = loop.have;
+        cur_.lastMove = loop.lastMove;
+        cur_.bestScore = loop.bestScore;
+        bestFromId_ = loop.bestFrom;
+        bestTargetId_ = loop.bestTarget;
+        cur_.selectedNode = nodePtrs_[static_cast<std::size_t>(k)];
+        cur_.selectedSlot = slots_[static_cast<std::size_t>(node.slotBegin + s)];
+        const KNode& nb = nodes_[static_cast<std::size_t>(scanNode_)];
+        cur_.neighbourNode = nodePtrs_[static_cast<std::size_t>(scanNode_)];
+        cur_.neighbourSlot = slots_[static_cast<std::size_t>(nb.slotBegin + loop.nextSlot - 1)];
+        cur_.bestFrom = loop.have && loop.bestFrom >= 0 ? slots_[static_cast<std::size_t>(loop.bestFrom)] : nullptr;
+        cur_.bestTarget =
+            loop.have && loop.bestTarget >= 0 ? slots_[static_cast<std::size_t>(loop.bestTarget)] : nullptr;
+        Flush(moves);
+        examined += passExamined;
+        return PassResult::Met;
+      }
+      // A move found before a re-entry may no longer fit the board: it would lose an item.
+      if (loop.have && loop.lastMove && loop.bestFrom >= 0 && loop.bestTarget >= 0 &&
+          colourAt_[static_cast<std::size_t>(loop.bestFrom)] >= 0 &&
+          colourAt_[static_cast<std::size_t>(loop.bestTarget)] < 0) {
+        pass_.push_back(loop.bestFrom);
+        pass_.push_back(loop.bestTarget);
+        pass_.push_back(loop.bestScore);
+        MakeMove(loop.bestFrom, loop.bestTarget);
+      }
+    }
   }
   // Back to the built board: a copy of the node records and colours is cheaper than undoing moves.
   std::copy(builtNodes_.begin(), builtNodes_.end(), nodes_.begin());
   std::copy(builtColourAt_.begin(), builtColourAt_.end(), colourAt_.begin());
-  if (!complete) return PassResult::NeedsObjects;
-  for (std::size_t i = 0; i + 2 < pass_.size(); i += 3)
-    moves.push_back({slots_[static_cast<std::size_t>(pass_[i])], slots_[static_cast<std::size_t>(pass_[i + 1])],
-                     pass_[i + 2]});
+  Flush(moves);
   examined += passExamined;
-  work += passWork;
   return PassResult::Done;
+}
+
+std::int32_t SearchKernel::SlotIdOf(const NodeSlot* slot) {
+  const Node* node = slot ? slot->GetParentNode() : nullptr;
+  const std::int32_t k = node ? IndexOf(node) : -1;
+  if (k < 0) return -1;
+  const KNode& mirror = nodes_[static_cast<std::size_t>(k)];
+  for (std::int32_t s = 0; s < mirror.size; ++s)
+    if (slots_[static_cast<std::size_t>(mirror.slotBegin + s)] == slot) return mirror.slotBegin + s;
+  return -1;
+}
+
+bool SearchKernel::Refresh(bool asBuilt) {
+  if (!built_ || matchCount_ != NodeHelper::MatchCount) return false;
+  for (std::size_t k = 0; k < nodes_.size(); ++k) {
+    const Node* node = nodeRefs_[k].Get();
+    if (node != nodePtrs_[k]) return false;
+    KNode& mirror = nodes_[k];
+    if (node->nodeSlots.size() != static_cast<std::size_t>(mirror.size)) return false;
+    std::uint64_t tired = 0;
+    for (std::int32_t s = 0; s < mirror.size; ++s) {
+      const auto id = static_cast<std::size_t>(mirror.slotBegin + s);
+      const NodeSlot* slot = node->nodeSlots[static_cast<std::size_t>(s)].Get();
+      if (slot != slots_[id]) return false;
+      if (!slot) continue;
+      if (slot->ItemColour() != colourAt_[id]) return false;
+      const NodeItem* item = slot->GetItem();
+      if (asBuilt) items_[id] = const_cast<NodeItem*>(item);
+      if (item && item->VisitedCount() >= NodeItem::MaxVisitedCap) tired |= Bit(s);
+    }
+    mirror.tired = tired;
+    if (node->neighbourNodeList.size() != static_cast<std::size_t>(mirror.nbCount)) return false;
+    for (std::int32_t i = 0; i < mirror.nbCount; ++i)
+      if (node->neighbourNodeList[static_cast<std::size_t>(i)].Get() !=
+          nbPtrs_[static_cast<std::size_t>(mirror.nbBegin + i)])
+        return false;
+  }
+  if (asBuilt) {
+    builtNodes_.assign(nodes_.begin(), nodes_.end());
+    builtColourAt_.assign(colourAt_.begin(), colourAt_.end());
+  }
+  return true;
+}
+
+bool SearchKernel::Resume(const std::vector<engine::Ref<Node>>& order) {
+  // Nothing but the counts changed: the pass's place and its best move stand as they are.
+  if (Refresh(false)) return true;
+  if (!Build(order)) return false;
+  const std::int32_t k = order_[static_cast<std::size_t>(cur_.order)];
+  if (k < 0 || nodePtrs_[static_cast<std::size_t>(k)] != cur_.selectedNode) return false;
+  const KNode& node = nodes_[static_cast<std::size_t>(k)];
+  if (cur_.slot >= node.size || slots_[static_cast<std::size_t>(node.slotBegin + cur_.slot)] != cur_.selectedSlot)
+    return false;
+  scanNode_ = IndexOf(cur_.neighbourNode);
+  if (scanNode_ < 0) return false;
+  if (cur_.have) {
+    // A slot gone since reads as no move (the objects' check); one that lives on must be mirrored.
+    NodeSlot* from = cur_.bestFrom.Get();
+    NodeSlot* target = cur_.bestTarget.Get();
+    bestFromId_ = from ? SlotIdOf(from) : -1;
+    bestTargetId_ = target ? SlotIdOf(target) : -1;
+    if ((from && bestFromId_ < 0) || (target && bestTargetId_ < 0)) return false;
+  }
+  return true;
 }
 
 }  // namespace Main::Scripts::Sort

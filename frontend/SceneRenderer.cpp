@@ -24,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "frontend/PixelBlend.h"
 
 namespace frontend {
 
@@ -81,6 +82,40 @@ SceneRenderer::Area Union(const SceneRenderer::Area& a, const SceneRenderer::Are
   return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
 }
 }  // namespace
+
+std::uint8_t SceneRenderer::KindsOf(std::size_t i, const engine::Component* c) {
+  KindMemo& m = kinds_[i];
+  if (m.component == c && m.id == c->GetInstanceID() && m.kinds != 0) return m.kinds;
+  std::uint8_t k = kKnownKind;
+  if (auto* r = dynamic_cast<const engine::Renderer*>(c)) {
+    k |= kRendererKind;
+    if (dynamic_cast<const engine::BoxRenderer*>(r)) k |= kBoxKind;
+    else if (dynamic_cast<const engine::QuadRenderer*>(r)) k |= kQuadKind;
+  }
+  if (dynamic_cast<const engine::ParticleSystem*>(c)) k |= kParticlesKind;
+  if (dynamic_cast<const engine::TextMesh*>(c)) k |= kTextMeshKind;
+  if (dynamic_cast<const engine::ui::Selectable*>(c)) k |= kSelectableKind;
+  m = {c, c->GetInstanceID(), k};
+  return k;
+}
+
+template <class T>
+void SceneRenderer::Gather(std::vector<T*>& out, std::uint8_t kind, std::vector<std::uint8_t>* kinds) {
+  // As FindObjectsOfType finds them (not destroyed, on an active object, in the scene's order),
+  // with each component's kinds kept instead of asked of the type system every frame.
+  out.clear();
+  if (kinds) kinds->clear();
+  const std::vector<engine::Component*>& all = engine::detail::AllComponents_();
+  if (kinds_.size() < all.size()) kinds_.resize(all.size() + all.size() / 2 + 64);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    engine::Component* c = all[i];
+    if (c->IsDestroyed()) continue;
+    const std::uint8_t k = KindsOf(i, c);
+    if (!(k & kind) || !c->gameObject()->activeInHierarchy()) continue;
+    out.push_back(static_cast<T*>(c));
+    if (kinds) kinds->push_back(k);
+  }
+}
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info{};
@@ -165,6 +200,10 @@ void SceneRenderer::FillNow(const glm::vec2* pts, int count, const glm::vec4& co
   if (count < 3 || color.a <= 0.0f) return;
   SDL_Color c = ToSdl(color);
   if (c.a < 255 && (BlendPolygonOnce(pts, count, color) || BlendTriangles(pts, count, c))) {
+    SoftEdges(pts, count, c, softEdges);
+    return;
+  }
+  if (c.a == 255 && FillDirect(pts, count, c)) {
     SoftEdges(pts, count, c, softEdges);
     return;
   }
@@ -273,7 +312,7 @@ void SceneRenderer::DrawSoftTriangles() {
 void SceneRenderer::FillQuad(const glm::vec2 p[4], const glm::vec4& color) { FillPolygon(p, 4, color); }
 
 std::uint32_t SceneRenderer::ScreenFormat() {
-  // Kept pictures use the screen's own format, so that copying them back changes no pixel.
+  // The backdrop's picture uses the screen's own format, so that copying it changes no pixel.
   if (!screenFormat_) {
     screenFormat_ = SDL_PIXELFORMAT_ARGB8888;
     if (SDL_Window* window = SDL_RenderGetWindow(renderer_); window && software_)
@@ -282,33 +321,41 @@ std::uint32_t SceneRenderer::ScreenFormat() {
   return screenFormat_;
 }
 
-bool SceneRenderer::Keep(SDL_Texture*& texture) {
+bool SceneRenderer::Keep(Picture& picture) {
   if (keptW_ != width_ || keptH_ != height_) {
-    for (SDL_Texture** t : {&firstLayer_, &world_})
-      if (*t) {
-        SDL_DestroyTexture(*t);
-        *t = nullptr;
-      }
-    firstLayerValid_ = worldValid_ = false;
+    for (Picture* p : {&firstLayer_, &world_}) *p = Picture{};
     keptW_ = width_;
     keptH_ = height_;
   }
-  if (!texture) {
-    texture = SDL_CreateTexture(renderer_, ScreenFormat(), SDL_TEXTUREACCESS_TARGET, width_, height_);
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  if (!ScreenSurface()) return false;
+  picture.pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+  return true;
+}
+
+void SceneRenderer::Copy(Picture& picture, const Area& a, bool save) {
+  SDL_Surface* s = ScreenSurface();
+  if (!s || picture.pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) return;
+  SDL_RenderFlush(renderer_);  // what SDL has queued lands first
+  const int x0 = std::max(0, a.x), y0 = std::max(0, a.y);
+  const int x1 = std::min(width_, a.x + a.w), y1 = std::min(height_, a.y + a.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  auto* screen = static_cast<std::uint8_t*>(s->pixels);
+  const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* kept = picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x0;
+    std::uint8_t* shown = screen + static_cast<std::ptrdiff_t>(y) * s->pitch + static_cast<std::ptrdiff_t>(x0) * 4;
+    if (save) std::memcpy(kept, shown, bytes);
+    else std::memcpy(shown, kept, bytes);
   }
-  return texture != nullptr;
 }
 
 void SceneRenderer::DropCaches() {
+  screenChecked_ = nullptr;
+  screenFrame_ = -1;
   backdropRows_.clear();
   backdropW_ = backdropH_ = 0;
-  for (SDL_Texture** t : {&firstLayer_, &world_})
-    if (*t) {
-      SDL_DestroyTexture(*t);
-      *t = nullptr;
-    }
-  firstLayerValid_ = worldValid_ = screenValid_ = false;
+  for (Picture* p : {&firstLayer_, &world_}) *p = Picture{};
+  screenValid_ = false;
   screenFormat_ = 0;
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   backdrop_ = nullptr;
@@ -412,6 +459,7 @@ bool SceneRenderer::BlendTriangleList(const SDL_Vertex* tris, int n) {
   if (!software_ || !blendOnce_) return false;
   for (int i = 0; i < n * 3; ++i)  // far off or not a number: SDL's own way
     if (!(std::abs(tris[i].position.x) < 1e6f && std::abs(tris[i].position.y) < 1e6f)) return false;
+  if (BlendDirect(tris, n)) return true;
   // Each triangle gets a place of its own on the canvas (side by side, in rows): all are drawn
   // there at once, then copied over one by one in their order, as SDL blends them.
   triangleSlots_.clear();
@@ -461,6 +509,7 @@ bool SceneRenderer::BlendTriangleList(const SDL_Vertex* tris, int n) {
 }
 
 bool SceneRenderer::BlendTrianglesOneByOne(const SDL_Vertex* tris, int n) {
+  if (BlendDirect(tris, n)) return true;
   for (int t = 0; t < n; ++t) {
     const SDL_Vertex* v = tris + 3 * t;
     const TriangleBox box = TriangleBox::Of(v, width_, height_);
@@ -471,6 +520,121 @@ bool SceneRenderer::BlendTrianglesOneByOne(const SDL_Vertex* tris, int n) {
     const int idx[3] = {0, 1, 2};
     if (!BlendThroughScratch(SDL_Rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0}, local, 3, idx, 3)) return false;
   }
+  return true;
+}
+
+namespace {
+// Whether SDL, given this fan (triangles 0, i, i + 1 sharing their vertices), would take two
+// neighbouring triangles for an axis-aligned rectangle and fill that instead (blended, on the
+// canvas too): its own test, on every neighbouring pair.
+bool SdlFillsAsRectangle(const glm::vec2* p, int count) {
+  for (int i = 1; i + 2 < count; ++i) {
+    const int prev[3] = {0, i, i + 1}, k[3] = {0, i + 1, i + 2};
+    const float x0 = p[k[0]].x, y0 = p[k[0]].y, x1 = p[k[1]].x, y1 = p[k[1]].y, x2 = p[k[2]].x, y2 = p[k[2]].y;
+    const int a = (x0 <= x1 && y0 <= y1) ? ((x0 <= x2 && y0 <= y2) ? k[0] : k[2]) : ((x1 <= x2 && y1 <= y2) ? k[1] : k[2]);
+    const int b = (x0 >= x1 && y0 >= y1) ? ((x0 >= x2 && y0 >= y2) ? k[0] : k[2]) : ((x1 >= x2 && y1 >= y2) ? k[1] : k[2]);
+    auto other = [&](const int* t) { return t[0] != a && t[0] != b ? t[0] : (t[1] != a && t[1] != b ? t[1] : t[2]); };
+    auto corner = [&](int c) {
+      return (p[a].x == p[c].x && p[b].y == p[c].y) || (p[a].y == p[c].y && p[b].x == p[c].x);
+    };
+    if (corner(other(k)) && corner(other(prev))) return true;
+  }
+  return false;
+}
+}  // namespace
+
+SDL_Surface* SceneRenderer::ScreenSurface() {
+  // Found once a frame: asked for by every shape drawn.
+  if (screenFrame_ == frame_) return screen_;
+  screenFrame_ = frame_;
+  screen_ = FindScreenSurface();
+  return screen_;
+}
+
+SDL_Surface* SceneRenderer::FindScreenSurface() {
+  // The window's own surface is what a software renderer draws its screen into (unless it was
+  // found not to be, or the screen is a picture scaled into the window).
+  if (directOff_ || screenPicture_) return nullptr;
+  SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
+  SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!s || s->w != width_ || s->h != height_ || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || s->pitch % 4 != 0 ||
+      s->format->Rmask != 0xFF0000u || s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu ||
+      (s->format->Amask != 0 && s->format->Amask != 0xFF000000u))
+    return nullptr;
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  SDL_Rect view{};
+  SDL_RenderGetViewport(renderer_, &view);
+  if (sx != 1.0f || sy != 1.0f || view.x != 0 || view.y != 0 || view.w != width_ || view.h != height_) return nullptr;
+  if (screenChecked_ != s) {
+    // Once per surface: a pixel written there must be what the renderer reads back from its screen.
+    screenChecked_ = nullptr;
+    if (SDL_GetRenderTarget(renderer_) != nullptr) return nullptr;
+    SDL_RenderFlush(renderer_);
+    auto* first = static_cast<Uint32*>(s->pixels);
+    const Uint32 kept = *first, mark = 0x00A5C3E1u;
+    *first = mark;
+    Uint32 read = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    const bool same = SDL_RenderReadPixels(renderer_, &one, s->format->format, &read, 4) == 0 && read == mark;
+    *first = kept;
+    if (!same) {
+      directOff_ = true;
+      engine::Debug::LogWarning("The window's surface is not what the renderer draws: drawing through SDL's own calls");
+      return nullptr;
+    }
+    screenChecked_ = s;
+  }
+  return s;
+}
+
+bool SceneRenderer::DirectTarget(PixelTarget& t) {
+  if (!heapFree || directOff_ || SDL_GetRenderTarget(renderer_) != nullptr) return false;
+  SDL_Surface* s = ScreenSurface();
+  if (!s) return false;
+  SDL_RenderFlush(renderer_);  // what SDL has queued lands first
+  t.pixels = static_cast<std::uint32_t*>(s->pixels);
+  t.pitch = s->pitch / 4;
+  t.width = s->w;
+  t.height = s->h;
+  t.clipX0 = clipping_ ? std::max(0, clip_.x) : 0;
+  t.clipY0 = clipping_ ? std::max(0, clip_.y) : 0;
+  t.clipX1 = clipping_ ? std::min(s->w, clip_.x + clip_.w) : s->w;
+  t.clipY1 = clipping_ ? std::min(s->h, clip_.y + clip_.h) : s->h;
+  return true;
+}
+
+bool SceneRenderer::FillDirect(const glm::vec2* pts, int count, const SDL_Color& c) {
+  // SDL fills an opaque polygon's fan triangle by triangle without blending, one colour over
+  // another: each pixel any of them covers takes the colour.
+  if (!software_ || count > 16) return false;
+  for (int i = 0; i < count; ++i)
+    if (!(std::abs(pts[i].x) < static_cast<float>(kPixelBlendReach) && std::abs(pts[i].y) < static_cast<float>(kPixelBlendReach)))
+      return false;
+  if (SdlFillsAsRectangle(pts, count)) return false;
+  PixelTarget t;
+  if (!DirectTarget(t)) return false;
+  SDL_Surface* s = ScreenSurface();
+  PixelVertex fan[16];
+  for (int i = 0; i < count; ++i) fan[i] = {static_cast<int>(pts[i].x), static_cast<int>(pts[i].y), c.r, c.g, c.b, c.a};
+  frontend::FillFan(t, fan, count, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+  return true;
+}
+
+bool SceneRenderer::BlendDirect(const SDL_Vertex* tris, int n) {
+  for (int i = 0; i < n * 3; ++i)
+    if (!(std::abs(tris[i].position.x) < static_cast<float>(kPixelBlendReach) &&
+          std::abs(tris[i].position.y) < static_cast<float>(kPixelBlendReach)))
+      return false;
+  PixelTarget t;
+  if (!DirectTarget(t)) return false;
+  directVertices_.resize(static_cast<std::size_t>(n) * 3);
+  for (int i = 0; i < n * 3; ++i) {
+    const SDL_Vertex& v = tris[i];
+    directVertices_[static_cast<std::size_t>(i)] = {static_cast<int>(v.position.x), static_cast<int>(v.position.y),
+                                                    v.color.r, v.color.g, v.color.b, v.color.a};
+  }
+  frontend::BlendTriangles(t, directVertices_.data(), n);
   return true;
 }
 
@@ -493,6 +657,15 @@ bool SceneRenderer::BlendPolygonOnce(const glm::vec2* pts, int count, const glm:
   if (count == 3 || (x1 - x0) * (y1 - y0) < kBlendOnceArea) return false;
   const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
   const SDL_Color c = ToSdl(color);
+  PixelTarget direct;
+  if (maxX < static_cast<float>(kPixelBlendReach) && maxY < static_cast<float>(kPixelBlendReach) &&
+      !SdlFillsAsRectangle(pts, count) && DirectTarget(direct)) {
+    PixelVertex fan[16];
+    for (int i = 0; i < count; ++i)
+      fan[i] = {static_cast<int>(pts[i].x), static_cast<int>(pts[i].y), c.r, c.g, c.b, c.a};
+    frontend::BlendFanOnce(direct, fan, count);
+    return true;
+  }
   const float dx = static_cast<float>(x0), dy = static_cast<float>(y0);
   vertices_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) vertices_[static_cast<std::size_t>(i)] = {{pts[i].x - dx, pts[i].y - dy}, c, {0, 0}};
@@ -583,12 +756,12 @@ void SceneRenderer::Draw() {
   engine::Camera* cam = engine::Camera::main();
   glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.15f, 0.17f, 0.24f, 1.0f);
   if (antialias != drawnSoft_) {  // the kept pictures were drawn the other way
-    worldValid_ = firstLayerValid_ = screenValid_ = false;
+    world_.valid = firstLayer_.valid = screenValid_ = false;
     drawnSoft_ = antialias;
   }
   commands_.clear();
   firstLayerEnd_ = 0;
-  engine::FindObjectsOfType(particleSystems_);  // once: the world's and the canvases' are drawn apart
+  Gather(particleSystems_, kParticlesKind);  // once: the world's and the canvases' are drawn apart
   if (cam) {
     viewProj_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
     record_ = &commands_;
@@ -615,22 +788,30 @@ void SceneRenderer::Draw() {
       // world's picture copied and the UI drawn again.
       Region changed = worldChanged_;
       if (screenWas && Clips()) AddChanged(drawnUi_, 0, drawnUi_.size(), uiCommands_, 0, uiCommands_.size(), changed);
+      // Where the world was just drawn the screen shows it already.
+      auto shown = [&](const Area& a) {
+        for (int i = 0; i < worldShown_.count; ++i) {
+          const Area& w = worldShown_.areas[i];
+          if (a.x >= w.x && a.y >= w.y && a.x + a.w <= w.x + w.w && a.y + a.h <= w.y + w.h) return true;
+        }
+        return false;
+      };
       if (screenWas && Clips() && changed.Pixels() < 1LL * width_ * height_ / 2) {
         for (int i = 0; i < changed.count; ++i) {
           const Area& a = changed.areas[i];
-          const SDL_Rect r{a.x, a.y, a.w, a.h};
-          SDL_RenderCopy(renderer_, world_, &r, &r);
+          if (!shown(a)) Copy(world_, a, false);
           RunWithin(uiCommands_, 0, uiCommands_.size(), a);
         }
       } else {
-        SDL_RenderCopy(renderer_, world_, nullptr, nullptr);
+        const Area all{0, 0, width_, height_};
+        if (!shown(all)) Copy(world_, all, false);
         Run(uiCommands_, 0, uiCommands_.size());
       }
     } else {
       Run(uiCommands_, 0, uiCommands_.size());
     }
     drawnUi_ = uiCommands_;
-    screenValid_ = keepPictures && software_ && worldValid_;
+    screenValid_ = keepPictures && software_ && world_.valid;
   }
   // Text textures not drawn for a while go, so changing labels do not pile up.
   if (frame_ % 120 == 0) {
@@ -822,7 +1003,13 @@ void SceneRenderer::CollectQuad(const engine::Camera& cam, const engine::QuadRen
 void SceneRenderer::ListWorld(const engine::Camera& cam) {
   faces_.clear();
   shadows_.clear();
-  engine::Renderer::AllVisible(renderers_);
+  // Every enabled renderer on an active object, in creation order (with what kind each is).
+  Gather(renderers_, kRendererKind, &rendererKinds_);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < renderers_.size(); ++i)
+    if (renderers_[i]->enabled()) renderers_[kept] = renderers_[i], rendererKinds_[kept++] = rendererKinds_[i];
+  renderers_.resize(kept);
+  rendererKinds_.resize(kept);
   // What the kept faces were made for: another view, and none of them holds.
   ViewKey view;
   view.viewProj = viewProj_;
@@ -845,8 +1032,8 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
     const BoxMemo& memo = boxMemos_[i];
     if (memo.box && static_cast<const engine::Renderer*>(memo.box) == r && memo.id == r->GetInstanceID())
       CollectBox(cam, *memo.box, color, i);
-    else if (auto* box = dynamic_cast<engine::BoxRenderer*>(r)) CollectBox(cam, *box, color, i);
-    else if (auto* quad = dynamic_cast<engine::QuadRenderer*>(r)) CollectQuad(cam, *quad, color);
+    else if (rendererKinds_[i] & kBoxKind) CollectBox(cam, *static_cast<engine::BoxRenderer*>(r), color, i);
+    else if (rendererKinds_[i] & kQuadKind) CollectQuad(cam, *static_cast<engine::QuadRenderer*>(r), color);
   }
   // Lower layers first; within a layer, far faces first; ties as collected (a sort that needs no
   // buffer, unlike a stable one).
@@ -860,7 +1047,7 @@ void SceneRenderer::ListWorld(const engine::Camera& cam) {
   });
   float focal = cam.orthographic ? static_cast<float>(height_) / (2.0f * cam.orthographicSize)
                                  : static_cast<float>(height_) / (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
-  engine::FindObjectsOfType(textMeshes_);
+  Gather(textMeshes_, kTextMeshKind);
   // A label goes over the layers up to its own order, under the ones above.
   int labelsFrom = std::numeric_limits<int>::min();
   std::size_t nextShadow = 0;
@@ -965,8 +1152,16 @@ void SceneRenderer::RunWithin(const std::vector<Command>& commands, std::size_t 
   const SDL_Rect clip{area.x, area.y, area.w, area.h};
   SDL_RenderSetClipRect(renderer_, &clip);
   if (backdrop) DrawBackdrop(*backdrop);
+  // Each list's bounds are found once a frame (the lists do not change once made).
+  BoundsCache& cache = &commands == &uiCommands_ ? uiBounds_ : worldBounds_;
+  if (cache.list != &commands || cache.frame != frame_ || cache.areas.size() != commands.size()) {
+    cache.list = &commands;
+    cache.frame = frame_;
+    cache.areas.resize(commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) cache.areas[i] = Bounds(commands[i]);
+  }
   for (std::size_t i = begin; i < end; ++i) {
-    const Area r = Bounds(commands[i]);
+    const Area& r = cache.areas[i];
     if (!r.Empty() && Overlap(r, area)) Run(commands, i, i + 1);
   }
   clipping_ = false;
@@ -978,43 +1173,49 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
   // and while something moves so is the backdrop with the first layer (the board's furniture);
   // each frame starts from the last kept picture whose drawing has not changed, and redraws only
   // where the drawing changed when that is a small part. Replayed from a kept picture, the drawing
-  // is the same operations on the same pixels, so the frame is the same.
+  // is the same operations on the same pixels, so the frame is the same. Everything is drawn on
+  // the screen (where translucent drawing blends straight into the pixels); the kept pictures are
+  // copies of parts of it.
   const std::size_t n = commands_.size();
   auto same = [&](std::size_t b, std::size_t e) {
     return e <= drawn_.size() && (e == b || std::memcmp(commands_.data() + b, drawn_.data() + b, (e - b) * sizeof(Command)) == 0);
   };
+  const Area all{0, 0, width_, height_};
   worldChanged_.count = 0;
-  worldChanged_.Add(Area{0, 0, width_, height_});
+  worldChanged_.Add(all);
+  worldShown_ = worldChanged_;
+  SDL_SetRenderTarget(renderer_, screenPicture_);
   auto direct = [&] {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    worldValid_ = firstLayerValid_ = false;
+    world_.valid = firstLayer_.valid = false;
     DrawBackdrop(bg);
     Run(commands_, 0, n);
     return false;
   };
   if (!keepPictures) {
-    SDL_SetRenderTarget(renderer_, nullptr);
     DrawBackdrop(bg);
     Run(commands_, 0, n);
     return false;
   }
-  if (!software_ || !SDL_RenderTargetSupported(renderer_) || !Keep(world_)) return direct();
+  if (!software_ || !Keep(world_)) return direct();
   if (WorldUnchanged(bg)) {
     ++reuse.world;
     Resting();
     worldChanged_.count = 0;
+    worldShown_.count = 0;
     return true;
   }
   restingFrames_ = 0;
   const bool moving = ++changedFrames_ >= 2;
-  bool firstKept = firstLayerValid_ && firstLayer_ && bg == drawnBackground_;
+  const bool firstKept = firstLayer_.valid && bg == drawnBackground_;
   const bool firstSame = firstKept && firstLayerEnd_ == drawnFirstLayerEnd_ && same(0, firstLayerEnd_);
-  const bool worldWas = worldValid_;
-  worldValid_ = false;
+  const bool worldWas = world_.valid;
+  world_.valid = false;
   // The backdrop is redrawn clipped only from what was kept of it (a clear ignores the clip).
   const bool backdropKept = backdropW_ == width_ && backdropH_ == height_ && backdropColor_ == bg &&
                             (!backdropRows_.empty() || backdrop_);
-  if (worldWas && Clips() && bg == drawnBackground_ && backdropKept) {
+  // Things keep moving and the first layer is not kept: it is drawn whole (below), then kept.
+  const bool firstDue = !firstKept && moving;
+  if (worldWas && Clips() && bg == drawnBackground_ && backdropKept && !firstDue) {
     Region first, changed;
     AddChanged(drawn_, 0, drawnSplit_, commands_, 0, firstLayerEnd_, first);
     for (int i = 0; i < first.count; ++i) changed.Add(first.areas[i]);
@@ -1022,81 +1223,68 @@ bool SceneRenderer::DrawWorld(const glm::vec4& bg) {
     if (changed.Pixels() < 1LL * width_ * height_ / 2) {
       ++reuse.part;
       worldChanged_ = changed;
-      if (!firstKept && moving && Keep(firstLayer_)) {
-        // Things keep moving: the first layer is kept from now on, drawn whole once.
-        if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
-        DrawBackdrop(bg);
-        Run(commands_, 0, firstLayerEnd_);
-        firstLayerValid_ = firstKept = true;
-        drawnFirstLayerEnd_ = firstLayerEnd_;
-        first.count = 0;
-      }
+      worldShown_ = changed;
       if (firstKept && first.count > 0) {
-        // The first layer's picture mended where it changed.
-        if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
-        for (int i = 0; i < first.count; ++i) RunWithin(commands_, 0, firstLayerEnd_, first.areas[i], &bg);
+        // The first layer's picture mended where it changed (each of those areas lies in one
+        // that is redrawn next).
+        for (int i = 0; i < first.count; ++i) {
+          RunWithin(commands_, 0, firstLayerEnd_, first.areas[i], &bg);
+          Copy(firstLayer_, first.areas[i], true);
+        }
         drawnFirstLayerEnd_ = firstLayerEnd_;
       }
-      if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
       for (int i = 0; i < changed.count; ++i) {
         const Area& a = changed.areas[i];
         if (firstKept) {
-          const SDL_Rect r{a.x, a.y, a.w, a.h};
-          SDL_RenderCopy(renderer_, firstLayer_, &r, &r);
+          Copy(firstLayer_, a, false);
           RunWithin(commands_, firstLayerEnd_, n, a);
         } else {
           RunWithin(commands_, 0, n, a, &bg);
         }
+        Copy(world_, a, true);
       }
-      SDL_SetRenderTarget(renderer_, nullptr);
       drawn_ = commands_;
       drawnSplit_ = firstLayerEnd_;
-      worldValid_ = true;
+      world_.valid = true;
       return true;
     }
   }
   ++(firstSame ? reuse.firstLayer : reuse.none);
   if (firstSame) {
-    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
-    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
+    Copy(firstLayer_, all, false);
     Run(commands_, firstLayerEnd_, n);
   } else if (moving && Keep(firstLayer_)) {
-    firstLayerValid_ = false;
-    if (SDL_SetRenderTarget(renderer_, firstLayer_) != 0) return direct();
+    firstLayer_.valid = false;
     DrawBackdrop(bg);
     Run(commands_, 0, firstLayerEnd_);
-    firstLayerValid_ = true;
+    Copy(firstLayer_, all, true);
+    firstLayer_.valid = true;
     drawnFirstLayerEnd_ = firstLayerEnd_;
-    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
-    SDL_RenderCopy(renderer_, firstLayer_, nullptr, nullptr);
     Run(commands_, firstLayerEnd_, n);
   } else {
-    firstLayerValid_ = false;  // it no longer matches what is drawn
-    if (SDL_SetRenderTarget(renderer_, world_) != 0) return direct();
+    firstLayer_.valid = false;  // it no longer matches what is drawn
     DrawBackdrop(bg);
     Run(commands_, 0, n);
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
+  Copy(world_, all, true);
   drawn_ = commands_;
   drawnSplit_ = firstLayerEnd_;
   drawnBackground_ = bg;
-  worldValid_ = true;
+  world_.valid = true;
   return true;
 }
 
 bool SceneRenderer::WorldUnchanged(const glm::vec4& bg) const {
   const std::size_t n = commands_.size();
-  return worldValid_ && bg == drawnBackground_ && n == drawn_.size() &&
+  return world_.valid && bg == drawnBackground_ && n == drawn_.size() &&
          (n == 0 || std::memcmp(commands_.data(), drawn_.data(), n * sizeof(Command)) == 0);
 }
 
 void SceneRenderer::Resting() {
   changedFrames_ = 0;
   // At rest for a while: the first layer's picture goes until something moves again.
-  if (++restingFrames_ > 120 && firstLayer_) {
-    SDL_DestroyTexture(firstLayer_);
-    firstLayer_ = nullptr;
-    firstLayerValid_ = false;
+  if (++restingFrames_ > 120 && !firstLayer_.pixels.empty()) {
+    firstLayer_ = Picture{};
   }
 }
 
@@ -1317,7 +1505,7 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
   Canvas::ForceUpdateCanvases();
   // Control states tint their target graphics (the last control naming a graphic wins).
   tints_.clear();
-  engine::FindObjectsOfType(selectables_);
+  Gather(selectables_, kSelectableKind);
   for (auto* s : selectables_) {
     Graphic* g = s->targetGraphic ? s->targetGraphic : s->GetComponent<Graphic>();
     if (!g) continue;
@@ -1332,7 +1520,17 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
   };
   const float H = static_cast<float>(height_);
   Canvas::GraphicsInDrawOrder(graphics_);
-  for (Graphic* g : graphics_) {
+  // What kind of graphic each is, kept by its place in the list (checked by address and id).
+  if (graphicKinds_.size() < graphics_.size()) graphicKinds_.resize(graphics_.size() + graphics_.size() / 2 + 64);
+  for (std::size_t place = 0; place < graphics_.size(); ++place) {
+    Graphic* g = graphics_[place];
+    KindMemo& kind = graphicKinds_[place];
+    if (kind.component != g || kind.id != g->GetInstanceID() || kind.kinds == 0) {
+      kind = {g, g->GetInstanceID(),
+              static_cast<std::uint8_t>(kKnownKind | (dynamic_cast<Text*>(g) ? kTextKind : 0) |
+                                        (dynamic_cast<Image*>(g) ? kImageKind : 0) |
+                                        (dynamic_cast<RawImage*>(g) ? kRawImageKind : 0))};
+    }
     Canvas* canvas = g->canvas();
     if (!canvas) continue;
     glm::vec4 color = g->EffectiveColor();
@@ -1357,7 +1555,8 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
     float x = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), y = std::min({q[0].y, q[1].y, q[2].y, q[3].y});
     float w = std::max({q[0].x, q[1].x, q[2].x, q[3].x}) - x, h = std::max({q[0].y, q[1].y, q[2].y, q[3].y}) - y;
 
-    if (auto* text = dynamic_cast<Text*>(g)) {
+    if (kind.kinds & kTextKind) {
+      auto* text = static_cast<Text*>(g);
       float scale = canvas->isScreenSpace() ? canvas->rootCanvas()->scaleFactor()
                                             : (g->rectTransform()->rect().height > 0 ? h / g->rectTransform()->rect().height : 1.0f);
       const std::string* s = &text->text;
@@ -1384,9 +1583,9 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
         glm::vec2 seg[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
         FillPolygon(seg, 4, ringColor, 0b1010u);  // the arcs soft, not the joins between pieces
       }
-    } else if (auto* img = dynamic_cast<Image*>(g); img && img->sprite == "book") {
+    } else if (auto* img = kind.kinds & kImageKind ? static_cast<Image*>(g) : nullptr; img && img->sprite == "book") {
       DrawBookSpine(x, y, w, h, color);
-    } else if (auto* img = dynamic_cast<Image*>(g)) {
+    } else if (img) {
       bool round = img->sprite.find("circle") != std::string::npos || img->sprite.find("ring") != std::string::npos;
       float fill = img->type == Image::Type::Filled ? img->fillAmount() : 1.0f;
       if (fill <= 0.0f) continue;
@@ -1426,7 +1625,7 @@ void SceneRenderer::DrawUi(const engine::Camera* cam) {
       } else {
         FillQuad(q, color);
       }
-    } else if (dynamic_cast<RawImage*>(g)) {
+    } else if (kind.kinds & kRawImageKind) {
       FillQuad(q, color);
     }
   }

@@ -10,15 +10,19 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "frontend/PixelBlend.h"
+
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_Color;
 struct SDL_Rect;
 struct SDL_FPoint;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
+class Component;
 class BoxRenderer;
 class Camera;
 class ParticleSystem;
@@ -45,14 +49,16 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   void Draw();
-  // Forgets what is kept in textures between frames (the renderer lost their contents).
+  // Forgets what is kept between frames (the renderer lost its textures' or the screen's contents).
   void DropCaches();
+  // Where a frame ends up: the window (null), or a picture that is then scaled into it.
+  void SetScreen(SDL_Texture* picture) { screenPicture_ = picture; }
 
   // With this off every frame is drawn whole, straight to the screen (what kept pictures must
   // never differ from); the kept pictures stay as they are for when it is back on.
   bool keepPictures = true;
-  // With this off translucent polygons and outlines go through SDL's own calls (what the ways
-  // that need no heap must never differ from).
+  // With this off polygons and outlines go through SDL's own calls (what the ways that need no
+  // heap, and the pixels written straight into the screen, must never differ from).
   bool heapFree = true;
   // Slanted edges of fills and outlines drawn soft (a fringe fading out over about a pixel).
   bool antialias = true;
@@ -145,9 +151,10 @@ class SceneRenderer {
   // Lists the world's drawing (backdrop aside) into commands_; the first layer's part ends at
   // firstLayerEnd_.
   void ListWorld(const engine::Camera& cam);
-  // Draws the world: from pictures kept of its unchanged part where it can.
-  // True when it is in the kept picture of the world (to be copied to the screen), false when
-  // drawn straight to the screen; worldChanged_ says where it differs from the last kept one.
+  // Draws the world on the screen: from pictures kept of its unchanged part where it can.
+  // True when it is kept (world_ holds it; the screen shows it, without the UI, in worldShown_),
+  // false when drawn without keeping a picture; worldChanged_ says where it differs from the last
+  // kept one.
   bool DrawWorld(const glm::vec4& background);
   // Where a command may draw, within the screen.
   Area Bounds(const Command& c) const;
@@ -163,7 +170,15 @@ class SceneRenderer {
   void Run(const std::vector<Command>& commands, std::size_t begin, std::size_t end);
   bool WorldUnchanged(const glm::vec4& background) const;
   void Resting();  // a frame whose world did not change
-  bool Keep(SDL_Texture*& texture);
+  // A picture of the screen kept between frames, in its own format.
+  struct Picture {
+    std::vector<std::uint32_t> pixels;
+    bool valid = false;
+  };
+  // Makes room for a picture of the whole screen; false when the screen's pixels cannot be read.
+  bool Keep(Picture& picture);
+  // Copies an area of the screen into the picture (save) or back.
+  void Copy(Picture& picture, const Area& area, bool save);
   void CollectBox(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color, std::size_t slot);
   void CollectBoxFaces(const engine::Camera& cam, const engine::BoxRenderer& box, const glm::vec4& color,
                        const glm::mat4& localToWorld);
@@ -183,6 +198,17 @@ class SceneRenderer {
   // way (as rectangles) or there is no canvas.
   bool BlendTriangles(const glm::vec2* points, int count, const SDL_Color& color);
   bool BlendTrianglesOneByOne(const SDL_Vertex* triangles, int count);
+  // The screen's surface when the renderer draws into it and its pixels can be blended into here
+  // (32-bit, no scaling); null otherwise.
+  SDL_Surface* ScreenSurface();
+  SDL_Surface* FindScreenSurface();
+  // The pixels to blend into when the current target is that screen (and heapFree is on).
+  bool DirectTarget(PixelTarget& target);
+  // An opaque polygon (a fan from its first point) written straight into those pixels; false
+  // where that cannot be done.
+  bool FillDirect(const glm::vec2* points, int count, const SDL_Color& color);
+  // Triangles blended straight into those pixels; false where that cannot be done.
+  bool BlendDirect(const SDL_Vertex* triangles, int count);
   // The current target's canvas, at least w x h; null without render targets.
   SDL_Texture* ScratchFor(int w, int h);
   // Draws the triangles (vertices in the area's own pixels) into the canvas cleared over the
@@ -237,6 +263,7 @@ class SceneRenderer {
   void SetBlend(bool opaque);
 
   SDL_Renderer* renderer_;
+  SDL_Texture* screenPicture_ = nullptr;
   std::map<int, TTF_Font*> fonts_;
   bool fontMissing_ = false;
   std::map<TextKey, TextTexture, TextKeyLess> texts_;
@@ -280,6 +307,30 @@ class SceneRenderer {
   std::vector<int> indices_;
   std::vector<glm::vec2> polygon_;
   std::vector<std::pair<const void*, glm::vec4>> tints_;
+  // What each component of the scene is, kept by its place in the scene's list of components
+  // (checked by address and instance id): the drawing looks for a few kinds every frame.
+  enum Kind : std::uint8_t {
+    kKnownKind = 1,
+    kRendererKind = 2,
+    kBoxKind = 4,
+    kQuadKind = 8,
+    kParticlesKind = 16,
+    kTextMeshKind = 32,
+    kSelectableKind = 64,
+  };
+  enum GraphicKind : std::uint8_t { kTextKind = 2, kImageKind = 4, kRawImageKind = 8 };
+  struct KindMemo {
+    const engine::Component* component = nullptr;
+    int id = 0;
+    std::uint8_t kinds = 0;
+  };
+  std::vector<KindMemo> kinds_;
+  std::uint8_t KindsOf(std::size_t place, const engine::Component* component);
+  // The components of a kind on active objects, as FindObjectsOfType finds them (and their kinds).
+  template <class T>
+  void Gather(std::vector<T*>& out, std::uint8_t kind, std::vector<std::uint8_t>* kinds = nullptr);
+  std::vector<std::uint8_t> rendererKinds_;
+  std::vector<KindMemo> graphicKinds_;  // by place in graphics_
   // What the scene holds, looked up each frame into kept lists.
   std::vector<engine::Renderer*> renderers_;
   std::vector<engine::ParticleSystem*> particleSystems_;
@@ -297,8 +348,9 @@ class SceneRenderer {
   std::vector<SDL_FPoint> linePoints_;
   bool software_ = false;
   bool blendOnce_ = true;
-  // Canvases with alpha for blending through, one per drawing target (the screen, the kept
-  // pictures): a picture copied to another target than the last one makes SDL allocate.
+  // Canvases with alpha for blending through where the pixels cannot be blended into directly
+  // (SDL's own ways), one per drawing target: a picture copied to another target than the last one
+  // makes SDL allocate.
   struct Scratch {
     SDL_Texture* target = nullptr;
     SDL_Texture* texture = nullptr;
@@ -306,18 +358,28 @@ class SceneRenderer {
   };
   Scratch scratches_[4];
   std::vector<std::pair<Area, Area>> triangleSlots_;
+  std::vector<PixelVertex> directVertices_;
+  SDL_Surface* screenChecked_ = nullptr;  // the screen surface found to be the renderer's own
+  SDL_Surface* screen_ = nullptr;         // this frame's (screenFrame_)
+  int screenFrame_ = -1;
+  bool directOff_ = false;                // it was not: SDL's ways only
   std::vector<SDL_Vertex> triangleList_, softTriangles_;  // where on the target, where on the canvas
   // The world's drawing, this frame's and the one its kept pictures show.
   std::vector<Command>* record_ = nullptr;  // while listing, drawing calls land here
   std::vector<Command> commands_, drawn_;
   std::vector<Command> uiCommands_, drawnUi_;  // the UI's, drawn over the world
+  struct BoundsCache {
+    const std::vector<Command>* list = nullptr;
+    int frame = -1;
+    std::vector<Area> areas;  // each command's Bounds
+  };
+  BoundsCache worldBounds_, uiBounds_;
   bool screenValid_ = false;                   // the screen shows drawn_ and drawnUi_
   std::size_t firstLayerEnd_ = 0, drawnFirstLayerEnd_ = 0;
   std::size_t drawnSplit_ = 0;  // drawn_'s first layer ends here
   // Kept pictures: the backdrop with the first layer, and the whole world.
-  SDL_Texture* firstLayer_ = nullptr;
-  SDL_Texture* world_ = nullptr;
-  bool firstLayerValid_ = false, worldValid_ = false;
+  Picture firstLayer_, world_;
+  Region worldShown_;  // where the screen shows this frame's world (without the UI) once it is drawn
   int changedFrames_ = 0, restingFrames_ = 0;  // frames running in which the world changed, or not
   glm::vec4 drawnBackground_{-1.0f};
   int keptW_ = 0, keptH_ = 0;

@@ -109,6 +109,7 @@ bool Window::DisplayAvailable() {
 
 bool Window::Open(const WindowOptions& o) {
   ignoreInput_ = o.ignoreInput;
+  fixedScreen_ = o.fixedScreen;
   if (o.offscreen) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Draw in memory and stay there: presenting the software renderer's picture through the
@@ -156,9 +157,10 @@ bool Window::Open(const WindowOptions& o) {
   }
   int w = place.w, h = place.h;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  engine::Screen::width = w;
-  engine::Screen::height = h;
+  engine::Screen::width = fixedScreen_ ? o.width : w;
+  engine::Screen::height = fixedScreen_ ? o.height : h;
   scene_ = new SceneRenderer(renderer_);
+  if (fixedScreen_ && !KeepFrameAtScreenSize()) return false;
   // Offscreen pictures and tests mix into the void, unless the caller chose a driver.
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if ((o.offscreen || std::getenv("SHELFSORT_TESTS")) && !(driver && *driver))
@@ -186,7 +188,7 @@ bool Window::PumpEvents() {
         if (ignoreInput_ && e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) break;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine::Application::SetFocus(false);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine::Application::SetFocus(true);
-        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !fixedScreen_) {
           int w = 0, h = 0;
           SDL_GetRendererOutputSize(renderer_, &w, &h);
           engine::Screen::width = std::max(1, w);
@@ -227,9 +229,47 @@ bool Window::PumpEvents() {
   return !quit_;
 }
 
+// The frame's picture follows the screen's size, which a replay may change between frames.
+bool Window::KeepFrameAtScreenSize() {
+  int w = 0, h = 0;
+  if (frame_ && SDL_QueryTexture(frame_, nullptr, nullptr, &w, &h) == 0 && w == engine::Screen::width &&
+      h == engine::Screen::height)
+    return true;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, engine::Screen::width,
+                             engine::Screen::height);
+  if (!frame_ || SDL_SetRenderTarget(renderer_, frame_) != 0) {
+    engine::Debug::LogError(std::string("Cannot draw frames at the screen's size: ") + SDL_GetError());
+    return false;
+  }
+  if (scene_) {
+    scene_->DropCaches();  // its kept pictures were of the old size
+    scene_->SetScreen(frame_);
+  }
+  return true;
+}
+
 void Window::Render() {
   if (!renderer_) return;
+  if (frame_ && !KeepFrameAtScreenSize()) return;
   scene_->Draw();
+  if (frame_) {
+    // Scaled into the window whole, its shape kept, on black.
+    int ww = 0, wh = 0;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_GetRendererOutputSize(renderer_, &ww, &wh);
+    const double scale = std::min(static_cast<double>(ww) / engine::Screen::width,
+                                  static_cast<double>(wh) / engine::Screen::height);
+    const int dw = static_cast<int>(engine::Screen::width * scale), dh = static_cast<int>(engine::Screen::height * scale);
+    const SDL_Rect to{(ww - dw) / 2, (wh - dh) / 2, dw, dh};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, frame_, nullptr, &to);
+    SDL_RenderPresent(renderer_);
+    SDL_SetRenderTarget(renderer_, frame_);
+    return;
+  }
   SDL_RenderPresent(renderer_);
 }
 
@@ -260,6 +300,8 @@ void Window::Close() {
   audio_.reset();
   delete scene_;
   scene_ = nullptr;
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   renderer_ = nullptr;

@@ -7,6 +7,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace frontend {
 
@@ -24,9 +25,11 @@ struct WindowOptions {
   std::function<bool(float& dt)> nextFrame;
   bool ignoreInput = false;  // the player's keys, pointer and focus do not reach the game
   // A window larger than the display's usable area (less room for its title bar) opens at the
-  // largest size of the same shape that fits, centred in that area. Off for a replay, whose
-  // recorded pointer positions need the recorded size.
+  // largest size of the same shape that fits, centred in that area.
   bool fitDisplay = true;
+  // The game's screen stays width x height whatever size the window has, and each frame is scaled
+  // into the window: a replay's recorded pointer positions need the recorded size.
+  bool fixedScreen = false;
 };
 
 // The first size of a window asked for at `wanted`, on a usable area of `area` (both in points):
@@ -57,6 +60,7 @@ class Window {
   bool Capture(Image& out);
   void Close();
 
+  SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   SceneRenderer* scene() const { return scene_; }
   // The sound device, or null when none could be opened.
@@ -64,10 +68,15 @@ class Window {
 
  private:
   glm::vec2 WindowToPixels(int x, int y) const;
+  bool KeepFrameAtScreenSize();
+
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SceneRenderer* scene_ = nullptr;
+  // With a fixed screen, frames are drawn here at the screen's size, then scaled into the window.
+  SDL_Texture* frame_ = nullptr;
+  bool fixedScreen_ = false;
   std::unique_ptr<AudioOutput> audio_;
   bool quit_ = false;
   bool pointerDown_ = false;

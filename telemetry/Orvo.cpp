@@ -22,6 +22,7 @@ Orvo* Orvo::Instance() {
 }
 
 bool Orvo::CheckInit() {
+  if (switchedOff) return false;
   if (!IsInit()) engine::Debug::LogWarning("Orvo SDK isn't init!");
   if (!Instance()) {
     engine::Debug::LogError("Orvo Prefab Missing!");
@@ -227,6 +228,7 @@ void Orvo::OnApplicationFocus(bool hasFocus) {
 void Orvo::Reset_() {
   isInitStarted = false;
   isInit = false;
+  switchedOff = false;
   _instance = nullptr;
 }
 

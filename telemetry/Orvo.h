@@ -38,6 +38,8 @@ class Orvo : public engine::Component, public engine::NativeMessageReceiver {
   static bool IsInit() { return isInit; }
   // Warns when not initialised; false (nothing is sent) when no component exists.
   static bool CheckInit();
+  // A game run without telemetry on purpose: every call is a quiet no-op, not a missing component.
+  static void SetSwitchedOff(bool off) { switchedOff = off; }
 
   static void SendProgressionData(LevelEvent eventType, const DataModels::CustomData* customData);
   static void SendProgressionData(LevelEvent eventType, const std::string& customProgressionLevel,
@@ -74,6 +76,7 @@ class Orvo : public engine::Component, public engine::NativeMessageReceiver {
 
   static inline bool isInitStarted = false;
   static inline bool isInit = false;
+  static inline bool switchedOff = false;
   static void Reset_();
 
  private:

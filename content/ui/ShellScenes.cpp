@@ -162,6 +162,7 @@ void BuildConsentDialog() {
 }  // namespace
 
 void EnsureTelemetry() {
+  OrvoSDK::Orvo::SetSwitchedOff(!telemetryEnabled);
   if (!telemetryEnabled || OrvoSDK::Orvo::Instance()) return;
   auto* go = GameObject::Create(OrvoSDK::Orvo::ObjectName, nullptr, false);
   // The splash starts it, after choosing the environment from the build settings; a backend that

@@ -45,7 +45,10 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
 
 glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(const glm::vec3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(const glm::vec3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  ForgetMatrix();
+}
 
 glm::quat Transform::rotation() const {
   if (!rotationKept_) {
@@ -69,21 +72,33 @@ glm::vec3 Transform::lossyScale() const {
 }
 
 void Transform::ForgetRotation() {
+  ForgetMatrix();
   if (!rotationKept_) return;
   rotationKept_ = false;
   for (Transform* c : children_) c->ForgetRotation();
 }
 
 void Transform::ForgetScale() {
+  ForgetMatrix();
   if (!scaleKept_) return;
   scaleKept_ = false;
   for (Transform* c : children_) c->ForgetScale();
 }
 
+void Transform::ForgetMatrix() {
+  if (!matrixKept_) return;
+  matrixKept_ = false;
+  for (Transform* c : children_) c->ForgetMatrix();
+}
+
 glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (!matrixKept_) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    matrixKept_ = true;
+  }
+  return worldMatrix_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

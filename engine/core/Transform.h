@@ -21,7 +21,10 @@ class Transform : public Component {
   Transform() = default;
 
   glm::vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    ForgetMatrix();
+  }
   glm::quat localRotation() const { return localRotation_; }
   void SetLocalRotation(const glm::quat& q) {
     localRotation_ = glm::normalize(q);
@@ -82,9 +85,14 @@ class Transform : public Component {
   // The world rotation and scale are kept once worked out (by the same arithmetic, so the same
   // values) until this transform's or an ancestor's rotation, scale or parent changes: colliders,
   // casts and the drawing ask for them many times a frame over deep hierarchies. A transform that
-  // keeps one has a parent that keeps it too, so forgetting stops at one that keeps none.
+  // keeps one has a parent that keeps it too, so forgetting stops at one that keeps none. The
+  // world matrix is kept alike until a position, rotation, scale or parent changes (forgetting
+  // the rotation or the scale forgets it too).
   void ForgetRotation();
   void ForgetScale();
+  void ForgetMatrix();
+  mutable glm::mat4 worldMatrix_{1.0f};
+  mutable bool matrixKept_ = false;
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable glm::vec3 worldScale_{1.0f};
   mutable bool rotationKept_ = false;

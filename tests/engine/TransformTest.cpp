@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <string>
@@ -100,10 +101,16 @@ glm::quat FreshRotation(const engine::Transform* t) {
 glm::vec3 FreshScale(const engine::Transform* t) {
   return t->parent() ? FreshScale(t->parent()) * t->localScale() : t->localScale();
 }
+glm::mat4 FreshMatrix(const engine::Transform* t) {
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                          glm::scale(glm::mat4(1.0f), t->localScale());
+  return t->parent() ? FreshMatrix(t->parent()) * local : local;
+}
 
-// Kept world values never go stale: over seeded random changes of rotations, scales and parents
-// (with and without keeping the world placement, under objects destroyed meanwhile), every
-// transform's world rotation and scale stay exactly what the hierarchy gives at that moment.
+// Kept world values never go stale: over seeded random changes of positions, rotations, scales and
+// parents (with and without keeping the world placement, under objects destroyed meanwhile),
+// every transform's world rotation, scale and matrix stay exactly what the hierarchy gives at that
+// moment.
 TEST_F(TransformTest, KeptWorldRotationsAndScalesFollowEveryChange) {
   engine::Random::InitState(7);
   for (int run = 0; run < 20; ++run) {
@@ -122,8 +129,12 @@ TEST_F(TransformTest, KeptWorldRotationsAndScalesFollowEveryChange) {
     for (int step = 0; step < 60; ++step) {
       engine::Transform* t = any();
       // Read first, so that there are kept values to go stale.
-      for (engine::Transform* u : all) (void)u->rotation(), (void)u->lossyScale();
-      switch (engine::Random::Range(0, 8)) {
+      for (engine::Transform* u : all) (void)u->rotation(), (void)u->lossyScale(), (void)u->localToWorldMatrix();
+      auto place = [] {
+        return glm::vec3(engine::Random::Range(-5.0f, 5.0f), engine::Random::Range(-5.0f, 5.0f),
+                         engine::Random::Range(-5.0f, 5.0f));
+      };
+      switch (engine::Random::Range(0, 11)) {
         case 0: t->SetLocalRotation(engine::EulerToQuat(angles())); break;
         case 1: t->SetRotation(engine::EulerToQuat(angles())); break;
         case 2: t->SetLocalEulerAngles(angles()); break;
@@ -142,10 +153,14 @@ TEST_F(TransformTest, KeptWorldRotationsAndScalesFollowEveryChange) {
             RunFrames(1);
           }
           break;
+        case 8: t->SetLocalPosition(place()); break;
+        case 9: t->SetPosition(place()); break;
+        case 10: t->Translate(place()); break;
       }
       for (engine::Transform* u : all) {
         ASSERT_EQ(u->rotation(), FreshRotation(u)) << "run " << run << " step " << step;
         ASSERT_EQ(u->lossyScale(), FreshScale(u)) << "run " << run << " step " << step;
+        ASSERT_EQ(u->localToWorldMatrix(), FreshMatrix(u)) << "run " << run << " step " << step;
       }
       if (all.empty()) break;
     }

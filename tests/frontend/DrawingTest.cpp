@@ -268,4 +268,40 @@ TEST_F(DrawingTest, TheWaysThatNeedNoHeapDrawWhatSdlsOwnCallsDraw) {
   }
 }
 
+// Axis-aligned quads seen straight on: a fan whose two triangles SDL takes for one rectangle (a
+// mirrored quad lists its corners so) is filled as SDL fills it, opaque or translucent, small or
+// large; the others as triangles.
+TEST_F(DrawingTest, QuadsSdlFillsAsRectanglesDrawAsSdlDrawsThem) {
+  frontend::SceneRenderer* scene = window.scene();
+  ASSERT_NE(scene, nullptr);
+  auto* camGo = engine::GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  auto* cam = camGo->AddComponent<engine::Camera>();
+  cam->backgroundColor = {0.2f, 0.3f, 0.25f, 1.0f};
+  cam->orthographic = true;
+  camGo->transform()->SetPosition({0, 0, -10});
+  scene->keepPictures = false;
+  engine::Random::InitState(5);
+  for (int i = 0; i < 40; ++i) {
+    auto* go = engine::GameObject::Create("quad");
+    go->transform()->SetPosition({engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-4.0f, 4.0f), 0.0f});
+    if (i % 2 == 0) go->transform()->SetLocalScale({-1.0f, 1.0f, 1.0f});
+    auto* quad = go->AddComponent<engine::QuadRenderer>();
+    quad->size = {engine::Random::Range(0.1f, 3.0f), engine::Random::Range(0.1f, 3.0f)};
+    quad->sortingOrder = i;
+    const float alpha = i % 4 < 2 ? 1.0f : engine::Random::Range(0.2f, 0.8f);
+    quad->SetSharedMaterial(engine::Material::Create(
+        "m", {engine::Random::Range(0.0f, 1.0f), engine::Random::Range(0.0f, 1.0f), engine::Random::Range(0.0f, 1.0f), alpha}));
+  }
+  RunFrames(1);
+  frontend::Image own, sdls;
+  ASSERT_TRUE(window.Capture(own));
+  scene->heapFree = false;
+  ASSERT_TRUE(window.Capture(sdls));
+  scene->heapFree = true;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < own.rgba.size(); ++i) differing += own.rgba[i] != sdls.rgba[i];
+  EXPECT_EQ(differing, 0u) << "pixels that differ";
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include <SDL.h>
+
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -195,4 +199,55 @@ TEST_F(RenderTest, SlantedAndRoundEdgesAreSmoothAndLevelOnesStayCrisp) {
   }
 }
 
+}  // namespace
+
+namespace {
+using namespace engine;
+
+// A replay's window may be smaller than the recorded screen (a laptop) or be resized while it
+// plays: the game's screen keeps the recorded size, which the recorded pointer positions need, and
+// the whole frame is shown scaled into the window, its shape kept.
+using FixedScreenTest = testsupport::HeadlessTest;
+
+TEST_F(FixedScreenTest, TheScreenKeepsItsSizeAndTheFrameIsScaledIntoTheWindow) {
+  frontend::Window window;
+  frontend::WindowOptions o;
+  o.width = 360;
+  o.height = 640;
+  o.offscreen = true;
+  o.fixedScreen = true;
+  ASSERT_TRUE(window.Open(o));
+  auto* camGo = GameObject::Create("Main Camera");
+  camGo->tag = "MainCamera";
+  camGo->AddComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
+  camGo->transform()->SetPosition({0, 0, -10});
+  auto* box = GameObject::Create("box")->AddComponent<BoxRenderer>();
+  box->SetSharedMaterial(Material::Create("red", Colors::red));
+
+  SDL_SetWindowSize(window.window(), 180, 640);
+  window.PumpEvents();
+  EXPECT_EQ(Screen::width, 360);
+  EXPECT_EQ(Screen::height, 640);
+  RunFrames(1);
+  window.Render();
+
+  // What the window shows: the 360 x 640 frame at half size, centred, black above and below.
+  SDL_SetRenderTarget(window.renderer(), nullptr);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(window.renderer(), &w, &h);
+  ASSERT_EQ(w, 180);
+  ASSERT_EQ(h, 640);
+  std::vector<std::uint32_t> shown(static_cast<std::size_t>(w * h));
+  ASSERT_EQ(SDL_RenderReadPixels(window.renderer(), nullptr, SDL_PIXELFORMAT_RGBA8888, shown.data(), w * 4), 0);
+  const auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * w + x)]; };
+  const std::uint32_t centre = at(90, 320);
+  EXPECT_GT(centre >> 24, 0x80u) << std::hex << centre;  // the red box
+  EXPECT_LT((centre >> 16) & 0xff, 0x20u) << std::hex << centre;
+  EXPECT_EQ(at(90, 20) & 0xffffff00u, 0u);           // above the frame
+  EXPECT_EQ(at(90, 620) & 0xffffff00u, 0u);          // below it
+  const std::uint32_t edge = at(2, 170);  // the frame's own blue backdrop, at its edge
+  EXPECT_LT(edge >> 16, 0x1010u) << std::hex << edge;
+  EXPECT_GT((edge >> 8) & 0xff, 0xf0u) << std::hex << edge;
+  window.Close();
+}
 }  // namespace

@@ -32,11 +32,13 @@ class CommandLineTest : public ::testing::Test {
 
   // Runs the game with HOME and XDG_DATA_HOME in the scratch folder and no display, so that a value
   // the game wrongly takes as "not given" lands nowhere a player keeps anything.
-  Outcome Game(const std::string& args) const { return GameAt(SHELFSORT_GAME_BINARY, args); }
-  Outcome GameAt(const std::string& binary, const std::string& args) const {
+  Outcome Game(const std::string& args, const std::string& env = "") const {
+    return GameAt(SHELFSORT_GAME_BINARY, args, env);
+  }
+  Outcome GameAt(const std::string& binary, const std::string& args, const std::string& env = "") const {
     const std::string home = (dir_ / "home").string();
     const std::string err = (dir_ / "stderr.txt").string();
-    const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home +
+    const std::string cmd = "cd '" + dir_.string() + "' && " + env + " env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home +
                             "' XDG_DATA_HOME='" + home + "' ASAN_OPTIONS=detect_leaks=0 timeout 120 '" + binary +
                             "' " + args + " >/dev/null 2>'" + err + "'";
     const int status = std::system(cmd.c_str());
@@ -209,6 +211,18 @@ TEST_F(CommandLineTest, AnUpgradeNamedTwiceIsRefused) {
     EXPECT_NE(out.said.find("each named at most once, levels 0 to 1000"), std::string::npos) << out.said;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "balance.json"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Telemetry turned off on purpose is not a missing telemetry object: the log stays free of errors.
+TEST_F(CommandLineTest, ARunWithoutTelemetryLogsNoError) {
+  const std::string data = (dir_ / "data").string();
+  const Outcome out = Game("--headless --autoplay --levels 2 --no-telemetry --data-dir '" + data + "'", "SHELFSORT_LOG=1");
+  ASSERT_EQ(out.code, 0) << out.said;
+  EXPECT_EQ(out.said.find("[error]"), std::string::npos) << out.said;
 }
 
 }  // namespace
