@@ -125,9 +125,10 @@ class PoolReuseTest : public shelltest::ShellTest, public ::testing::WithParamIn
 // empty (as after a destroy), no book is lost, and reuse really happened.
 TEST_P(PoolReuseTest, ReusedNodesSlotsAndBooksAreLikeNewOnesAndOldHandlesReadEmpty) {
   int checked = 0, wentBack = 0, reused = 0, placements = 0;
-  // Levels played one after another (each its own scene and pools) until enough play was seen.
+  // Levels played one after another (each its own scene and pools) until enough play and reuse
+  // were seen: how much a seed reuses also depends on what earlier tests left in the process.
   for (int level : {15, 12, 20, 9}) {
-    if (placements >= 30) break;
+    if (placements >= 30 && reused > 5) break;
     ASSERT_TRUE(testsupport::StartLevelAtRest(level));
     engine::Random::InitState(static_cast<std::uint32_t>(GetParam() * 100 + level));
     testsupport::BookLedger ledger;
