@@ -299,13 +299,7 @@ std::int64_t SearchKernel::GoOnAfterMeeting(std::int32_t selected, std::int32_t 
       ++loop.neighbour;
     }
   }
-  cur_.neighbour = loop.neighbour;
-  cur_.nextSlot = loop.nextSlot;
-  cur_.have = loop.have;
-  cur_.lastMove = loop.lastMove;
-  cur_.bestScore = loop.bestScore;
-  bestFromId_ = loop.bestFrom;
-  bestTargetId_ = loop.bestTarget;
+  Keep(loop, loop.nextSlot);  // its limit is the cursor's own
   return examined;
 }
 
@@ -355,14 +349,7 @@ bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, bool
     if (metAt >= 0) {
       examined += metAt + 1;
       scanNode_ = m;
-      cur_.neighbour = l.neighbour;
-      cur_.nextSlot = metAt + 1;
-      cur_.limit = l.limit;
-      cur_.have = l.have;
-      cur_.lastMove = l.lastMove;
-      cur_.bestScore = l.bestScore;
-      bestFromId_ = l.bestFrom;
-      bestTargetId_ = l.bestTarget;
+      Keep(l, metAt + 1);
       return false;
     }
     examined += first + 1;

@@ -123,6 +123,17 @@ class SearchKernel {
   [[gnu::always_inline]] inline void Offer(const KNode& sel, std::int32_t selected, std::int32_t slotId, int colour,
                                            std::int32_t m, const KNode& nb, int first, std::int32_t& intoScore,
                                            Loop& loop) const;
+  // A loop's state into the cursor, to go on from `nextSlot` of its neighbour.
+  [[gnu::always_inline]] inline void Keep(const Loop& l, std::int32_t nextSlot) {
+    cur_.neighbour = l.neighbour;
+    cur_.nextSlot = nextSlot;
+    cur_.limit = l.limit;
+    cur_.have = l.have;
+    cur_.lastMove = l.lastMove;
+    cur_.bestScore = l.bestScore;
+    bestFromId_ = l.bestFrom;
+    bestTargetId_ = l.bestTarget;
+  }
   // The mirrored slot of an object slot; -1 when it is not mirrored.
   std::int32_t SlotIdOf(const NodeSlot* slot);
   void Flush(std::vector<Move>& moves);
