@@ -59,6 +59,13 @@ struct Maker {
     t.clipX1 = std::min(kW, clip.x + clip.w);
     t.clipY1 = std::min(kH, clip.y + clip.h);
   }
+  // A trial's start: random pixels under a target that is sometimes clipped.
+  frontend::PixelTarget Trial(const Surfaces& s) {
+    Fill(s);
+    frontend::PixelTarget t;
+    Clip(s, t);
+    return t;
+  }
 };
 
 frontend::PixelVertex Snapped(const SDL_Vertex& v) {
@@ -81,9 +88,7 @@ TEST_P(PixelBlendTest, TrianglesBlendAsSdlBlendsATranslucentTriangle) {
   std::vector<std::uint32_t> own(kW * kH);
   int drawn = 0, failures = 0;
   for (int trial = 0; trial < 3000 && failures < 3; ++trial) {
-    make.Fill(sdl);
-    frontend::PixelTarget target;
-    make.Clip(sdl, target);
+    frontend::PixelTarget target = make.Trial(sdl);
     SDL_Vertex v[3];
     const SDL_Color one = make.Color();
     const bool uniform = make.Int(0, 1) == 0;
@@ -122,9 +127,7 @@ TEST_P(PixelBlendTest, AFanBlendedOnceIsTheFanDrawnOnACanvasThenBlended) {
   std::vector<std::uint32_t> own(kW * kH);
   int failures = 0, changed = 0;
   for (int trial = 0; trial < 1500 && failures < 3; ++trial) {
-    make.Fill(sdl);
-    frontend::PixelTarget target;
-    make.Clip(sdl, target);
+    frontend::PixelTarget target = make.Trial(sdl);
     SDL_Rect clip{target.clipX0, target.clipY0, target.clipX1 - target.clipX0, target.clipY1 - target.clipY0};
     SDL_SetClipRect(sdl.screen, &clip);
     const int count = make.Int(3, 9);
@@ -169,9 +172,7 @@ TEST_P(PixelBlendTest, AFanFilledIsTheFanDrawnWithoutBlending) {
   std::vector<std::uint32_t> own(kW * kH);
   int failures = 0, changed = 0;
   for (int trial = 0; trial < 1500 && failures < 3; ++trial) {
-    make.Fill(sdl);
-    frontend::PixelTarget target;
-    make.Clip(sdl, target);
+    frontend::PixelTarget target = make.Trial(sdl);
     const int count = make.Int(3, 9);
     const SDL_Color c = make.Color();
     std::vector<SDL_Vertex> v(static_cast<std::size_t>(count)), fan;
