@@ -7,6 +7,8 @@
 
 #include "common/ObjectPoolerAPI.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/tween/TweenShortcuts.h"
 #include "PoolFixture.h"
 #include "support/LogRecorder.h"
 
@@ -279,6 +281,64 @@ TEST_F(GenericObjectPoolTest, AGiveBackUnderTheWrongTagIsRefused) {
 TEST_F(GenericObjectPoolTest, IsTheScenesSingleInstance) {
   auto* pool = Make([](GenericObjectPool& p) { p.objectPools = {{"a", "Probe", 0, 5, false}}; });
   EXPECT_EQ(GenericObjectPool::Instance(), pool);
+}
+
+// A recycled object goes as a destroyed one would for everyone who knew it (inactive, its handles
+// empty, off its parent, a tween linked to it ended) and is not handed out again in its frame; from
+// the next frame on it is, placed as a new one with its reset run. A stranger is destroyed instead;
+// one beyond the pool's bound is destroyed when it joins.
+TEST_F(GenericObjectPoolTest, ARecycledObjectGoesAtOnceAndComesBackAsNewAfterItsFrame) {
+  static int resets = 0;
+  resets = 0;
+  auto* pool = Make([](GenericObjectPool& p) { p.scriptPools = {Script("probe", "Probe", 0, 1)}; });
+  auto* parent = engine::GameObject::Create("Parent")->transform();
+  Probe* a = pool->Spawn<Probe>("probe", glm::vec3(1, 2, 3), Yaw(40), parent);
+  ASSERT_NE(a, nullptr);
+  a->transform()->SetLocalScale(glm::vec3(0.0f));
+  const engine::Ref<Probe> handle(a);
+  const engine::Ref<engine::GameObject> objectHandle(a->gameObject());
+  engine::Tween tween = engine::LocalMoveTo(a->transform(), glm::vec3(9.0f), 1.0f).SetLink(a->gameObject());
+
+  EXPECT_TRUE(pool->RecyclePooledObject("probe", a, [](engine::Component*) { ++resets; }));
+  EXPECT_TRUE(pool->RecyclePooledObject("probe", a));  // given back already: nothing more
+  EXPECT_FALSE(handle);
+  EXPECT_FALSE(objectHandle);
+  EXPECT_FALSE(tween.IsActive());
+  EXPECT_FALSE(a->IsDestroyed());
+  EXPECT_FALSE(a->gameObject()->activeSelf());
+  EXPECT_EQ(a->transform()->parent(), nullptr);
+  EXPECT_TRUE(parent->Children_().empty());
+  Probe* b = pool->Spawn<Probe>("probe", glm::vec3(0.0f));  // the same frame: a new one
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b, a);
+  EXPECT_EQ(resets, 0);
+
+  RunFrames(1);
+  Probe* again = pool->Spawn<Probe>("probe", glm::vec3(4, 0, 0));
+  EXPECT_EQ(again, a);
+  EXPECT_EQ(resets, 1);
+  EXPECT_TRUE(Near(a->transform()->position(), {4, 0, 0}));
+  EXPECT_TRUE(SameRotation(a->transform()->rotation(), glm::quat(1, 0, 0, 0)));
+  EXPECT_TRUE(Near(a->transform()->localScale(), glm::vec3(1.0f)));
+  EXPECT_TRUE(a->gameObject()->activeSelf());
+  EXPECT_TRUE(engine::Ref<Probe>(a));  // new handles see it
+
+  // Two given back, room for one idle: the second is destroyed when they join.
+  EXPECT_TRUE(pool->RecyclePooledObject("probe", a));
+  EXPECT_TRUE(pool->RecyclePooledObject("probe", b));
+  const engine::Ref<Probe> second(b);  // taken after the give-back: it follows b from here on
+  RunFrames(1);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(pool->Spawn<Probe>("probe", glm::vec3(0.0f)), a);  // they join in the order given back
+  EXPECT_FALSE(second);                                         // beyond the bound: destroyed
+  EXPECT_EQ(pool->ScriptPoolOf("probe")->CountAll(), 1);
+
+  // Not this pool's: destroyed, as before recycling existed.
+  auto* stranger = engine::GameObject::Create("Stranger")->AddComponent<Probe>();
+  const engine::Ref<Probe> strangerHandle(stranger);
+  EXPECT_FALSE(pool->RecyclePooledObject("probe", stranger));
+  EXPECT_FALSE(strangerHandle);
+  EXPECT_TRUE(stranger->IsDestroyed());
 }
 
 }  // namespace
