@@ -7,7 +7,8 @@
 // Reported: the time of one Engine::Tick, and frames per second (items_per_second). BM_PathPlay
 // counts heap allocations instead: level 2 played by the scripted finger of tests/support/PathPlay.h,
 // per frame of a path playing and per placement (the frame the node is let go), after a few
-// placements that fill the kept storage; the supply's refill frames are reported apart.
+// placements that fill the kept storage; the supply's refill frames are reported apart, and among
+// them those built wholly from the pools (nodes, slots and books that left the board come back).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -93,6 +94,19 @@ void BM_PathPlay(benchmark::State& state) {
   state.counters["allocs_per_placement"] = mean(Kind::Placement);
   state.counters["max_placement"] = static_cast<double>(all.Max(Kind::Placement));
   state.counters["allocs_per_refill"] = mean(Kind::Refill);
+  // Refills apart by whether the pools held everything they built (the rest made objects anew, while
+  // the board still held more books than the pools were warmed with).
+  std::size_t pooled = 0, pooledAllocs = 0, made = 0;
+  for (const auto& f : all.frames) {
+    if (f.kind != Kind::Refill) continue;
+    made += static_cast<std::size_t>(f.made);
+    if (f.made == 0) ++pooled, pooledAllocs += f.allocations;
+  }
+  const std::size_t refills = all.Count(Kind::Refill);
+  state.counters["refills"] = static_cast<double>(refills);
+  state.counters["refills_from_pools"] = static_cast<double>(pooled);
+  state.counters["allocs_per_pooled_refill"] = pooled ? static_cast<double>(pooledAllocs) / static_cast<double>(pooled) : 0.0;
+  state.counters["objects_made_per_refill"] = refills ? static_cast<double>(made) / static_cast<double>(refills) : 0.0;
   state.counters["allocs_per_drag_frame"] = mean(Kind::Drag);
 }
 BENCHMARK(BM_PathPlay)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,7 @@
 #include "board/Node.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -8,11 +9,15 @@
 #include "board/AllNodes.h"
 #include "board/NodeAnimationHelper.h"
 #include "board/NodeAnimationManager.h"
+#include "board/NodeColliderSizeHandler.h"
+#include "board/NodeRaycaster.h"
+#include "board/NodeShelfHover.h"
 #include "board/NodeHelper.h"
 #include "board/NodeItemCreator.h"
 #include "board/ParticleColorDataSo.h"
 #include "board/Shelf.h"
 #include "board/ShelfLinks.h"
+#include "common/GenericObjectPool.h"
 #include "common/ParticlePool.h"
 #include "common/WaiterHelpers.h"
 #include "engine/core/GameObject.h"
@@ -38,6 +43,8 @@ constexpr float kSamePositionSqr = 9.9999994e-11f;
 
 constexpr const char* kCompletedTag = "Completed";
 constexpr const char* kPutTheBookTag = "PutTheBook";
+constexpr const char* kNodeSlotTag = "NodeSlot";
+constexpr const char* kNodeTag = "Node";
 
 // Rate-limited, and silent while the stored vibration setting is off.
 void HapticRigidImpact() { Shelf::ShelfLinks::RigidImpactHaptic(); }
@@ -68,6 +75,13 @@ std::int32_t Node::ItemCount() const {
 }
 
 std::vector<NodeItem*> Node::GetAllItem() const { return NodeHelper::GetAllNodeItems(*this); }
+
+void Node::Awake() {
+  nodeSlots.reserve(kSlotRoom);
+  neighbourNodeList.reserve(kNeighbourRoom);
+  // Its holder listens to Placed while it waits; the pin handler and a tool may too.
+  Placed.Reserve(4);
+}
 
 void Node::OnEnable() {
   _subscriptions.Add(NodePlacedAction, [this] { GetNeighbours(); });
@@ -266,7 +280,8 @@ engine::Routine Node::DestroyRoutine() {
     StartCheckUpdateAction();
     co_return;
   }
-  engine::Destroy(gameObject());
+  RecycleSlots();
+  Recycle();
 }
 
 void Node::RemoveItems() {
@@ -276,8 +291,8 @@ void Node::RemoveItems() {
 
 void Node::CheckNotMineItems() {
   // Storage kept between sweeps; a sweep started by a destroy's callbacks finds none and makes its own.
-  static std::vector<engine::GameObject*> spare;
-  std::vector<engine::GameObject*> strays = std::move(spare);
+  static std::vector<NodeItem*> spare;
+  std::vector<NodeItem*> strays = std::move(spare);
   strays.clear();
   for (const auto& ref : nodeSlots) {
     const NodeSlot* slot = ref.Get();
@@ -285,11 +300,12 @@ void Node::CheckNotMineItems() {
     const NodeItem* mine = slot->GetItem();
     for (engine::Transform* child : slot->transform()->Children_()) {
       if (child->IsDestroyed()) continue;
-      const NodeItem* item = child->gameObject()->GetComponent<NodeItem>();
-      if (item && item != mine) strays.push_back(child->gameObject());
+      NodeItem* item = child->gameObject()->GetComponent<NodeItem>();
+      if (item && item != mine) strays.push_back(item);
     }
   }
-  for (engine::GameObject* go : strays) engine::Destroy(go);
+  // Back to their pools rather than destroyed: the next nodes' books are these.
+  for (NodeItem* item : strays) NodeItemCreator::Recycle(item);
   strays.clear();
   spare = std::move(strays);
 }
@@ -297,7 +313,72 @@ void Node::CheckNotMineItems() {
 void Node::DestroyNodeImmediately() {
   if (IsDestroyed() || !NodeHelper::IsAllSlotsEmptyBool(*this)) return;
   AllNodes::RemovePlacedNodeAction.Raise(this);
-  engine::Destroy(gameObject());
+  RecycleSlots();
+  Recycle();
+}
+
+void Node::Recycle() {
+  auto* pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance();
+  if (!pool) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  pool->RecyclePooledObject(kNodeTag, this, [](engine::Component* c) { static_cast<Node*>(c)->ResetAsNew(); });
+}
+
+void Node::ResetAsNew() {
+  // Unreachable since the frame it went (code of that frame may still have touched it, as it may a
+  // destroyed node): the state of a new node, for the next spawn.
+  nodeStatus.Renew_();
+  if (Input::NodeStatus* status = Status()) status->nodeStatus = Input::NodeStatus::Status::None;
+  shelf = nullptr;
+  nodeSlots.clear();
+  neighbourNodeList.clear();
+  _sortItems.clear();
+  _sortOrder.clear();
+  _glides.clear();
+  _checkUpdateActionRoutine = {};
+  _sortItemsRoutine = {};
+  _checkPhase = CheckPhase::Idle;
+  _destroying = false;
+  // Whoever listened to this node listened to the one that went.
+  Placed.Clear();
+  InitDone.Clear();
+  ShelfNodeCreateAction.Clear();
+  OnPin.Clear();
+  OnDrag.Clear();
+  if (auto* r = GetComponent<Input::NodeRaycaster>()) r->Recycled_();
+  if (auto* c = GetComponent<Input::NodeColliderSizeHandler>()) c->Recycled_();
+  if (auto* h = GetComponent<Input::NodeShelfHover>()) h->Recycled_();
+}
+
+void Node::RecycleSlots() {
+  // Only empty nodes go, so every book still under a slot is a cleared one.
+  auto* pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance();
+  const auto recycle = [pool](NodeSlot* slot) {
+    const auto& children = slot->transform()->Children_();
+    // Each recycled book leaves the list.
+    for (std::size_t k = children.size(); k-- > 0;) {
+      if (k >= children.size()) continue;
+      engine::GameObject* child = children[k]->gameObject();
+      if (child->IsDestroyed()) continue;
+      if (NodeItem* item = child->GetComponent<NodeItem>()) NodeItemCreator::Recycle(item);
+      else engine::Destroy(child);  // nothing else belongs under a slot; a new one has no children
+    }
+    slot->Recycled_();
+    if (pool) pool->RecyclePooledObject(kNodeSlotTag, slot);
+    else engine::Destroy(slot->gameObject());
+  };
+  for (std::size_t i = 0; i < nodeSlots.size(); ++i)
+    if (NodeSlot* slot = nodeSlots[i].Get(); slot && !slot->IsDestroyed()) recycle(slot);
+  // A slot under the node that its list does not name (none in play) would otherwise stay on the
+  // recycled node.
+  const auto& children = transform()->Children_();
+  for (std::size_t k = children.size(); k-- > 0;) {
+    if (k >= children.size()) continue;
+    engine::GameObject* child = children[k]->gameObject();
+    if (NodeSlot* slot = child->IsDestroyed() ? nullptr : child->GetComponent<NodeSlot>()) recycle(slot);
+  }
 }
 
 void Node::DestroyNodeSlotItems(const std::vector<NodeSlot*>& destroyNodeSlots) {
@@ -350,14 +431,20 @@ glm::vec3 Node::GetSpritePos(const std::vector<NodeSlot*>& slots) const {
 engine::Routine Node::PinItemAnimation() {
   // The routine may belong to another component (the pin handler): after the first wait it touches
   // only the items, through weak handles, never the node.
-  std::vector<engine::Ref<NodeItem>> items;
-  items.reserve(nodeSlots.size());
+  // In the routine's own frame (kept storage) for the shelves of play; a list beyond that.
+  std::array<engine::Ref<NodeItem>, kPinRoom> kept;
+  std::vector<engine::Ref<NodeItem>> more;
+  std::size_t n = 0;
   for (const auto& ref : nodeSlots)
     if (const NodeSlot* slot = ref.Get())
-      if (NodeItem* item = slot->GetItem()) items.emplace_back(item);
+      if (NodeItem* item = slot->GetItem()) {
+        if (n < kPinRoom) kept[n] = item;
+        else more.emplace_back(item);
+        ++n;
+      }
   const engine::WaitForSeconds gap = Main::Scripts::Utilities::WaiterHelpers::GetWait(kPinItemGap);
-  for (const auto& ref : items) {
-    NodeItem* item = ref.Get();
+  for (std::size_t i = 0; i < n; ++i) {
+    NodeItem* item = i < kPinRoom ? kept[i].Get() : more[i - kPinRoom].Get();
     if (!item) continue;
     engine::ScaleTo(item->transform(), glm::vec3(1.0f), kPinScaleDuration)
         .From(glm::vec3(1.15f))

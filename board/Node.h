@@ -87,6 +87,8 @@ class Node : public engine::Component {
 
   // While enabled: GetNeighbours on Node::NodePlacedAction, StartCheckUpdateAction on
   // NodeAnimationManager::CheckUpdateAction.
+  // The lists a node fills in play get their room here, when the pool makes it (before play).
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -141,8 +143,16 @@ class Node : public engine::Component {
   engine::Routine CheckUpdateRoutine();
   engine::Routine SortItemsRoutine();
   engine::Routine DestroyRoutine();
+  // Before the node's object goes: its slots, and the books left under them, back to their pools.
+  void RecycleSlots();
+  // In place of destroying its object: back to the node pool as a new node (see
+  // GenericObjectPool::RecyclePooledObject); destroyed when no pool made it.
+  void Recycle();
+  void ResetAsNew();
 
   static constexpr std::size_t kSlotRoom = 10;
+  static constexpr std::size_t kNeighbourRoom = 8;
+  static constexpr std::size_t kPinRoom = 16;
   // Kept storage of SortItemsRoutine: the items, their sorted order, the glides still to start.
   std::vector<NodeItem*> _sortItems, _sortOrder;
   std::vector<std::pair<engine::Ref<NodeItem>, engine::Ref<NodeSlot>>> _glides;

@@ -15,6 +15,9 @@ class NodeColliderSizeHandler : public engine::Component {
  public:
   engine::Ref<engine::BoxCollider> boxCollider;
 
+  // Its node goes back to the pool: the authored collider (a sibling) is followed again.
+  void Recycled_() { boxCollider.Renew_(); }
+
   void OnEnable() override;
   void OnDisable() override;
 

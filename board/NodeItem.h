@@ -28,6 +28,13 @@ class NodeItem : public engine::Component {
   // where the search will meet the cap.
   std::int32_t VisitedCount() const { return _visitedCount; }
 
+  // Going back to its pool in place of a destroy: every slot lets go of it, as for a destroyed
+  // item, and its count starts again from zero, as a new one's does.
+  void Recycled_() {
+    ReleaseHolders();
+    _visitedCount = 0;
+  }
+
   ~NodeItem() override;
 
  protected:

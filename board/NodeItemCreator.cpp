@@ -59,10 +59,23 @@ NodeItem* NodeItemCreator::CreateItem(const glm::vec3& position, NodeItemType ty
     engine::Debug::LogError("NodeItemCreator: no GenericObjectPool in the scene", this);
     return nullptr;
   }
-  static constexpr const char* kNames[] = {"None", "Red", "Blue", "Green", "Yellow", "Purple", "Orange"};
+  return _pool->Spawn<NodeItem>(PoolTag(type), position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+std::string_view NodeItemCreator::PoolTag(NodeItemType type) {
+  static constexpr std::string_view kTags[] = {"NoneItem",   "RedItem",    "BlueItem",  "GreenItem",
+                                               "YellowItem", "PurpleItem", "OrangeItem"};
   const auto v = static_cast<int>(type);
-  const std::string tag = std::string(v >= 0 && v <= 6 ? kNames[v] : "None") + "Item";
-  return _pool->Spawn<NodeItem>(tag, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  return kTags[v >= 0 && v <= 6 ? v : 0];
+}
+
+void NodeItemCreator::Recycle(NodeItem* item) {
+  if (!item || item->IsDestroyed()) return;
+  item->Recycled_();
+  if (auto* pool = CairnSortAlgorithm::Utilities::GenericObjectPool::Instance())
+    pool->RecyclePooledObject(PoolTag(item->nodeItemType), item);
+  else
+    engine::Destroy(item->gameObject());
 }
 
 }  // namespace Main::Scripts::Sort

@@ -1,6 +1,7 @@
 #pragma once
 // The item creator of the node supply: pooled items for new nodes, and the sort that new nodes and
 // re-sorting nodes share.
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -28,6 +29,12 @@ class NodeItemCreator : public Singleton<NodeItemCreator> {
   // One pooled item per entry (at the origin), then sorted. A colour without a pool is logged by the
   // pool and left out. The list is kept storage of the creator: valid until the next call.
   const std::vector<NodeItem*>& CreateItems(const NodeItemData& nodeItemData);
+
+  // The pool an item of that colour comes from ("RedItem", ...; "NoneItem" for any other value).
+  static std::string_view PoolTag(NodeItemType type);
+  // In place of destroying a book that leaves the board: it goes back to its colour's pool and
+  // comes out of it again as a new one would (destroyed when no pool made it).
+  static void Recycle(NodeItem* item);
 
  private:
   NodeItem* CreateItem(const glm::vec3& position, NodeItemType type);

@@ -53,11 +53,16 @@ void NodePinHandler::Pin(Sort::Shelf::Shelf* shelf) {
   BoardHaptics::MediumImpact();
   if (_status) _status->ChangeStatus(NodeStatus::Status::OnBoard);
   Sort::Node* node = _node.Get();
-  // The first pass runs inside NodePlaced; a move that empties this node destroys it there. The
-  // steps below stay safe on a destroyed node (its memory lives to the end of the frame), and the
-  // pin is still announced.
+  // The first pass runs inside NodePlaced; a move that empties this node takes it away there (its
+  // memory lives to the end of the frame). The pin is still announced.
+  const engine::Ref<Sort::Node> placed(node);
   shelf->NodePlaced(node);
   shelf->SetNormalMaterial();
+  if (!placed) {
+    // Emptied by that first pass and gone (back to its pool): nothing left to move or pop.
+    node->OnPin.Raise();
+    return;
+  }
   engine::Transform* place = shelf->PlaceTransform() ? shelf->PlaceTransform() : shelf->transform();
   transform()->SetParent(place, true);
   if (_movement) _movement->SetPosition(place->position());

@@ -17,6 +17,9 @@ class NodeRaycaster : public engine::Component {
   std::shared_ptr<SphereCastData> shellHoverCast;
   engine::Ref<engine::Transform> rayOrigin;
 
+  // Its node goes back to the pool: the authored origin (the node's own child) is followed again.
+  void Recycled_() { rayOrigin.Renew_(); }
+
   std::optional<engine::RaycastHit> ShellCast() const;
   std::optional<engine::RaycastHit> ShellHoverCast() const;
 

@@ -23,6 +23,9 @@ class NodeShelfHover : public engine::Component {
   void Hover();
   void SetShelfNormal();
   void SetLastShelf(Sort::Shelf::Shelf* shelf);
+  // Its node goes back to the pool: no shelf lit, as for a new one.
+  void Recycled_() { _lastHitShelf = nullptr; }
+  Sort::Shelf::Shelf* LastShelf() const { return _lastHitShelf.Get(); }
 
  private:
   engine::Ref<NodeRaycaster> _raycaster;

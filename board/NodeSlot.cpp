@@ -2,9 +2,12 @@
 
 #include "board/Node.h"
 #include "board/NodeAnimationHelper.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/Ease.h"
 
 namespace Main::Scripts::Sort {
+
+void NodeSlot::Awake() { transform()->ReserveChildren(4); }
 
 void NodeSlot::Initialize(Node* node) { parentNode = node; }
 
@@ -20,6 +23,12 @@ void NodeSlot::Destroyed_() {
 }
 
 NodeSlot::~NodeSlot() { Unlink(); }
+
+void NodeSlot::Recycled_() {
+  OnDestroy();
+  Unlink();
+  parentNode = nullptr;
+}
 
 Node* NodeSlot::GetParentNode() const { return parentNode.Get(); }
 

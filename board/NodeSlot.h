@@ -19,6 +19,8 @@ class NodeSlot : public engine::Component {
   static constexpr std::int8_t NoItem = -1;
   static constexpr std::int8_t OtherColour = 7;
 
+  // Room for its book and a cleared one or two waiting for the sweep, made with the slot (before play).
+  void Awake() override;
   void Initialize(Node* node);
   // Leaves its node's list of slots, so the node never holds a destroyed slot.
   void OnDestroy() override;
@@ -34,6 +36,10 @@ class NodeSlot : public engine::Component {
   void DestroyItem();
 
   bool isFull() const { return nodeItem != nullptr; }
+
+  // Going back to its pool in place of a destroy: it leaves its node's list and lets go of its item,
+  // as a destroyed slot does, and belongs to no node, as a new one.
+  void Recycled_();
 
   // The held item's colour as a small code: its NodeItemType value when that is one of the
   // enumeration's, OtherColour for any other value, NoItem when the slot is empty. Two slots hold

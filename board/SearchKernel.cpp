@@ -107,6 +107,21 @@ bool SearchKernel::Build(const std::vector<engine::Ref<Node>>& order) {
   slotNode_.clear();
   for (auto& entry : table_) entry = {nullptr, 0};
   if (table_.empty()) table_.assign(64, {nullptr, 0});
+  // Room for twice the board (nodes of up to 10 slots, 8 neighbours) at once, so that a board
+  // growing in play does not grow the lists in one of its frames.
+  const std::size_t room = std::max<std::size_t>(64, 2 * order.size());
+  if (nodes_.capacity() < room) {
+    nodes_.reserve(room);
+    nodeRefs_.reserve(room);
+    nodePtrs_.reserve(room);
+    order_.reserve(room);
+    nb_.reserve(room * 8);
+    nbPtrs_.reserve(room * 8);
+    slots_.reserve(room * 10);
+    items_.reserve(room * 10);
+    colourAt_.reserve(room * 10);
+    slotNode_.reserve(room * 10);
+  }
 
   // A node's place in the mirror, mirroring it first when it is not there yet; false for a node
   // too large for the masks.

@@ -7,8 +7,14 @@
 #include "board/Node.h"
 #include "board/ShelfLinks.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 namespace Main::Scripts::Sort::Shelf {
+
+void Shelf::Awake() {
+  engine::Transform* place = PlaceTransform() ? PlaceTransform() : transform();
+  place->ReserveChildren(place->Children_().size() + 2);
+}
 
 void Shelf::OnEnable() {
   if (isLocked)

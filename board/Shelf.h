@@ -54,6 +54,8 @@ class Shelf : public engine::Component, public Interfaces::IPlaceableObject {
   // No node, or its object has been destroyed.
   bool IsEmpty() const { return !_node; }
 
+  // Room for the node pinned on it, made with the shelf (before play).
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 

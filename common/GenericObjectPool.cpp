@@ -1,5 +1,7 @@
 #include "common/GenericObjectPool.h"
 
+#include "engine/core/Time.h"
+
 namespace Main::Scripts::CairnSortAlgorithm::Utilities {
 
 void GenericObjectPool::Awake() {
@@ -10,6 +12,7 @@ void GenericObjectPool::Awake() {
 void GenericObjectPool::Initialize() {
   _objectPoolDictionary.Reset();
   _scriptPoolDictionary.clear();
+  _recycled.clear();
   initialized_ = false;
   for (const auto& entry : objectPools)
     if (!_objectPoolDictionary.Add(this, {entry.tag, entry.prefab, entry.softCap, entry.hardCap})) return;
@@ -61,6 +64,7 @@ engine::ObjectPool<engine::Component>* GenericObjectPool::ScriptPoolOf(std::stri
 }
 
 engine::Component* GenericObjectPool::TakeComponent(std::string_view poolTag) {
+  JoinRecycled();
   auto* pool = ScriptPoolOf(poolTag);
   if (!pool) {
     pooling::LogUnknownTag("GenericObjectPool", poolTag);
@@ -97,6 +101,58 @@ void GenericObjectPool::ReleasePooledObject(std::string_view poolTag, engine::Co
     return;
   }
   pool->Release(pooledObject);
+}
+
+namespace {
+// As the factory leaves a new one: a root at the origin (the spawn then parents and places it).
+void PlaceAsNew(engine::Transform* t) {
+  t->SetParent(nullptr, false);
+  t->SetLocalPosition(glm::vec3(0.0f));
+  t->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  t->SetLocalScale(glm::vec3(1.0f));
+}
+}  // namespace
+
+bool GenericObjectPool::RecyclePooledObject(std::string_view poolTag, engine::Component* pooledObject, Reset reset) {
+  if (!pooledObject || pooledObject->IsDestroyed()) return false;
+  for (const Recycled& r : _recycled)
+    if (r.object.Get() == pooledObject) return true;  // given back already this frame
+  JoinRecycled();
+  engine::GameObject* go = pooledObject->gameObject();
+  auto* pool = ScriptPoolOf(poolTag);
+  if (!pool || !pool->Made(pooledObject)) {
+    engine::Destroy(go);
+    return false;
+  }
+  go->SetActive(false);
+  go->ReissueHandles_();
+  pool->Reissued(pooledObject);
+  go->transform()->SetParent(nullptr, false);
+  if (_recycled.capacity() == 0) _recycled.reserve(64);  // a clear gives back several at once
+  _recycled.push_back({engine::Ref<engine::Component>(pooledObject), pool, reset, engine::Time::frameCount});
+  return true;
+}
+
+void GenericObjectPool::JoinRecycled() {
+  if (_recycled.empty() || _joining) return;
+  _joining = true;  // a reset or a give-back callback that comes back here finds nothing to do
+  const int now = engine::Time::frameCount;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < _recycled.size(); ++i) {
+    Recycled& r = _recycled[i];
+    if (r.frame == now) {
+      if (kept != i) _recycled[kept] = std::move(r);
+      ++kept;
+      continue;
+    }
+    engine::Component* c = r.object.Get();
+    if (!c) continue;  // destroyed meanwhile (with its scene)
+    PlaceAsNew(c->transform());
+    if (r.reset) r.reset(c);
+    r.pool->Release(c);
+  }
+  _recycled.erase(_recycled.begin() + static_cast<std::ptrdiff_t>(kept), _recycled.end());
+  _joining = false;
 }
 
 }  // namespace Main::Scripts::CairnSortAlgorithm::Utilities

@@ -96,6 +96,17 @@ class GenericObjectPool : public Singleton<GenericObjectPool> {
     });
   }
   void ReleasePooledObject(std::string_view poolTag, engine::Component* pooledObject);
+  // Gives back an object that a later spawn must hand out as a new one, in place of destroying it.
+  // At once, as a destroy would: it is deactivated (its routines stop), every handle made to its
+  // tree reads empty (tweens linked to it end, lists of weak handles drop it), and it leaves its
+  // parent. It joins the idle ones only after the frame (at the next spawn or give-back of a later
+  // frame), as a destroyed object's memory lives to the frame's end: code of this frame that still
+  // holds it by plain pointer meets an object that went, never one handed out again. Then its root
+  // takes a new one's placement (at the origin, unturned, scale 1) and `reset`, when given, puts the
+  // component's own state back. One the pool of that tag did not make is destroyed instead (false);
+  // so is one beyond the pool's bound when it joins.
+  using Reset = void (*)(engine::Component*);
+  bool RecyclePooledObject(std::string_view poolTag, engine::Component* pooledObject, Reset reset = nullptr);
 
   // The containers, for inspection.
   engine::ObjectPool<engine::GameObject>* ObjectPoolOf(std::string_view tag) const { return _objectPoolDictionary.Find(tag); }
@@ -125,6 +136,17 @@ class GenericObjectPool : public Singleton<GenericObjectPool> {
     return typed;
   }
 
+  // Given back in an earlier frame than this one: they join their pools' idle ones.
+  void JoinRecycled();
+
+  struct Recycled {
+    engine::Ref<engine::Component> object;
+    engine::ObjectPool<engine::Component>* pool;
+    Reset reset;
+    int frame;
+  };
+  std::vector<Recycled> _recycled;
+  bool _joining = false;
   bool initialized_ = false;
   pooling::TaggedObjectPools _objectPoolDictionary{"GenericObjectPool"};
   std::unordered_map<std::string, std::unique_ptr<engine::ObjectPool<engine::Component>>> _scriptPoolDictionary;

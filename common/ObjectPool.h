@@ -98,6 +98,15 @@ class ObjectPool {
     }
   }
 
+  // After the element's handles were reissued (engine::Object::ReissueHandles_): this pool still
+  // knows it as its own.
+  void Reissued(T* element) {
+    if constexpr (kEngineObject) {
+      auto it = made_.find(element->GetInstanceID());
+      if (it != made_.end()) it->second = Ref<T>(element);
+    }
+  }
+
   // Runs the destroy callback on every idle element and forgets them.
   void Clear() {
     auto idle = std::move(idle_);
@@ -118,6 +127,22 @@ class ObjectPool {
     return n;
   }
   int maxSize() const { return maxSize_; }
+  // Calls visit(T*) for each idle element, the next to be handed out last (for inspection).
+  template <class Visit>
+  void ForEachIdle(Visit&& visit) const {
+    for (const auto& slot : idle_)
+      if (T* e = Unwrap(slot)) visit(e);
+  }
+  // Made by this pool and not yet destroyed (what Release takes back, idle ones aside).
+  bool Made(const T* element) const {
+    if (!element) return false;
+    if constexpr (kEngineObject) {
+      auto it = made_.find(element->GetInstanceID());
+      return it != made_.end() && it->second.Get() == element;
+    } else {
+      return true;
+    }
+  }
 
  private:
   static constexpr bool kEngineObject = std::is_base_of_v<Object, T>;

@@ -1,5 +1,6 @@
 #include "level/BookHolderHandler.h"
 
+#include <algorithm>
 #include <string>
 
 #include "board/AllNodes.h"
@@ -40,26 +41,33 @@ void BookHolderHandler::SetBookHoldersData(bool isRandom) {
     engine::Debug::LogError("BookHolderHandler: no level record to fill the holders from", this);
     return;
   }
-  std::vector<NodeItemData> chosen;
   if (isRandom) {
-    chosen.reserve(bookHolders.size());
+    // Drawn into the kept contents (the draws read the board, never these): one per holder, in order.
     static const std::vector<engine::Ref<Node>> kNone;
     auto* registry = AllNodes::Instance();
     const auto& board = registry ? registry->allPlacedNodeList : kNone;
+    stationaryData.resize(bookHolders.size());
     for (std::size_t i = 0; i < bookHolders.size(); ++i)
-      chosen.push_back(Randomizer::RandomItem::GetRandomNodeItemData(board, *_levelData));
+      Randomizer::RandomItem::GetRandomNodeItemDataInto(board, *_levelData, stationaryData[i]);
   } else {
-    chosen = _levelData->stationaryData;
+    stationaryData = _levelData->stationaryData;
   }
-  stationaryData = std::move(chosen);
   if (stationaryData.size() < bookHolders.size()) {
     engine::Debug::LogError("BookHolderHandler: " + std::to_string(stationaryData.size()) + " contents for " +
                                 std::to_string(bookHolders.size()) + " holders; the holders are not filled",
                             this);
     return;
   }
-  for (std::size_t i = 0; i < bookHolders.size(); ++i)
-    if (auto* holder = bookHolders[i].Get()) holder->SetData(stationaryData[i]);
+  // Room for the largest node the level draws (its count is exclusive), so that the refills'
+  // draws and copies stay in kept storage; the first fill makes it.
+  const auto room = static_cast<std::size_t>(std::max(_levelData->maxItemCount, 0));
+  for (std::size_t i = 0; i < bookHolders.size(); ++i) {
+    stationaryData[i].items.reserve(room);
+    if (auto* holder = bookHolders[i].Get()) {
+      holder->data.items.reserve(room);
+      holder->SetData(stationaryData[i]);
+    }
+  }
 }
 
 BookHolder* BookHolderHandler::GetBookHolder(int i) const {

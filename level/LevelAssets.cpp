@@ -115,6 +115,33 @@ std::vector<Pool> LevelAssets::ScriptPools() {
   return pools;
 }
 
+void LevelAssets::WarmItemPoolsFor(std::vector<Pool>& pools, const Randomizer::LevelData* level,
+                                   const std::vector<NodeItemType>& onBoard) {
+  if (!level) return;
+  std::vector<NodeItemType> used;
+  const auto use = [&](NodeItemType type) {
+    if (std::find(used.begin(), used.end(), type) == used.end()) used.push_back(type);
+  };
+  for (NodeItemType type : level->creatableItemTypes) use(type);
+  for (const NodeItemData& data : level->stationaryData)
+    for (NodeItemType type : data.items) use(type);
+  for (NodeItemType type : onBoard) use(type);
+  std::vector<std::pair<Pool*, bool>> items;  // each colour's pool, and whether the level makes it
+  std::int32_t stock = 0;
+  for (NodeItemType type : kColours) {
+    const std::string tag = std::string(ColourName(type)) + "Item";
+    auto it = std::find_if(pools.begin(), pools.end(), [&](const Pool& p) { return p.tag == tag; });
+    if (it == pools.end() || !it->createAtStart) continue;
+    stock += it->softCap;
+    items.emplace_back(&*it, std::find(used.begin(), used.end(), type) != used.end());
+  }
+  const auto colours = static_cast<std::int32_t>(
+      std::count_if(items.begin(), items.end(), [](const auto& item) { return item.second; }));
+  if (colours == 0) return;
+  const std::int32_t each = (stock + colours - 1) / colours;
+  for (auto& [pool, made] : items) pool->softCap = made ? std::min(each, pool->hardCap) : 0;
+}
+
 void LevelAssets::RegisterScoreSpritePrefabs() {
   for (NodeItemType type : kColours) {
     engine::Prefabs::Register(ScoreAnimationHandler::SpriteTag(type), [type](engine::Transform* parent) {

@@ -12,6 +12,7 @@
 
 #include "board/ParticleColorDataSo.h"
 #include "common/GenericObjectPool.h"
+#include "level/LevelData.h"
 
 namespace Main::Scripts::Sort {
 
@@ -56,6 +57,15 @@ class LevelAssets {
   static std::vector<CairnSortAlgorithm::Utilities::GenericObjectPool::Pool<engine::Component>> ScriptPools();
   static std::vector<CairnSortAlgorithm::Utilities::GenericObjectPool::Pool<engine::Component>> ToScriptPools(
       const LevelPoolsFile& file);
+
+  // The item pools' warm stock spread over the colours a level plays (its new nodes' colours, its
+  // holders' first contents and `onBoard`, the colours its board starts with): what the item pools' softCaps add up to goes to those colours
+  // alone, each within its pool's bound, and the other colours' pools start cold (a book of theirs,
+  // should one be asked for, is made then). As many books made at the scene's start, none of them
+  // idle: a level of three colours finds twice as many of each, and its refills build from the
+  // pools. Without a level record the pools stay as authored.
+  static void WarmItemPoolsFor(std::vector<CairnSortAlgorithm::Utilities::GenericObjectPool::Pool<engine::Component>>& pools,
+                               const Randomizer::LevelData* level, const std::vector<NodeItemType>& onBoard);
 
   // Registers the six score sprite templates ("RedSprite" …): a small coloured UI image with a
   // ScoreAnimation, at scale 0.

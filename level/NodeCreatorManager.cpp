@@ -1,5 +1,6 @@
 #include "level/NodeCreatorManager.h"
 
+#include <array>
 #include <string>
 
 #include "board/NodeStatus.h"
@@ -67,7 +68,7 @@ void NodeCreatorManager::CreateIfEmpty() {
 engine::Routine NodeCreatorManager::CreateRoutine() {
   BeforeCreation.Raise(true);
   co_await engine::NextFrame();
-  std::vector<engine::Ref<Node>> built;
+  std::array<engine::Ref<Node>, HolderCount> built;
   for (int i = 0; i < HolderCount; ++i) {
     auto* holder = _bookHolderHandler ? _bookHolderHandler->GetBookHolder(i) : nullptr;
     if (!holder || !holder->placeTransform) {
@@ -77,7 +78,7 @@ engine::Routine NodeCreatorManager::CreateRoutine() {
     Node* node = CreateStationaryNode(holder->placeTransform->position(), holder->data, holder->placeTransform.Get());
     if (!node) break;
     holder->SetNode(node);
-    built.push_back(node);
+    built[static_cast<std::size_t>(i)] = node;
   }
   // Visible at once, draggable a moment later.
   co_await WaiterHelpers::GetWait(CreationDelay);

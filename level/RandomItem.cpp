@@ -85,6 +85,12 @@ bool CantCreate(const NodeItemData& itemData, NodeItemType type) {
 
 NodeItemData RandomItem::GetRandomNodeItemData(const NodeList& nodes, const LevelData& levelData) {
   NodeItemData data;
+  GetRandomNodeItemDataInto(nodes, levelData, data);
+  return data;
+}
+
+void RandomItem::GetRandomNodeItemDataInto(const NodeList& nodes, const LevelData& levelData, NodeItemData& data) {
+  data.items.clear();
   // Kept between calls: a new node's colours are drawn at every placement.
   static TypeList onBoard, offBoard;
   OnBoardTypesInto(nodes, onBoard);
@@ -107,7 +113,6 @@ NodeItemData RandomItem::GetRandomNodeItemData(const NodeList& nodes, const Leve
     if (CantCreate(data, type)) break;
     data.items.push_back(type);
   }
-  return data;
 }
 
 std::pair<RandomItem::TypeList, RandomItem::TypeList> RandomItem::GetAllTypes(const NodeList& nodes,

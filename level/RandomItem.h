@@ -19,6 +19,9 @@ class RandomItem {
   using TypeList = std::vector<NodeItemType>;
 
   static NodeItemData GetRandomNodeItemData(const NodeList& nodes, const LevelData& levelData);
+  // The same draw written into `out` (its storage reused: the holders' next contents are drawn at
+  // every refill).
+  static void GetRandomNodeItemDataInto(const NodeList& nodes, const LevelData& levelData, NodeItemData& out);
   // (on-board colours, off-board colours)
   static std::pair<TypeList, TypeList> GetAllTypes(const NodeList& nodes, const LevelData& levelData);
   static TypeList GetOnBoardTypes(const NodeList& nodes);

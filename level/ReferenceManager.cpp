@@ -31,9 +31,11 @@ int ReferenceManager::CurrentLevelNumber() {
   return level;
 }
 
-LevelData* ReferenceManager::GetCurrentLevelData() {
-  CleanListFromTutorials();
-  auto& levels = Data()->data.levels;
+LevelData* ReferenceManager::GetCurrentLevelData() { return CurrentLevelDataOf(*Data()); }
+
+LevelData* ReferenceManager::CurrentLevelDataOf(LevelDataListSo& so) {
+  CleanListFromTutorials(so);
+  auto& levels = so.data.levels;
   if (levels.empty()) {
     engine::Debug::LogError("ReferenceManager: the level list is empty");
     return nullptr;
@@ -43,8 +45,8 @@ LevelData* ReferenceManager::GetCurrentLevelData() {
   return &levels[index];
 }
 
-void ReferenceManager::CleanListFromTutorials() {
-  auto* so = Data();
+void ReferenceManager::CleanListFromTutorials(LevelDataListSo& list) {
+  auto* so = &list;
   auto& levels = so->data.levels;
   const auto level = static_cast<std::size_t>(CurrentLevelNumber());
   // Back at a level within the whole list (the level select lets a player past the end choose one):

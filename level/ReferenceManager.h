@@ -21,6 +21,9 @@ class ReferenceManager : public Singleton<ReferenceManager> {
 
   // The record itself, not a copy; none only when the list is empty (logged).
   Randomizer::LevelData* GetCurrentLevelData();
+  // The same for a given list (the scene's builder asks before the manager wakes). Asking again
+  // for the same level changes nothing more.
+  static Randomizer::LevelData* CurrentLevelDataOf(Randomizer::LevelDataListSo& so);
   void GetLevelRemote();
   // The same replacement for start-up code that runs before any game scene has a manager; answers
   // whether the list was replaced.
@@ -32,7 +35,7 @@ class ReferenceManager : public Singleton<ReferenceManager> {
   static std::optional<std::string> RemoteValue(const std::string& key);
 
  private:
-  void CleanListFromTutorials();
+  static void CleanListFromTutorials(Randomizer::LevelDataListSo& so);
   Randomizer::LevelDataListSo* Data();
 };
 

@@ -569,79 +569,28 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
   out.flush();
   err.flush();
   if (o.progress) Progress(err, 0, jobs.size());
-  const int workers = o.jobs > 0 ? o.jobs : DefaultWorkers();
-  // A worker plays a share of consecutive runs: a process each cost more than most runs. The shares
-  // shrink towards the end (a fraction of what is left per worker), so that every worker stays busy
-  // until the last run.
-  struct Share {
-    std::size_t first, count;
-  };
-  std::vector<Share> shares;
-  for (std::size_t at = 0; at < jobs.size();) {
-    const std::size_t left = jobs.size() - at;
-    std::size_t count = o.runsPerWorker > 0 ? static_cast<std::size_t>(o.runsPerWorker)
-                                            : std::clamp<std::size_t>(left / (2 * static_cast<std::size_t>(workers)), 1, 16);
-    count = std::min(count, left);
-    shares.push_back({at, count});
-    at += count;
-  }
   std::string error;
-  // The runs of a share whose worker crashed are played again, one process each, so that the crash
-  // is told of the run that made it and no other.
-  std::vector<std::size_t> again;
-  const auto play = [&](std::size_t k) {
-    engine::Debug::echoToStderr = false;
-    if (o.beforeRun) o.beforeRun(jobs[k].record, jobs[k].seed);
-    return RunLine(PlayRecord(jobs[k].record, jobs[k].seed, jobs[k].bot, o.upgrades));
-  };
-  const auto finish = [&](std::size_t k, BalanceRun r) {
-    results[k] = std::move(r);
-    ++done;
-    if (o.progress) Progress(err, done, jobs.size());
-  };
-  const auto unanswered = [&](std::size_t k, const std::string& crash) {
-    BalanceRun r;
-    r.record = jobs[k].record;
-    r.seed = jobs[k].seed;
-    r.bot = jobs[k].bot;
-    r.reason = crash.empty() ? "crashed (no answer)" : crash;
-    return r;
-  };
-  bool ran = RunInWorkers(
-      shares.size(), workers,
-      [&](std::size_t s) {
-        std::string answer;
-        for (std::size_t k = shares[s].first; k < shares[s].first + shares[s].count; ++k) answer += play(k);
-        return answer;
+  // A worker plays a share of the runs one after another (RunSharesInWorkers): PlayRecord starts each
+  // from a reset engine, statics and store, as a fresh process has them.
+  const bool ran = RunSharesInWorkers(
+      jobs.size(), o.jobs, o.runsPerWorker,
+      [&](std::size_t k) {
+        engine::Debug::echoToStderr = false;
+        if (o.beforeRun) o.beforeRun(jobs[k].record, jobs[k].seed);
+        return RunLine(PlayRecord(jobs[k].record, jobs[k].seed, jobs[k].bot, o.upgrades));
       },
-      [&](std::size_t s, const std::string& text, const std::string& crash) {
-        const Share share = shares[s];
-        std::vector<std::optional<BalanceRun>> lines;
-        for (std::size_t at = 0; at < text.size() && lines.size() < share.count;) {
-          const std::size_t end = std::min(text.find('\n', at), text.size());
-          lines.push_back(ReadRunLine(text.substr(at, end - at)));
-          at = end + 1;
-        }
-        const bool whole = crash.empty() && lines.size() == share.count &&
-                           std::all_of(lines.begin(), lines.end(), [](const auto& l) { return l.has_value(); });
-        for (std::size_t i = 0; i < share.count; ++i) {
-          const std::size_t k = share.first + i;
-          if (whole) finish(k, *lines[i]);
-          else if (share.count == 1) finish(k, unanswered(k, crash));
-          else again.push_back(k);
-        }
+      [&](std::size_t k, const std::string& text, const std::string& crash) {
+        BalanceRun r;
+        r.record = jobs[k].record;
+        r.seed = jobs[k].seed;
+        r.bot = jobs[k].bot;
+        if (auto parsed = ReadRunLine(text); parsed && crash.empty()) r = *parsed;
+        else r.reason = crash.empty() ? "crashed (no answer)" : crash;
+        results[k] = r;
+        ++done;
+        if (o.progress) Progress(err, done, jobs.size());
       },
       error);
-  if (ran && !again.empty()) {
-    ran = RunInWorkers(
-        again.size(), workers, [&](std::size_t i) { return play(again[i]); },
-        [&](std::size_t i, const std::string& text, const std::string& crash) {
-          const std::size_t k = again[i];
-          auto parsed = crash.empty() ? ReadRunLine(text) : std::nullopt;
-          finish(k, parsed ? *parsed : unanswered(k, crash));
-        },
-        error);
-  }
   // A report of only some of the runs would pass for the whole.
   if (!ran) {
     err << "\nshelfsort balance: " << error << "\n";

@@ -736,13 +736,14 @@ struct SimJob {
   std::size_t owner = 0;  // which candidate or level it belongs to
 };
 
-// Runs every job in worker processes; answers the runs in job order.
+// Runs every job in worker processes, a share of them in each (PlayRecord starts every run from a
+// reset engine, statics and store); answers the runs in job order.
 std::optional<std::vector<BalanceRun>> Simulate(Context& c, const std::vector<SimJob>& jobs, std::size_t doneBefore,
                                                 std::size_t total, std::string& error) {
   std::vector<BalanceRun> out(jobs.size());
   std::size_t done = 0;
-  const bool ok = RunInWorkers(
-      jobs.size(), c.jobs,
+  const bool ok = RunSharesInWorkers(
+      jobs.size(), c.jobs, 0,
       [&](std::size_t i) {
         engine::Application::SetAssetsPath(jobs[i].dir);
         return RunLine(PlayRecord(jobs[i].level, jobs[i].seed, jobs[i].bot));

@@ -14,6 +14,16 @@ bool RunInWorkers(std::size_t count, int workers, const std::function<std::strin
                   const std::function<void(std::size_t, const std::string& text, const std::string& crash)>& done,
                   std::string& error);
 
+// The same, with a worker process running a share of consecutive jobs one after another (a process
+// each costs more than many a job): at most `perWorker` jobs (0: up to 16, fewer towards the end so
+// that every worker stays busy). Each job must start from the state it needs itself. The jobs of a
+// share whose worker crashed are run again one process each, so that a crash is told of its job
+// alone; done(i, ...) runs once per job, as for RunInWorkers.
+bool RunSharesInWorkers(std::size_t count, int workers, int perWorker,
+                        const std::function<std::string(std::size_t)>& job,
+                        const std::function<void(std::size_t, const std::string& text, const std::string& crash)>& done,
+                        std::string& error);
+
 // Workers to run when none are asked for: one per core.
 int DefaultWorkers();
 

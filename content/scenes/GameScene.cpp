@@ -200,7 +200,19 @@ void BuildGameScene(const BoardLayout& layout) {
   // Services first: the pools must be awake before anything that takes from them.
   auto* services = GameObject::Create("Services", nullptr, false);
   services->AddComponentWith<Main::Scripts::CairnSortAlgorithm::Utilities::GenericObjectPool>(
-      [](auto& pool) { pool.scriptPools = sort::LevelAssets::ScriptPools(); });
+      [&layout](auto& pool) {
+        pool.scriptPools = sort::LevelAssets::ScriptPools();
+        // The level about to be played and its board's first books decide which books the pools warm.
+        auto* list = sort::Randomizer::LevelDataListSo::Shared();
+        if (list && !list->data.levels.empty()) {
+          std::vector<sort::NodeItemType> onBoard;
+          for (const auto& shelf : layout.shelves)
+            if (shelf.isWithNode)
+              for (int colour : shelf.itemData) onBoard.push_back(static_cast<sort::NodeItemType>(colour));
+          sort::LevelAssets::WarmItemPoolsFor(pool.scriptPools, sort::ReferenceManager::CurrentLevelDataOf(*list),
+                                              onBoard);
+        }
+      });
   services->AddComponentWith<Utilities::ParticlePool>([](auto& pool) { pool.particles = BoardParticleClasses(); });
   services->AddComponentWith<sort::ReferenceManager>(
       [](sort::ReferenceManager& r) { r.leveData = sort::Randomizer::LevelDataListSo::Shared(); });

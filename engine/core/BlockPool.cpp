@@ -53,7 +53,7 @@ void Refill(std::size_t c) {
   made[c] += kBlocksPerRefill;
   auto& list = Lists()[c];
   // Room for every block of the class, so that giving one back never grows the list.
-  if (list.capacity() < made[c]) list.reserve(std::max<std::size_t>(made[c], 64));
+  if (list.capacity() < made[c]) list.reserve(std::max<std::size_t>(2 * made[c], 64));
   for (std::size_t i = kBlocksPerRefill; i-- > 0;) {
     list.push_back(chunk + i * block);
     SHELFSORT_POISON(chunk + i * block, block);

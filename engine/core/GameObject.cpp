@@ -23,6 +23,12 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent, bool a
   return go;
 }
 
+void GameObject::ReissueHandles_() {
+  Object::ReissueHandles_();
+  for (Component* c : componentList_) c->ReissueHandles_();
+  for (Transform* child : transform_->Children_()) child->gameObject()->ReissueHandles_();
+}
+
 void GameObject::InitTransform(Transform* t, Transform* parent, bool active) {
   if (transform_) {
     // Replacing the plain transform of a fresh object: nothing else refers to it yet.

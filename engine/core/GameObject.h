@@ -63,6 +63,10 @@ class GameObject : public Object {
   T* GetComponentInParent(bool includeInactive = false) const;
 
   const std::vector<Component*>& Components_() const { return componentList_; }
+  // For pools that hand an object out again as a new one: the handles of this object, its
+  // components and its descendants (and theirs) made so far read empty from here on, as if the
+  // tree had been destroyed; the objects live on.
+  void ReissueHandles_();
   // Engine internals: run OnEnable/OnDisable below this object after its hierarchy activity changed.
   void PropagateActivation_(bool active);
   void SetSceneRecursive_(Scene* scene);

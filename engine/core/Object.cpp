@@ -20,6 +20,13 @@ Object::~Object() {
   if (--block_->refs == 0) delete block_;
 }
 
+void Object::ReissueHandles_() {
+  if (IsDestroyed()) return;
+  block_->object = nullptr;
+  if (--block_->refs == 0) delete block_;
+  block_ = new detail::RefBlock{this, 1};
+}
+
 const std::string& Object::GetName() const {
   static const std::string empty;
   return empty;

@@ -43,6 +43,10 @@ class Object {
   // awake (which gets no OnDestroy). For objects that others hold by plain pointer and that must
   // clear those pointers at once. It must not create or destroy objects.
   virtual void Destroyed_() {}
+  // For a pool that hands the object out again as a new one: every handle made so far reads empty,
+  // as for a destroyed object (tweens linked to it end, weak lists drop it); handles made from now on
+  // see it. The object itself lives on.
+  void ReissueHandles_();
 
  private:
   detail::RefBlock* block_;

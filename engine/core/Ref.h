@@ -54,6 +54,11 @@ class Ref {
 
   // Same object, destroyed or not (for identity checks on stale handles).
   bool Is(const T* object) const { return ptr_ == object && block_ && block_->object; }
+  // For a handle inside a pooled tree whose handles were just reissued (see
+  // GameObject::ReissueHandles_): it follows its object again. Only where the object is known to live.
+  void Renew_() {
+    if (T* object = ptr_) Reset(object);
+  }
 
  private:
   void Reset(T* object) {

@@ -77,6 +77,8 @@ class Transform : public Component {
   void SetAsLastSibling();
   bool IsChildOf(const Transform* other) const;
   const std::vector<Transform*>& Children_() const { return children_; }
+  // Room for n children made now, for objects made before play that take children in play.
+  void ReserveChildren(std::size_t n) { children_.reserve(n); }
   void DetachChildren();
 
  private:

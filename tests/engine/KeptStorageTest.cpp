@@ -94,4 +94,37 @@ TEST_F(KeptStorageTest, SubscribingAndUnsubscribingOutsideARaiseReuseTheList) {
   EXPECT_EQ(calls, (std::vector<int>{1, 2, 1}));
 }
 
+// As a placement does: a subscription leaves from inside the raise it is called by (a one-shot
+// handler), and a new one joins the next time. Neither the marking nor the compaction allocates.
+TEST_F(KeptStorageTest, SubscriptionsRemovedDuringARaiseAllocateNothing) {
+  // One pointer captured: small handlers are kept inside the function object.
+  struct State {
+    engine::Event<> e;
+    engine::Subscriptions subs;
+    engine::EventToken oneShot = 0;
+    int calls = 0;
+  } s;
+  State* st = &s;
+  auto subscribe = [st] {
+    st->subs.Add(st->e, [st] { ++st->calls; });
+    st->oneShot = st->e.Add([st] {
+      ++st->calls;
+      st->e.Remove(st->oneShot);
+    });
+  };
+  s.e.Add([st] { st->subs.Clear(); });
+  for (int i = 0; i < 4; ++i) {
+    subscribe();
+    s.e.Raise();
+  }
+  testsupport::AllocationCounter counter;
+  for (int i = 0; i < 100; ++i) {
+    subscribe();
+    s.e.Raise();
+    EXPECT_EQ(s.e.Count(), 1u);
+  }
+  EXPECT_EQ(counter.Count(), 0u);
+  EXPECT_EQ(s.calls, 2 * 104);
+}
+
 }  // namespace

@@ -181,4 +181,40 @@ TEST_F(GoalBarTest, PoolsAssetNamesEveryTagOfTheSupplyAndTheSprites) {
   EXPECT_TRUE(log.Contains("LevelPools: pool \"NodeSlot\" refused: softCap -3"));
 }
 
+// The item pools' warm stock goes to the colours the level plays: the same number of books made at
+// the start, spread over fewer pools, each within its bound; the others start cold.
+TEST_F(GoalBarTest, ItemPoolsWarmTheLevelsOwnColoursWithTheSameStock) {
+  using T = NodeItemType;
+  struct Case {
+    std::vector<T> creatable, holders, onBoard;
+    std::vector<int> want;  // Red, Blue, Green, Yellow, Purple, Orange
+  };
+  const std::vector<Case> cases = {
+      {{T::Red, T::Blue, T::Green}, {T::Red}, {}, {24, 24, 24, 0, 0, 0}},
+      {{T::Red, T::Blue, T::Green}, {}, {T::Yellow}, {18, 18, 18, 18, 0, 0}},
+      {{T::Blue, T::Purple, T::Orange, T::Yellow, T::Red}, {T::Green}, {}, {12, 12, 12, 12, 12, 12}},
+      {{T::Orange}, {}, {}, {0, 0, 0, 0, 0, 40}},  // the pool's bound
+      {{}, {}, {}, {12, 12, 12, 12, 12, 12}},      // a record with no colours: as authored
+  };
+  const char* tags[] = {"RedItem", "BlueItem", "GreenItem", "YellowItem", "PurpleItem", "OrangeItem"};
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    auto pools = lvl::LevelAssets::ScriptPools();
+    for (auto& p : pools)
+      if (p.tag == "OrangeItem") p.hardCap = 40;
+    lvl::Randomizer::LevelData level;
+    level.creatableItemTypes = cases[k].creatable;
+    level.stationaryData.push_back({cases[k].holders});
+    lvl::LevelAssets::WarmItemPoolsFor(pools, &level, cases[k].onBoard);
+    for (std::size_t i = 0; i < 6; ++i) {
+      auto it = std::find_if(pools.begin(), pools.end(), [&](const auto& p) { return p.tag == tags[i]; });
+      ASSERT_NE(it, pools.end());
+      EXPECT_EQ(it->softCap, cases[k].want[i]) << "case " << k << ", " << tags[i];
+    }
+  }
+  auto pools = lvl::LevelAssets::ScriptPools();
+  const auto before = pools;
+  lvl::LevelAssets::WarmItemPoolsFor(pools, nullptr, {T::Red});
+  for (std::size_t i = 0; i < pools.size(); ++i) EXPECT_EQ(pools[i].softCap, before[i].softCap) << pools[i].tag;
+}
+
 }  // namespace

@@ -8,11 +8,13 @@
 // The game must be in a level (the board built and at rest); every choice is deterministic: the
 // waiting node and free shelf whose neighbours hold the most books of the node's colours (the first
 // such pair in holder and shelf order), as the headless player chooses.
+#include <algorithm>
 #include <cstddef>
 #include <set>
 #include <vector>
 
 #include "board/AlgoManager.h"
+#include "common/GenericObjectPool.h"
 #include "board/InputHandler.h"
 #include "board/Node.h"
 #include "board/NodeAnimationManager.h"
@@ -38,6 +40,9 @@ struct PathPlayFrames {
   struct Frame {
     Kind kind;
     std::size_t allocations;
+    // In a refill frame: objects the scene's component pools (nodes, slots, books, score sprites)
+    // made anew in it; none when everything it built came out of the pools again.
+    int made = 0;
   };
   std::vector<Frame> frames;
   int placements = 0;
@@ -65,6 +70,16 @@ struct PathPlayFrames {
 namespace pathplay {
 
 namespace sort = Main::Scripts::Sort;
+
+// Objects made so far by the scene's component pools, and not destroyed.
+inline int PooledObjects() {
+  auto* pools = Main::Scripts::CairnSortAlgorithm::Utilities::GenericObjectPool::Instance();
+  if (!pools) return 0;
+  int n = 0;
+  for (const auto& entry : pools->scriptPools)
+    if (auto* pool = pools->ScriptPoolOf(entry.tag)) n += pool->CountAll();
+  return n;
+}
 
 inline std::vector<sort::Node*> WaitingNodes() {
   std::vector<sort::Node*> out;
@@ -128,16 +143,19 @@ inline PathPlayFrames PlayPlacements(int placements, int maxFrames = 20000) {
     const bool playing = !sort::NodeAnimationManager::IsTotalAnimationEnded;
     placedThisFrame = false;
     refillAsked = false;
+    // Looked at in the refill frames alone (a walk over the pools' idle lists).
+    const int pooledBefore = refillNext ? pathplay::PooledObjects() : 0;
     const std::size_t before = counter.Count();
     engine::Engine::Tick();
     const std::size_t n = counter.Count() - before;
+    const int made = refillNext ? std::max(0, pathplay::PooledObjects() - pooledBefore) : 0;
     Kind kind = Kind::Other;
     if (placedThisFrame) kind = Kind::Placement;
     else if (refillNext) kind = Kind::Refill;
     else if (playing || !sort::NodeAnimationManager::IsTotalAnimationEnded) kind = Kind::Path;
     else if (dragging) kind = Kind::Drag;
     refillNext = refillAsked;
-    out.frames.push_back({kind, n});
+    out.frames.push_back({kind, n, made});
   };
 
   std::set<std::pair<const void*, const void*>> refused;
