@@ -299,35 +299,53 @@ std::int64_t SearchKernel::GoOnAfterMeeting(std::int32_t selected, std::int32_t 
       ++loop.neighbour;
     }
   }
-  Keep(loop, loop.nextSlot);  // its limit is the cursor's own
+  cur_.neighbour = loop.neighbour;
+  cur_.nextSlot = loop.nextSlot;
+  cur_.have = loop.have;
+  cur_.lastMove = loop.lastMove;
+  cur_.bestScore = loop.bestScore;
+  bestFromId_ = loop.bestFrom;
+  bestTargetId_ = loop.bestTarget;
   return examined;
 }
 
-bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, bool fromCursor,
-                                  std::int64_t& examined) {
+template <bool fromCursor>
+bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, std::int64_t& examined) {
   const KNode& sel = nodes_[static_cast<std::size_t>(selected)];
   const std::int32_t slotId = sel.slotBegin + slot;
-  // A selected slot emptied by a re-entry matches no slot: its masks read as empty.
+  // A selected slot emptied by a re-entry matches no slot: its masks read as empty. A loop from its
+  // start has had no re-entry: its slot is full and its best move fits the board (both checks
+  // cost the innermost loop a sixth of its time, so they are left to resumed loops).
   const std::int8_t c = colourAt_[static_cast<std::size_t>(slotId)];
-  const int colour = c < 0 ? 0 : c;
-  const std::uint64_t any = c < 0 ? 0 : ~std::uint64_t{0};
+  [[maybe_unused]] const bool emptied = fromCursor && c < 0;
+  const int colour = emptied ? 0 : c;
   const bool selOpen = sel.open != 0;
   // Full with a match: no move is possible, every slot of the colour decides for none.
   const bool selFullMatch = !selOpen && sel.matched != 0;
   const bool selTired = ((sel.tired >> slot) & 1) != 0;
-  Loop l{0, 0, sel.nbCount, false, false, 0, 0, 0};
-  if (fromCursor)
-    l = {cur_.neighbour, 0, cur_.limit, cur_.have, cur_.lastMove, bestFromId_, bestTargetId_, cur_.bestScore};
+  // The loop's state.
+  std::int32_t i = 0, limit = sel.nbCount;
+  bool have = false, lastMove = false;
+  std::int32_t bestFrom = 0, bestTarget = 0, bestScore = 0;
+  if constexpr (fromCursor) {
+    i = cur_.neighbour;
+    limit = std::min(cur_.limit, sel.nbCount);
+    have = cur_.have;
+    lastMove = cur_.lastMove;
+    bestFrom = bestFromId_;
+    bestTarget = bestTargetId_;
+    bestScore = cur_.bestScore;
+  }
   std::int32_t intoScore = -1;  // every move into the selected node scores the same
-  const std::int32_t limit = std::min(l.limit, sel.nbCount);
-  for (; l.neighbour < limit; ++l.neighbour) {
-    const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + l.neighbour)];
+  for (; i < limit; ++i) {
+    const std::int32_t m = nb_[static_cast<std::size_t>(sel.nbBegin + i)];
     if (m < 0) continue;
     const KNode& nb = nodes_[static_cast<std::size_t>(m)];
     const bool nbOpen = nb.open != 0;
     if (!nbOpen && nb.matched != 0) continue;
     if (!selOpen && !nbOpen) continue;
-    const std::uint64_t same = nb.colour[static_cast<std::size_t>(colour)] & any;
+    std::uint64_t same = nb.colour[static_cast<std::size_t>(colour)];
+    if constexpr (fromCursor) same = emptied ? 0 : same;
     if (same == 0) {
       examined += nb.size;
       continue;
@@ -337,32 +355,48 @@ bool SearchKernel::LoopNeighbours(std::int32_t selected, std::int32_t slot, bool
     if (selFullMatch) {
       const std::uint64_t tired = selTired ? (same & (~same + 1)) : (nb.tired & same);
       if (tired == 0) {
-        l.lastMove = false;
+        lastMove = false;
         examined += nb.size;
         continue;
       }
       metAt = Lowest(tired);
-      if (metAt != first) l.lastMove = false;
+      if (metAt != first) lastMove = false;
     } else if (selTired || ((nb.tired >> first) & 1) != 0) {
       metAt = first;
     }
     if (metAt >= 0) {
       examined += metAt + 1;
       scanNode_ = m;
-      Keep(l, metAt + 1);
+      cur_.neighbour = i;
+      cur_.nextSlot = metAt + 1;
+      if constexpr (!fromCursor) cur_.limit = sel.nbCount;
+      cur_.have = have;
+      cur_.lastMove = lastMove;
+      cur_.bestScore = bestScore;
+      bestFromId_ = bestFrom;
+      bestTargetId_ = bestTarget;
       return false;
     }
     examined += first + 1;
-    Offer(sel, selected, slotId, colour, m, nb, first, intoScore, l);
+    Loop offer{0, 0, 0, have, lastMove, bestFrom, bestTarget, bestScore};
+    Offer(sel, selected, slotId, colour, m, nb, first, intoScore, offer);
+    have = offer.have;
+    lastMove = offer.lastMove;
+    bestFrom = offer.bestFrom;
+    bestTarget = offer.bestTarget;
+    bestScore = offer.bestScore;
   }
+  if (!have || !lastMove) return true;
   // A move found before a re-entry may no longer fit the board: it would lose an item.
-  if (!l.have || !l.lastMove || l.bestFrom < 0 || l.bestTarget < 0 ||
-      colourAt_[static_cast<std::size_t>(l.bestFrom)] < 0 || colourAt_[static_cast<std::size_t>(l.bestTarget)] >= 0)
-    return true;
-  pass_.push_back(l.bestFrom);
-  pass_.push_back(l.bestTarget);
-  pass_.push_back(l.bestScore);
-  MakeMove(l.bestFrom, l.bestTarget);
+  if constexpr (fromCursor) {
+    if (bestFrom < 0 || bestTarget < 0 || colourAt_[static_cast<std::size_t>(bestFrom)] < 0 ||
+        colourAt_[static_cast<std::size_t>(bestTarget)] >= 0)
+      return true;
+  }
+  pass_.push_back(bestFrom);
+  pass_.push_back(bestTarget);
+  pass_.push_back(bestScore);
+  MakeMove(bestFrom, bestTarget);
   return true;
 }
 
@@ -379,28 +413,28 @@ void SearchKernel::BeginPass() {
   scanNode_ = -1;
 }
 
+void SearchKernel::Stop(std::int32_t order, std::int32_t slot) {
+  const std::int32_t k = order_[static_cast<std::size_t>(order)];
+  const KNode& node = nodes_[static_cast<std::size_t>(k)];
+  const KNode& nb = nodes_[static_cast<std::size_t>(scanNode_)];
+  cur_.order = order;
+  cur_.slot = slot;
+  cur_.inLoop = true;
+  cur_.selectedNode = nodePtrs_[static_cast<std::size_t>(k)];
+  cur_.selectedSlot = slots_[static_cast<std::size_t>(node.slotBegin + slot)];
+  cur_.neighbourNode = nodePtrs_[static_cast<std::size_t>(scanNode_)];
+  cur_.neighbourSlot = slots_[static_cast<std::size_t>(nb.slotBegin + cur_.nextSlot - 1)];
+  cur_.bestFrom = cur_.have && bestFromId_ >= 0 ? slots_[static_cast<std::size_t>(bestFromId_)] : nullptr;
+  cur_.bestTarget = cur_.have && bestTargetId_ >= 0 ? slots_[static_cast<std::size_t>(bestTargetId_)] : nullptr;
+}
+
 SearchKernel::PassResult SearchKernel::RunPass(std::vector<Move>& moves, std::int64_t& examined, std::int64_t& work) {
-  // Summed here and added at the end: the loop writes no memory it could be reading.
+  // Summed in locals and added at the end: the loop writes no memory it could be reading, and
+  // nothing takes the locals' addresses (they stay in registers).
   std::int64_t passExamined = 0, passWork = 0;
   const auto orderCount = static_cast<std::int32_t>(order_.size());
   std::int32_t o = 0, s = 0;
-  auto met = [&](std::int32_t k) {
-    const KNode& node = nodes_[static_cast<std::size_t>(k)];
-    const KNode& nb = nodes_[static_cast<std::size_t>(scanNode_)];
-    cur_.order = o;
-    cur_.slot = s;
-    cur_.inLoop = true;
-    cur_.selectedNode = nodePtrs_[static_cast<std::size_t>(k)];
-    cur_.selectedSlot = slots_[static_cast<std::size_t>(node.slotBegin + s)];
-    cur_.neighbourNode = nodePtrs_[static_cast<std::size_t>(scanNode_)];
-    cur_.neighbourSlot = slots_[static_cast<std::size_t>(nb.slotBegin + cur_.nextSlot - 1)];
-    cur_.bestFrom = cur_.have && bestFromId_ >= 0 ? slots_[static_cast<std::size_t>(bestFromId_)] : nullptr;
-    cur_.bestTarget = cur_.have && bestTargetId_ >= 0 ? slots_[static_cast<std::size_t>(bestTargetId_)] : nullptr;
-    Flush(moves);
-    examined += passExamined;
-    work += passWork;
-    return PassResult::Met;
-  };
+  bool met = false;
   bool resumed = cur_.inLoop;
   if (resumed) {
     // Inside a node's turn and a slot's loop, after a meeting.
@@ -408,10 +442,10 @@ SearchKernel::PassResult SearchKernel::RunPass(std::vector<Move>& moves, std::in
     s = cur_.slot;
     const std::int32_t k = order_[static_cast<std::size_t>(o)];
     if (cur_.nextSlot > 0) passExamined += GoOnAfterMeeting(k, s);
-    if (cur_.nextSlot > 0 || !LoopNeighbours(k, s, true, passExamined)) return met(k);
-    ++s;
+    met = cur_.nextSlot > 0 || !LoopNeighbours<true>(k, s, passExamined);
+    if (!met) ++s;
   }
-  for (; o < orderCount; ++o, s = 0) {
+  for (; !met && o < orderCount; ++o, s = 0) {
     const std::int32_t k = order_[static_cast<std::size_t>(o)];
     if (k < 0) continue;
     const KNode& node = nodes_[static_cast<std::size_t>(k)];
@@ -421,15 +455,24 @@ SearchKernel::PassResult SearchKernel::RunPass(std::vector<Move>& moves, std::in
     for (; s < node.size; ++s) {
       if (((node.full >> s) & 1) == 0) continue;
       passWork += node.nbCount;
-      if (!LoopNeighbours(k, s, false, passExamined)) return met(k);
+      if (!LoopNeighbours<false>(k, s, passExamined)) {
+        met = true;
+        break;
+      }
     }
+    if (met) break;
+  }
+  examined += passExamined;
+  work += passWork;
+  if (met) {
+    Stop(o, s);
+    Flush(moves);
+    return PassResult::Met;
   }
   // Back to the built board: a copy of the node records and colours is cheaper than undoing moves.
   std::copy(builtNodes_.begin(), builtNodes_.end(), nodes_.begin());
   std::copy(builtColourAt_.begin(), builtColourAt_.end(), colourAt_.begin());
   Flush(moves);
-  examined += passExamined;
-  work += passWork;
   return PassResult::Done;
 }
 

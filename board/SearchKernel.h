@@ -115,7 +115,8 @@ class SearchKernel {
   };
   // The neighbour loop of `slot`, from its start or (`fromCursor`) from where cur_ stands; its
   // best move is made at its end. False: an item at its visit cap was met (cur_ tells where).
-  bool LoopNeighbours(std::int32_t selected, std::int32_t slot, bool fromCursor, std::int64_t& examined);
+  template <bool fromCursor>
+  bool LoopNeighbours(std::int32_t selected, std::int32_t slot, std::int64_t& examined);
   // The rest of the scan that met a tired item, after a re-entry, on cur_ (kept out of the loop
   // above); its examinations. cur_.nextSlot > 0: it met another.
   [[gnu::noinline]] std::int64_t GoOnAfterMeeting(std::int32_t selected, std::int32_t slot);
@@ -123,17 +124,8 @@ class SearchKernel {
   [[gnu::always_inline]] inline void Offer(const KNode& sel, std::int32_t selected, std::int32_t slotId, int colour,
                                            std::int32_t m, const KNode& nb, int first, std::int32_t& intoScore,
                                            Loop& loop) const;
-  // A loop's state into the cursor, to go on from `nextSlot` of its neighbour.
-  [[gnu::always_inline]] inline void Keep(const Loop& l, std::int32_t nextSlot) {
-    cur_.neighbour = l.neighbour;
-    cur_.nextSlot = nextSlot;
-    cur_.limit = l.limit;
-    cur_.have = l.have;
-    cur_.lastMove = l.lastMove;
-    cur_.bestScore = l.bestScore;
-    bestFromId_ = l.bestFrom;
-    bestTargetId_ = l.bestTarget;
-  }
+  // Keeps in cur_ where the pass met a tired item, in the objects' terms too.
+  void Stop(std::int32_t order, std::int32_t slot);
   // The mirrored slot of an object slot; -1 when it is not mirrored.
   std::int32_t SlotIdOf(const NodeSlot* slot);
   void Flush(std::vector<Move>& moves);
