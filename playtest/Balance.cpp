@@ -30,6 +30,12 @@
 namespace tools {
 
 namespace {
+
+// "1 run", "2 runs": the summary lines are read by people.
+std::string Counted(std::size_t n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 using json = nlohmann::ordered_json;
 constexpr int kReportFormat = 1;
 
@@ -601,9 +607,8 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     err << "shelfsort balance: " << error << "\n";
     return 1;
   }
-  out << "balance: " << report.runs.size() << " runs of " << o.records.size() << " records by " << o.bots.size()
-      << (o.bots.size() == 1 ? " bot" : " bots") << " written to "
-      << o.outDir << " (balance.json, balance.csv, balance.html)\n";
+  out << "balance: " << Counted(report.runs.size(), "run") << " of " << Counted(o.records.size(), "record") << " by "
+      << Counted(o.bots.size(), "bot") << " written to " << o.outDir << " (balance.json, balance.csv, balance.html)\n";
   return 0;
 }
 
@@ -728,8 +733,8 @@ int RunMerge(const std::vector<std::string>& dirs, const std::string& outDir, st
     err << "shelfsort balance merge: " << error << "\n";
     return 1;
   }
-  out << "balance merge: " << merged->runs.size() << " runs of " << merged->records.size() << " records written to "
-      << outDir << "\n";
+  out << "balance merge: " << Counted(merged->runs.size(), "run") << " of " << Counted(merged->records.size(), "record")
+      << " written to " << outDir << "\n";
   return 0;
 }
 

@@ -89,13 +89,38 @@ class BalanceRunTest : public testsupport::HeadlessTest {
  protected:
   std::string Dir(const std::string& name) { return dataDir + "/" + name; }
   std::string Read(const std::string& path) { return engine::Files::ReadText(path).value_or("<missing>"); }
-  int Balance(tools::BalanceOptions o, const std::string& out) {
+  int Balance(tools::BalanceOptions o, const std::string& out, std::string* said = nullptr) {
     o.outDir = out;
     o.progress = false;
     std::ostringstream so, se;
-    return tools::RunBalance(o, so, se);
+    const int code = tools::RunBalance(o, so, se);
+    if (said) *said = so.str();
+    return code;
   }
 };
+
+// The summary counts in words a person reads: "1 run of 1 record", not "1 runs of 1 records".
+TEST_F(BalanceRunTest, TheSummarySaysOneRunOrSeveralRuns) {
+  struct Case {
+    std::vector<int> records;
+    int seeds;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{1}, 1, "balance: 1 run of 1 record by 1 bot written to "},
+      {{1, 2}, 2, "balance: 4 runs of 2 records by 1 bot written to "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    tools::BalanceOptions o;
+    o.records = c.records;
+    o.seeds = c.seeds;
+    o.jobs = 1;
+    std::string said;
+    ASSERT_EQ(Balance(o, Dir("summary" + std::to_string(c.seeds)), &said), 0);
+    EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
+  }
+}
 
 // Two records, four seeds, in worker processes: each run has exactly the figures of the same
 // autoplay run done on its own, and sharding then merging gives the very same files.
