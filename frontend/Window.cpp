@@ -109,7 +109,6 @@ bool Window::DisplayAvailable() {
 
 bool Window::Open(const WindowOptions& o) {
   ignoreInput_ = o.ignoreInput;
-  fixedScreen_ = o.fixedScreen;
   if (o.offscreen) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Draw in memory and stay there: presenting the software renderer's picture through the
@@ -157,10 +156,10 @@ bool Window::Open(const WindowOptions& o) {
   }
   int w = place.w, h = place.h;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  engine::Screen::width = fixedScreen_ ? o.width : w;
-  engine::Screen::height = fixedScreen_ ? o.height : h;
+  engine::Screen::width = o.fixedScreen ? o.width : w;
+  engine::Screen::height = o.fixedScreen ? o.height : h;
   scene_ = new SceneRenderer(renderer_);
-  if (fixedScreen_ && !KeepFrameAtScreenSize()) return false;
+  if (o.fixedScreen && !KeepFrameAtScreenSize()) return false;
   // Offscreen pictures and tests mix into the void, unless the caller chose a driver.
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if ((o.offscreen || std::getenv("SHELFSORT_TESTS")) && !(driver && *driver))
@@ -188,7 +187,7 @@ bool Window::PumpEvents() {
         if (ignoreInput_ && e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) break;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine::Application::SetFocus(false);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine::Application::SetFocus(true);
-        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !fixedScreen_) {
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !frame_) {
           int w = 0, h = 0;
           SDL_GetRendererOutputSize(renderer_, &w, &h);
           engine::Screen::width = std::max(1, w);
@@ -239,15 +238,16 @@ bool Window::KeepFrameAtScreenSize() {
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, engine::Screen::width,
                              engine::Screen::height);
-  if (!frame_ || SDL_SetRenderTarget(renderer_, frame_) != 0) {
-    engine::Debug::LogError(std::string("Cannot draw frames at the screen's size: ") + SDL_GetError());
-    return false;
+  if (frame_ && SDL_SetRenderTarget(renderer_, frame_) != 0) {
+    SDL_DestroyTexture(frame_);
+    frame_ = nullptr;
   }
+  if (!frame_) engine::Debug::LogError(std::string("Cannot draw frames at the screen's size: ") + SDL_GetError());
   if (scene_) {
     scene_->DropCaches();  // its kept pictures were of the old size
-    scene_->SetScreen(frame_);
+    scene_->SetScreen(frame_);  // without a picture, straight into the window
   }
-  return true;
+  return frame_ != nullptr;
 }
 
 void Window::Render() {

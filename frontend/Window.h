@@ -76,7 +76,6 @@ class Window {
   SceneRenderer* scene_ = nullptr;
   // With a fixed screen, frames are drawn here at the screen's size, then scaled into the window.
   SDL_Texture* frame_ = nullptr;
-  bool fixedScreen_ = false;
   std::unique_ptr<AudioOutput> audio_;
   bool quit_ = false;
   bool pointerDown_ = false;

@@ -51,6 +51,15 @@ class CommandLineTest : public ::testing::Test {
     return out;
   }
 
+  // A usage error: exit 2 and one line on standard error that says `says`.
+  void ExpectRefused(const std::string& args, const std::string& says) const {
+    SCOPED_TRACE(args);
+    const Outcome out = Game(args);
+    EXPECT_EQ(out.code, 2) << out.said;
+    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
+    EXPECT_NE(out.said.find(says), std::string::npos) << out.said;
+  }
+
   bool HomeIsEmpty() const { return std::filesystem::is_empty(dir_ / "home"); }
 
   std::filesystem::path dir_;
@@ -102,12 +111,8 @@ TEST_F(CommandLineTest, AnEmptyNameOrAddressIsAUsageError) {
       {"lab play ''", "FILE"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    const Outcome out = Game(c.args);
-    EXPECT_EQ(out.code, 2) << out.said;
-    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
-    EXPECT_NE(out.said.find(c.names + ": the value is empty"), std::string::npos) << out.said;
-    EXPECT_TRUE(HomeIsEmpty()) << "the run wrote under the default data folder";
+    ExpectRefused(c.args, c.names + ": the value is empty");
+    EXPECT_TRUE(HomeIsEmpty()) << "the run wrote under the default data folder: " << c.args;
   }
 }
 
@@ -126,13 +131,7 @@ TEST_F(CommandLineTest, ATelemetryAddressMustNameAHost) {
       {"http://:8787", "names no host"},
       {"ftp://example.org", "takes an http:// or https:// address"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
-    const Outcome out = Game("--headless --frames 1 --telemetry-url '" + c.url + "'");
-    EXPECT_EQ(out.code, 2) << out.said;
-    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
-    EXPECT_NE(out.said.find(c.says), std::string::npos) << out.said;
-  }
+  for (const Case& c : cases) ExpectRefused("--headless --frames 1 --telemetry-url '" + c.url + "'", c.says);
   EXPECT_EQ(Game("--headless --frames 1 --telemetry-url http://127.0.0.1:9").code, 0);
 }
 
@@ -157,12 +156,8 @@ TEST_F(CommandLineTest, AnOutputThatCannotBeWrittenIsRefusedBeforeTheWork) {
       {"--screenshot '" + dir_.string() + "' --frames 2 --no-telemetry", "is a folder, not a file"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    const Outcome out = Game(c.args);
-    EXPECT_EQ(out.code, 2) << out.said;
-    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
-    EXPECT_NE(out.said.find(c.says), std::string::npos) << out.said;
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "set")) << "generate began writing";
+    ExpectRefused(c.args, c.says);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "set")) << "generate began writing: " << c.args;
   }
 }
 
@@ -188,13 +183,7 @@ TEST_F(CommandLineTest, ANumberOptionSaysWhetherItIsNoNumberOrOutOfRange) {
       {"generate --levels 2 --seed -1 --out '" + (dir_ / "set").string() + "'", "--seed: -1 is not from 0 to 4294967295"},
       {"lab play board.json --seed x", "--seed: \"x\" is not a whole number"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    const Outcome out = Game(c.args);
-    EXPECT_EQ(out.code, 2) << out.said;
-    EXPECT_EQ(std::count(out.said.begin(), out.said.end(), '\n'), 1) << out.said;
-    EXPECT_NE(out.said.find(c.says), std::string::npos) << out.said;
-  }
+  for (const Case& c : cases) ExpectRefused(c.args, c.says);
 }
 
 }  // namespace
